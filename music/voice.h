@@ -1,0 +1,28 @@
+// The voices: what the player asks of each channel's sound, read by the mixer.
+// Plain data shared by the player (which writes it on ticks) and the mixer (which reads it
+// and advances positions); both run on the same thread.
+#pragma once
+
+#include "music/dsm.h"
+
+#include <cstdint>
+
+inline constexpr int DSMMaxVoices = 16;
+inline constexpr std::uint32_t DSMPeriodClock = 3579364; // frequency = clock / period
+
+struct DSMVoice {
+    const DSMInst* Inst;    // sample being played; null when the voice is silent
+    std::uint32_t Position; // byte position in the sample, whole part
+    std::uint32_t Fraction; // and fraction, in units of 1/2^32
+    bool Playing;           // false once a one-shot sample has run past its end
+    word Period;            // pitch: frequency = DSMPeriodClock / Period; 0 keeps silent
+    byte Volume;            // 0-64
+    byte Balance;           // 0x00 left, 0x40 centre, 0x80 right, above 0x80 surround
+};
+
+extern DSMVoice DSMVoices[DSMMaxVoices];
+extern int DSMNumVoices; // voices in use, set by DSMSetupVoices
+
+// Starts the voice's sample over from byte Offset (beyond the end: the voice falls silent).
+void DSMVoiceStart(DSMVoice& Voice, const DSMInst* Inst, std::uint32_t Offset);
+void DSMVoiceStop(DSMVoice& Voice);

@@ -1,0 +1,8 @@
+// The demo's song: tracker-style text in, module file out, instruments synthesized.
+#pragma once
+
+#include <string>
+
+// Reads the song text at TextPath and writes the module to OutPath. Prints what failed
+// (with the line number for errors in the text) and returns false.
+bool MakeSong(const std::string& TextPath, const std::string& OutPath);
