@@ -1,0 +1,99 @@
+#include "host/png.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+namespace {
+
+std::array<std::uint32_t, 256> CrcTable() {
+    std::array<std::uint32_t, 256> table{};
+    for (std::uint32_t n = 0; n < 256; n++) {
+        std::uint32_t c = n;
+        for (int k = 0; k < 8; k++)
+            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        table[n] = c;
+    }
+    return table;
+}
+
+std::uint32_t Crc(const std::uint8_t* data, std::size_t size) {
+    static const auto table = CrcTable();
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < size; i++)
+        c = table[(c ^ data[i]) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    out.push_back(static_cast<std::uint8_t>(v >> 24));
+    out.push_back(static_cast<std::uint8_t>(v >> 16));
+    out.push_back(static_cast<std::uint8_t>(v >> 8));
+    out.push_back(static_cast<std::uint8_t>(v));
+}
+
+void Chunk(std::vector<std::uint8_t>& out, const char* type, const std::vector<std::uint8_t>& body) {
+    Put32(out, static_cast<std::uint32_t>(body.size()));
+    const std::size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), body.begin(), body.end());
+    Put32(out, Crc(out.data() + start, out.size() - start));
+}
+
+// A zlib stream of stored blocks (at most 65,535 bytes each).
+std::vector<std::uint8_t> Zlib(const std::vector<std::uint8_t>& raw) {
+    std::vector<std::uint8_t> out = {0x78, 0x01};
+    std::size_t pos = 0;
+    do {
+        const std::size_t n = std::min<std::size_t>(65535, raw.size() - pos);
+        const bool last = pos + n == raw.size();
+        out.push_back(last ? 1 : 0);
+        out.push_back(static_cast<std::uint8_t>(n));
+        out.push_back(static_cast<std::uint8_t>(n >> 8));
+        out.push_back(static_cast<std::uint8_t>(~n));
+        out.push_back(static_cast<std::uint8_t>(~n >> 8));
+        out.insert(out.end(), raw.begin() + static_cast<std::ptrdiff_t>(pos),
+                   raw.begin() + static_cast<std::ptrdiff_t>(pos + n));
+        pos += n;
+    } while (pos < raw.size());
+    std::uint32_t a = 1, b = 0;
+    for (std::uint8_t byte : raw) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    Put32(out, (b << 16) | a);
+    return out;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> EncodePng(const std::uint8_t* rgb, int Width, int Height) {
+    std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<std::uint8_t> header;
+    Put32(header, static_cast<std::uint32_t>(Width));
+    Put32(header, static_cast<std::uint32_t>(Height));
+    header.insert(header.end(), {8, 2, 0, 0, 0}); // 8 bits, RGB, deflate, no filter set, no interlace
+    Chunk(out, "IHDR", header);
+
+    const std::size_t row = static_cast<std::size_t>(Width) * 3;
+    std::vector<std::uint8_t> raw;
+    raw.reserve((row + 1) * static_cast<std::size_t>(Height));
+    for (int y = 0; y < Height; y++) {
+        raw.push_back(0); // filter: none
+        const std::uint8_t* line = rgb + row * static_cast<std::size_t>(y);
+        raw.insert(raw.end(), line, line + row);
+    }
+    Chunk(out, "IDAT", Zlib(raw));
+    Chunk(out, "IEND", {});
+    return out;
+}
+
+bool WritePng(const std::string& Path, const std::uint8_t* rgb, int Width, int Height) {
+    const std::vector<std::uint8_t> png = EncodePng(rgb, Width, Height);
+    std::FILE* f = std::fopen(Path.c_str(), "wb");
+    if (f == nullptr)
+        return false;
+    const bool written = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+    const bool closed = std::fclose(f) == 0;
+    return written && closed;
+}

@@ -1,0 +1,12 @@
+// A small PNG writer for screenshots: 8-bit RGB, stored (uncompressed) deflate blocks.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Encodes Width x Height pixels of 3 bytes each (red, green, blue), rows top to bottom.
+std::vector<std::uint8_t> EncodePng(const std::uint8_t* rgb, int Width, int Height);
+
+// Writes the PNG to Path; false (with errno set by the failing call) when it cannot.
+bool WritePng(const std::string& Path, const std::uint8_t* rgb, int Width, int Height);

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The demo's failure paths: no SOUND.CFG, a short one, a missing picture, an unloadable module.
+set -euo pipefail
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$DATA_DIR"/*.tav "$work"/
+cd "$work"
+
+run() { set +e; "$BIN_DIR"/demo --headless > out.txt 2> err.txt; status=$?; set -e; }
+
+# No SOUND.CFG: status 1 right after the palette, nothing printed.
+run
+[ "$status" -eq 1 ] || { echo "no SOUND.CFG: status $status"; exit 1; }
+[ ! -s out.txt ] || { echo "no SOUND.CFG: printed something"; cat out.txt; exit 1; }
+
+# Seven bytes are not a record.
+printf '\000\000\040\002\007\001\200' > SOUND.CFG
+run
+[ "$status" -eq 1 ] || { echo "7-byte SOUND.CFG: status $status"; exit 1; }
+
+printf '\000\000\040\002\007\001\200\076' > SOUND.CFG
+
+# A missing picture ends the program from its reader, status 0, with its message.
+mv bambrz.tav away.tav
+run
+[ "$status" -eq 0 ] || { echo "missing picture: status $status"; exit 1; }
+grep -q "unable to open" out.txt || { echo "missing picture: no message"; cat out.txt; exit 1; }
+mv away.tav bambrz.tav
+
+# A missing sprite: its own message.
+mv kakka.tav away.tav
+run
+[ "$status" -eq 0 ] || { echo "missing sprite: status $status"; exit 1; }
+[ "$(cat out.txt)" = "$(printf '\nunable to open file')" ] || { echo "missing sprite: message"; od -c out.txt; exit 1; }
+mv away.tav kakka.tav
+
+# A missing palette: its message, before the sound starts.
+mv leka.tav away.tav
+run
+[ "$status" -eq 0 ] || { echo "missing palette: status $status"; exit 1; }
+[ "$(cat out.txt)" = "$(printf '\nunable to open palette file')" ] || { echo "missing palette: message"; od -c out.txt; exit 1; }
+mv away.tav leka.tav
+
+# A module that does not load: one line naming the reason, status 1.
+printf 'RIFF\004\000\000\000WAVE' > kiksa.tav
+run
+[ "$status" -eq 1 ] || { echo "bad module: status $status"; exit 1; }
+grep -q "not a music module (status 4)" err.txt || { echo "bad module: message"; cat err.txt; exit 1; }
+rm kiksa.tav
+run
+[ "$status" -eq 1 ] || { echo "missing module: status $status"; exit 1; }
+grep -q "(status 3)" err.txt || { echo "missing module: message"; cat err.txt; exit 1; }
+echo ok
