@@ -1,0 +1,22 @@
+#include "demo/sprite.h"
+
+#include "demo/screen.h"
+#include "demo/trunc.h"
+
+#include <cmath>
+
+void RotaBOBnPUT(const byte* bob, std::int16_t Sx, std::int16_t Sy, std::int16_t angle) {
+    const double c = std::cos(static_cast<double>(angle));
+    const double s = std::sin(static_cast<double>(angle));
+    // Column by column, each top to bottom: where two pixels meet, the later one stays.
+    for (int X = 0; X < 32; ++X) {
+        for (int Y = 0; Y < 32; ++Y) {
+            const byte v = bob[Y * 32 + X];
+            const std::int16_t NewX = Trunc16((X - 16) * c - (Y - 16) * s);
+            const std::int16_t NewY = Trunc16((X - 16) * s + (Y - 16) * c);
+            const word off = static_cast<word>(static_cast<word>(NewY + Sy) * 320u +
+                                               static_cast<word>(NewX + Sx));
+            StoreFramePixel(PuhverPtr, off, v);
+        }
+    }
+}

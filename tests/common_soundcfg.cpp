@@ -1,0 +1,153 @@
+#include "common/dsmcard.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SoundCfgTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "common_soundcfg_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        Dir = pattern;
+        Cfg = (Dir / "SOUND.CFG").string();
+    }
+    void TearDown() override {
+        fs::permissions(Dir, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(Dir);
+    }
+    void WriteBytes(const std::string& path, const std::vector<byte>& bytes) {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+    }
+    std::vector<byte> ReadBytes(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    std::vector<std::string> FolderEntries() {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(Dir)) {
+            names.push_back(e.path().filename().string());
+        }
+        return names;
+    }
+
+    fs::path Dir;
+    std::string Cfg;
+};
+
+const DSMCard Defaults{1, 0, 0x220, 7, 1, 16000};
+const std::vector<byte> DefaultBytes{0x01, 0x00, 0x20, 0x02, 0x07, 0x01, 0x80, 0x3E};
+
+bool SameCard(const DSMCard& a, const DSMCard& b) {
+    return std::memcmp(&a, &b, 8) == 0;
+}
+
+} // namespace
+
+TEST_F(SoundCfgTest, ReadsByFileLength) {
+    struct Case {
+        std::vector<byte> Bytes;
+        std::int16_t Result;
+    };
+    const std::vector<Case> cases{
+        {{}, 1},
+        {{0x05, 0x00, 0x40, 0x02, 0x0B, 0x03, 0x44}, 1},
+        {DefaultBytes, 0},
+        {{0x01, 0x00, 0x20, 0x02, 0x07, 0x01, 0x80, 0x3E, 0x99}, 0},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(Cfg, c.Bytes);
+        DSMCard card{};
+        EXPECT_EQ(ReadSoundCfg(Cfg.c_str(), &card), c.Result) << c.Bytes.size() << " bytes";
+        if (c.Result == 0) {
+            EXPECT_TRUE(SameCard(card, Defaults)) << "the ninth byte is ignored";
+        }
+    }
+}
+
+TEST_F(SoundCfgTest, MissingFileLeavesCardUntouched) {
+    DSMCard card{9, 9, 9, 9, 9, 9};
+    const DSMCard before = card;
+    EXPECT_EQ(ReadSoundCfg(Cfg.c_str(), &card), 1);
+    EXPECT_TRUE(SameCard(card, before));
+}
+
+TEST_F(SoundCfgTest, ShortFileFillsWhatItHas) {
+    WriteBytes(Cfg, {0x05, 0x00, 0x40});
+    DSMCard card{0, 0, 0, 9, 9, 9};
+    EXPECT_EQ(ReadSoundCfg(Cfg.c_str(), &card), 1);
+    EXPECT_EQ(card.CardID, 5);
+    EXPECT_EQ(card.IRQNum, 9);
+}
+
+TEST_F(SoundCfgTest, WritesEightLittleEndianBytesAndReadsThemBack) {
+    WriteBytes(Cfg, std::vector<byte>(20, 0xEE)); // a longer old file is replaced whole
+    ASSERT_TRUE(WriteSoundCfg(Cfg.c_str(), Defaults));
+    EXPECT_EQ(ReadBytes(Cfg), DefaultBytes);
+
+    const DSMCard fast{4, 0, 0x220, 5, 1, 44100};
+    ASSERT_TRUE(WriteSoundCfg(Cfg.c_str(), fast));
+    const std::vector<byte> bytes = ReadBytes(Cfg);
+    ASSERT_EQ(bytes.size(), 8u);
+    EXPECT_EQ(bytes[6], 0x44);
+    EXPECT_EQ(bytes[7], 0xAC);
+    DSMCard back{};
+    EXPECT_EQ(ReadSoundCfg(Cfg.c_str(), &back), 0);
+    EXPECT_EQ(back.MixRate, 44100);
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"SOUND.CFG"}) << "no temporary left";
+}
+
+TEST_F(SoundCfgTest, NewFileGetsOrdinaryPermissions) {
+    const mode_t old = umask(022);
+    ASSERT_TRUE(WriteSoundCfg(Cfg.c_str(), Defaults));
+    umask(old);
+    struct stat st {};
+    ASSERT_EQ(stat(Cfg.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+TEST_F(SoundCfgTest, FailedSaveKeepsTheOldFile) {
+    WriteBytes(Cfg, DefaultBytes);
+    const DSMCard other{5, 0, 0x240, 11, 3, 0};
+
+    const std::string missingFolder = (Dir / "nowhere" / "SOUND.CFG").string();
+    EXPECT_FALSE(WriteSoundCfg(missingFolder.c_str(), other));
+
+    const std::string folderTarget = (Dir / "taken").string();
+    fs::create_directory(folderTarget);
+    EXPECT_FALSE(WriteSoundCfg(folderTarget.c_str(), other));
+    EXPECT_TRUE(fs::is_directory(folderTarget));
+    fs::remove(folderTarget);
+
+    if (geteuid() != 0) {
+        fs::permissions(Dir, fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_FALSE(WriteSoundCfg(Cfg.c_str(), other));
+        fs::permissions(Dir, fs::perms::owner_all, fs::perm_options::add);
+    }
+    EXPECT_EQ(ReadBytes(Cfg), DefaultBytes);
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"SOUND.CFG"}) << "no temporary left";
+}
+
+TEST_F(SoundCfgTest, SymlinkedTargetIsReplacedNotFollowed) {
+    const std::string elsewhere = (Dir / "elsewhere").string();
+    WriteBytes(elsewhere, {1, 2, 3});
+    fs::create_symlink(elsewhere, Cfg);
+    ASSERT_TRUE(WriteSoundCfg(Cfg.c_str(), Defaults));
+    EXPECT_FALSE(fs::is_symlink(Cfg));
+    EXPECT_EQ(ReadBytes(Cfg), DefaultBytes);
+    EXPECT_EQ(ReadBytes(elsewhere), (std::vector<byte>{1, 2, 3}));
+}
