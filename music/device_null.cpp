@@ -1,0 +1,74 @@
+// The silent device: plays nothing, keeps no sample data, and runs the song from the BIOS
+// user timer tick (vector 0x1C, 18.2 times a second), catching up on every call with as
+// many player ticks as have fallen due at the song's current rate.
+#include "music/device.h"
+
+#include "music/player.h"
+#include "pc/pc.h"
+
+// A player tick lasts 5 / (2 x BPM) seconds, that is 5 x PitHz timer pulses counted in
+// units of pulses x 2 x BPM. Credit holds the time not yet spent on ticks, in those units.
+static constexpr std::uint64_t TickCost = 5ull * PitHz;
+
+static InterruptHandler OldUserTick = nullptr;
+static bool Running = false; // the song was playing at the last call
+static Ticks LastTime = 0;
+static std::uint64_t Credit = 0;
+
+static void RunDueTicks() {
+    const Ticks Now = PcNow();
+    if (!Running) {
+        // The first tick plays at once; the next ones follow at the song's rate.
+        Running = true;
+        LastTime = Now;
+        Credit = TickCost;
+    }
+    byte Rate = DSMGetMusicInfo()->BPM;
+    Credit += (Now - LastTime) * 2u * Rate;
+    LastTime = Now;
+    while (Rate != 0 && Credit >= TickCost && DSMMusicPlaying()) {
+        Credit -= TickCost;
+        DSMPlayerTick();
+        const byte NewRate = DSMGetMusicInfo()->BPM;
+        if (NewRate != Rate) {
+            // What is left of the time goes on at the new rate (exact to a fraction of a
+            // pulse).
+            Credit = NewRate ? Credit * NewRate / Rate : 0;
+            Rate = NewRate;
+        }
+    }
+}
+
+static void UserTick() {
+    if (DSMMusicPlaying())
+        RunDueTicks();
+    else
+        Running = false;
+    if (OldUserTick)
+        OldUserTick();
+}
+
+static std::int16_t NullInit(const DSMCard&) {
+    OldUserTick = getvect(0x1C);
+    Running = false;
+    setvect(0x1C, UserTick);
+    return 0;
+}
+
+static void NullDone() {
+    setvect(0x1C, OldUserTick);
+    OldUserTick = nullptr;
+    Running = false;
+}
+
+static std::int16_t NullAllocSampleData(DSMInst*) {
+    return 0;
+}
+static void NullFreeSampleData(DSMInst*) {}
+static void NullSetupVoices(word, word) {}
+static void NullPoll() {}
+
+const DSMDevice NULLAudioDevice = {
+    "silent",           NullInit,        NullDone, 2, NullAllocSampleData,
+    NullFreeSampleData, NullSetupVoices, NullPoll,
+};
