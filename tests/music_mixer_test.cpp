@@ -1,0 +1,218 @@
+#include "music/mixer.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// Period 428 at 8363 Hz steps exactly one byte a frame; 214 two, 856 half a byte.
+constexpr std::uint32_t Rate = 8363;
+
+struct Sample {
+    std::vector<std::int8_t> Data; // exactly Length bytes, so ASan catches any overread
+    DSMInst Inst{};
+
+    Sample(std::vector<std::int8_t> data, word flags = 0, std::uint32_t loopStart = 0,
+           std::uint32_t loopEnd = 0)
+        : Data(std::move(data)) {
+        Inst.Flags = flags;
+        Inst.Length = static_cast<std::uint32_t>(Data.size());
+        Inst.LoopStart = loopStart;
+        Inst.LoopEnd = loopEnd;
+        Inst.Address = Data.data();
+    }
+};
+
+DSMVoice VoiceOf(const Sample& s, word period = 428, byte volume = 64, byte balance = 0x40) {
+    DSMVoice v{};
+    v.Inst = &s.Inst;
+    v.Playing = true;
+    v.Period = period;
+    v.Volume = volume;
+    v.Balance = balance;
+    return v;
+}
+
+// Mono at MasterVolume 128: one voice at volume 64 comes out as its own bytes plus 0x80.
+std::vector<int> MonoSB(DSMVoice& v, std::uint32_t frames, word master = 128) {
+    std::vector<byte> out(frames);
+    MixSB(&v, 1, Rate, false, master, out.data(), frames);
+    return {out.begin(), out.end()};
+}
+
+std::vector<int> Shifted(std::vector<int> values) {
+    for (int& x : values)
+        x += 128;
+    return values;
+}
+
+TEST(MixerSB, OneShotPlaysToItsEndThenStops) {
+    Sample s({10, 20, 30, 40});
+    DSMVoice v = VoiceOf(s);
+    EXPECT_EQ(MonoSB(v, 6), Shifted({10, 20, 30, 40, 0, 0}));
+    EXPECT_FALSE(v.Playing);
+}
+
+TEST(MixerSB, LoopRepeatsAndCarriesOvershoot) {
+    Sample s({1, 2, 3, 4, 5}, DSMInstLooped, 1, 4);
+    DSMVoice once = VoiceOf(s);
+    EXPECT_EQ(MonoSB(once, 9), Shifted({1, 2, 3, 4, 2, 3, 4, 2, 3}));
+    DSMVoice twice = VoiceOf(s, 214); // two bytes a frame: 4 -> 1, 5 -> 2
+    EXPECT_EQ(MonoSB(twice, 7), Shifted({1, 3, 2, 4, 3, 2, 4}));
+    EXPECT_TRUE(twice.Playing);
+}
+
+TEST(MixerSB, InvalidLoopsPlayOnce) {
+    struct Case {
+        std::uint32_t Start, End;
+    };
+    for (Case c : {Case{2, 2}, Case{3, 1}, Case{0, 4}}) {
+        Sample s({1, 2, 3}, DSMInstLooped, c.Start, c.End);
+        DSMVoice v = VoiceOf(s);
+        EXPECT_EQ(MonoSB(v, 5), Shifted({1, 2, 3, 0, 0})) << c.Start << ".." << c.End;
+        EXPECT_FALSE(v.Playing);
+    }
+}
+
+TEST(MixerSB, SplitCallsGiveTheSameOutput) {
+    Sample s({1, 2, 3, 4, 5, 6, 7}, DSMInstLooped, 2, 7);
+    DSMVoice whole = VoiceOf(s, 300);
+    DSMVoice parts = whole;
+    const std::vector<int> expected = MonoSB(whole, 600);
+    std::vector<int> got;
+    for (std::uint32_t n : {1u, 255u, 256u, 88u}) {
+        std::vector<int> part = MonoSB(parts, n);
+        got.insert(got.end(), part.begin(), part.end());
+    }
+    EXPECT_EQ(got, expected);
+}
+
+TEST(MixerSB, VolumeScalesAndSilentVoicesKeepMoving) {
+    Sample s({64, 64, -64, 100, 0});
+    DSMVoice full = VoiceOf(s, 428, 64);
+    DSMVoice half = VoiceOf(s, 428, 32);
+    DSMVoice mute = VoiceOf(s, 428, 0);
+    EXPECT_EQ(MonoSB(full, 4), Shifted({64, 64, -64, 100}));
+    EXPECT_EQ(MonoSB(half, 4), Shifted({32, 32, -32, 50}));
+    EXPECT_EQ(MonoSB(mute, 4), Shifted({0, 0, 0, 0}));
+    EXPECT_EQ(mute.Position, 4u);
+}
+
+TEST(MixerSB, MasterVolumeBelowSixteenCountsAsSixteenAndTheOutputClips) {
+    Sample s({127, -128, 8});
+    for (word low : {word{0}, word{1}, word{15}}) {
+        DSMVoice a = VoiceOf(s), b = VoiceOf(s);
+        EXPECT_EQ(MonoSB(a, 3, low), MonoSB(b, 3, 16)) << low;
+    }
+    DSMVoice v = VoiceOf(s);
+    EXPECT_EQ(MonoSB(v, 3, 16), Shifted({15, -16, 1})); // x 16/128, rounded down
+    DSMVoice loud[2] = {VoiceOf(s), VoiceOf(s)};
+    std::vector<byte> out(3);
+    MixSB(loud, 2, Rate, false, 255, out.data(), 3);
+    EXPECT_EQ(out, (std::vector<byte>{255, 0, 128 + 31}));
+}
+
+struct BalanceCase {
+    byte Balance;
+    int Left, Right; // SB output minus 0x80 for a sample of 64 at full volume
+};
+
+TEST(MixerSB, BalanceScaleAndSurroundInStereo) {
+    Sample s({64});
+    for (BalanceCase c : {BalanceCase{0x00, 64, 0},
+                          {0x20, 64, 32},
+                          {0x40, 64, 64},
+                          {0x60, 32, 64},
+                          {0x80, 0, 64},
+                          {0xA4, 64, -64},
+                          {0xFF, 64, -64}}) {
+        DSMVoice v = VoiceOf(s, 428, 64, c.Balance);
+        byte out[2];
+        MixSB(&v, 1, Rate, true, 128, out, 1);
+        EXPECT_EQ(out[0] - 128, c.Left) << int(c.Balance);
+        EXPECT_EQ(out[1] - 128, c.Right) << int(c.Balance);
+    }
+}
+
+TEST(MixerSB, BalanceDoesNothingInMono) {
+    Sample s({64});
+    for (byte balance : {byte{0x00}, byte{0x80}, byte{0xC0}}) {
+        DSMVoice v = VoiceOf(s, 428, 64, balance);
+        EXPECT_EQ(MonoSB(v, 1), Shifted({64}));
+    }
+}
+
+TEST(MixerSB, VoicesThatCannotSoundWriteSilence) {
+    Sample s({100, 100});
+    Sample empty({});
+    DSMVoice voices[4] = {VoiceOf(s, 0), VoiceOf(s), VoiceOf(empty), VoiceOf(s)};
+    voices[1].Playing = false;
+    voices[3].Inst = nullptr;
+    std::vector<byte> out(2);
+    MixSB(voices, 4, Rate, false, 128, out.data(), 2);
+    EXPECT_EQ(out, (std::vector<byte>{128, 128}));
+}
+
+TEST(MixerGUS, InterpolatesLinearlyBetweenBytes) {
+    Sample ramp({0, 32, 64, 96});
+    DSMVoice v = VoiceOf(ramp, 856); // half a byte a frame
+    std::int16_t out[20];
+    MixGUS(&v, 1, Rate, out, 10);
+    const int expected[10] = {0, 1024, 2048, 3072, 4096, 5120, 6144, 3072, 0, 0};
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(out[2 * i], expected[i]) << i;
+        EXPECT_EQ(out[2 * i + 1], expected[i]) << i;
+    }
+    EXPECT_FALSE(v.Playing);
+}
+
+TEST(MixerGUS, LastLoopByteLeadsIntoTheLoopStart) {
+    Sample s({0, 64, 32}, DSMInstLooped, 1, 3);
+    DSMVoice v = VoiceOf(s, 856);
+    v.Position = 2;
+    std::int16_t out[4];
+    MixGUS(&v, 1, Rate, out, 2);
+    EXPECT_EQ(out[0], 2048);
+    EXPECT_EQ(out[2], 3072); // halfway from 32 back to 64
+}
+
+TEST(MixerGUS, SurroundIsCentreAndMasterVolumeHasNoPart) {
+    Sample s({64});
+    for (BalanceCase c :
+         {BalanceCase{0x00, 4096, 0}, {0x40, 4096, 4096}, {0x80, 0, 4096}, {0xA4, 4096, 4096}}) {
+        DSMVoice v = VoiceOf(s, 428, 64, c.Balance);
+        std::int16_t out[2];
+        MixGUS(&v, 1, Rate, out, 1);
+        EXPECT_EQ(out[0], c.Left) << int(c.Balance);
+        EXPECT_EQ(out[1], c.Right) << int(c.Balance);
+    }
+}
+
+TEST(MixerGUS, ClipsTheSum) {
+    Sample s({127, -128});
+    DSMVoice voices[8];
+    for (DSMVoice& v : voices)
+        v = VoiceOf(s);
+    std::int16_t out[4];
+    MixGUS(voices, 8, Rate, out, 2);
+    EXPECT_EQ(out[0], 32767);
+    EXPECT_EQ(out[2], -32768);
+}
+
+TEST(Mixer, HugeStepsAndLatePositionsStayInsideTheSample) {
+    Sample looped({1, 2, 3, 4}, DSMInstLooped, 1, 4);
+    Sample once({1, 2, 3, 4});
+    for (word period : {word{1}, word{2}, word{3}, word{428}, word{65535}}) {
+        DSMVoice a = VoiceOf(looped, period), b = VoiceOf(once, period);
+        a.Position = 70000;
+        std::vector<byte> sb(512);
+        std::vector<std::int16_t> gus(1024);
+        MixSB(&a, 1, 4000, true, 64, sb.data(), 256);
+        MixGUS(&b, 1, GUSMixRate, gus.data(), 512);
+        EXPECT_TRUE(a.Playing);
+        EXPECT_LT(a.Position, 4u);
+    }
+}
+
+} // namespace
