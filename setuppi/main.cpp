@@ -1,0 +1,76 @@
+// setuppi: picks the sound card and its settings in a few menus and saves them to SOUND.CFG
+// in the current directory. On a terminal it runs in the terminal; with keys piped into
+// standard input it runs without showing anything.
+#include "host/keys_stdin.h"
+#include "host/terminal.h"
+#include "host/terminal_cp437.h"
+#include "pc/pc.h"
+#include "setuppi/setup.h"
+
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* Usage =
+    "Usage: setuppi\n"
+    "Chooses the sound card, its port, IRQ line, DMA channel and mixing rate in menus and\n"
+    "saves them to SOUND.CFG in the current directory.\n"
+    "Keys: Up and Down move the bar, Enter takes the item, Esc goes back.\n"
+    "When standard input is not a terminal, keys are read from it as bytes\n"
+    "(ESC [ A and ESC [ B for the arrows, CR or LF for Enter, ESC for Esc);\n"
+    "the end of the input acts as Esc. Example: printf '\\e[B\\r' | setuppi\n";
+
+void PrintMessage(const char* message) {
+    if (isatty(STDOUT_FILENO)) {
+        std::fputs(Cp437ToLocale(message).c_str(), stdout);
+    } else {
+        std::fputs(message, stdout);
+    }
+    std::fflush(stdout);
+}
+
+int Run() {
+    SetupOutcome outcome = SetupOutcome::Aborted;
+    if (isatty(STDIN_FILENO)) {
+        std::string error;
+        std::unique_ptr<Host> host = OpenTerminalHost(error);
+        if (host == nullptr) {
+            std::fprintf(stderr, "setuppi: %s\n", error.c_str());
+            return 1;
+        }
+        PcPowerOn(*host);
+        outcome = RunSetup();
+    } else {
+        std::unique_ptr<Host> host = OpenStdinKeysHost(STDIN_FILENO);
+        PcPowerOn(*host);
+        outcome = RunSetup();
+    }
+    PrintMessage(SetupMessage(outcome));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1) {
+        if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+            std::fputs(Usage, stdout);
+            return 0;
+        }
+        std::fprintf(stderr, "setuppi: unexpected argument '%s' (it takes none; see --help)\n",
+                     argv[1]);
+        return 2;
+    }
+    std::setlocale(LC_ALL, "");
+    try {
+        return Run();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "setuppi: %s\n", e.what());
+        return 1;
+    }
+}
