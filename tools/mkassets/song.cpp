@@ -1,0 +1,30 @@
+#include "tools/mkassets/song.h"
+
+#include "music/writer.h"
+#include "tools/mkassets/song_build.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+bool MakeSong(const std::string& TextPath, const std::string& OutPath) {
+    std::ifstream in(TextPath, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "mkassets: cannot read %s\n", TextPath.c_str());
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    SongText song;
+    std::string error;
+    SongModule module;
+    if (!ParseSongText(text.str(), song, error) || !BuildSong(song, module, error)) {
+        std::fprintf(stderr, "mkassets: %s: %s\n", TextPath.c_str(), error.c_str());
+        return false;
+    }
+    if (!DSMWriteFile(module.Module, OutPath.c_str())) {
+        std::fprintf(stderr, "mkassets: cannot write %s\n", OutPath.c_str());
+        return false;
+    }
+    return true;
+}
