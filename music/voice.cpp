@@ -1,0 +1,23 @@
+// The voices that the player drives and the mixer plays.
+#include "music/voice.h"
+
+DSMVoice DSMVoices[DSMMaxVoices];
+int DSMNumVoices = 0;
+
+void DSMVoiceStart(DSMVoice& Voice, const DSMInst* Inst, std::uint32_t Offset) {
+    Voice.Fraction = 0;
+    if (Inst == nullptr || Offset >= Inst->Length) {
+        DSMVoiceStop(Voice);
+        return;
+    }
+    Voice.Inst = Inst;
+    Voice.Position = Offset;
+    Voice.Playing = true;
+}
+
+void DSMVoiceStop(DSMVoice& Voice) {
+    Voice.Inst = nullptr;
+    Voice.Position = 0;
+    Voice.Fraction = 0;
+    Voice.Playing = false;
+}

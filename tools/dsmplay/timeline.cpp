@@ -1,0 +1,73 @@
+#include "tools/dsmplay/timeline.h"
+
+#include "music/player.h"
+#include "music/player_trace.h"
+
+#include <bitset>
+#include <cinttypes>
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+// The start time of tick n: the exact time of the last BPM change plus the ticks since, so
+// that rounding never accumulates over a long song.
+struct Clock {
+    double Base = 0; // ms at tick BaseTick
+    std::uint64_t BaseTick = 0;
+    int BPM = 0;
+
+    double At(std::uint64_t Tick) const {
+        return Base + static_cast<double>(Tick - BaseTick) * 2500.0 / BPM;
+    }
+    void SetBPM(std::uint64_t Tick, int NewBPM) {
+        Base = At(Tick);
+        BaseTick = Tick;
+        BPM = NewBPM;
+    }
+};
+
+void WriteRow(std::FILE* Out, double Ms, const DSMTickReport& Row, const DSMMusicInfo& Info) {
+    // Rounded half up to whole microseconds, so that exact halves print the same everywhere.
+    const auto Us = static_cast<std::int64_t>(std::floor(Ms * 1000.0 + 0.5));
+    std::fprintf(Out, "%" PRId64 ".%03d %d %d %d %d %d\n", Us / 1000, static_cast<int>(Us % 1000),
+                 Row.OrderPosition, Row.PatternNumber, Row.PatternRow, Info.Tempo, Info.BPM);
+}
+
+} // namespace
+
+void WriteTimeline(DSM* Module, double Seconds, std::FILE* Out) {
+    if (Module == nullptr || DSMPlayMusic(Module) != 0)
+        return;
+    const DSMMusicInfo& Info = *DSMGetMusicInfo();
+    const bool Timed = Seconds >= 0;
+    const double EndMs = Seconds * 1000.0;
+    // Where each pattern was entered (position, row): entering one twice means the song loops
+    // without coming back to position 0.
+    std::bitset<256 * 64> Entered;
+    Clock Time;
+    Time.BPM = Info.BPM;
+    bool First = true;
+    for (std::uint64_t Tick = 0;; ++Tick) {
+        const double Ms = Time.At(Tick);
+        if (Timed && Ms >= EndMs)
+            break;
+        DSMPlayerTick();
+        const DSMTickReport& Row = DSMLastTick();
+        if (!Timed && Row.Stalled)
+            break;
+        if (Row.RowRead) {
+            WriteRow(Out, Ms, Row, Info);
+            if (!Timed && Row.NewPattern) {
+                const std::size_t Key = Row.OrderPosition * 64u + (Row.PatternRow & 63u);
+                if (!First && (Row.OrderPosition == 0 || Entered[Key]))
+                    break;
+                Entered[Key] = true;
+            }
+            First = false;
+        }
+        if (Info.BPM != Time.BPM)
+            Time.SetBPM(Tick, Info.BPM);
+    }
+    DSMStopMusic();
+}
