@@ -1,0 +1,144 @@
+// The PC's clock and event queue. Time is counted in timer input pulses since power-on and
+// stands still between wait points. At a wait point the clock moves forward and every event
+// that falls due is delivered in time order, the clock standing at the event's time while it
+// runs; after each event the interrupt controller delivers whatever that event raised.
+// In real time the clock follows the host's steady clock and waits sleep; in virtual time the
+// clock jumps from event to event.
+#include "pc/devices.h"
+#include "pc/host.h"
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <thread>
+
+namespace {
+
+struct Event {
+    PcEventId Id;
+    void (*Fn)(void* ctx);
+    void* Ctx;
+};
+
+using SteadyClock = std::chrono::steady_clock;
+
+Host* TheHost = nullptr;
+TimeMode Mode = TimeMode::Virtual;
+Ticks Now = 0;
+SteadyClock::time_point PowerOnTime;
+std::multimap<Ticks, Event> Queue; // equal times keep the order they were scheduled in
+PcEventId NextId = 1;
+std::atomic<bool> QuitRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+// The host's steady clock in timer pulses since power-on.
+Ticks WallTicks() {
+    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now() - PowerOnTime)
+                  .count();
+    if (ns <= 0)
+        return 0;
+    auto u = static_cast<std::uint64_t>(ns);
+    return u / 1000000000u * PitHz + u % 1000000000u * PitHz / 1000000000u;
+}
+
+// In real time, sleeps until the host's clock has reached t.
+void WaitForWall(Ticks t) {
+    if (Mode != TimeMode::Real)
+        return;
+    std::uint64_t ns = t / PitHz * 1000000000u + t % PitHz * 1000000000u / PitHz;
+    // Round up so that after the sleep the host's clock stands at t or later.
+    std::this_thread::sleep_until(PowerOnTime +
+                                  std::chrono::nanoseconds(static_cast<std::int64_t>(ns) + 1));
+}
+
+} // namespace
+
+void ClockReset(TimeMode mode) {
+    Mode = mode;
+    Now = 0;
+    PowerOnTime = SteadyClock::now();
+    Queue.clear();
+    NextId = 1;
+    QuitRequested.store(false);
+}
+
+void PcPowerOn(Host& host) {
+    TheHost = &host;
+    MemoryReset();
+    ClockReset(host.Mode());
+    PortsReset();
+    VectorsReset();
+    PicReset();
+    PitReset();
+    VgaReset();
+    CmosReset();
+    DosReset();
+}
+
+Host& PcHost() {
+    return *TheHost;
+}
+TimeMode PcTimeMode() {
+    return Mode;
+}
+Ticks PcNow() {
+    return Now;
+}
+double PcMilliseconds(Ticks t) {
+    return static_cast<double>(t) * 1000.0 / PitHz;
+}
+
+Ticks ClockNextEvent() {
+    return Queue.empty() ? Now : Queue.begin()->first;
+}
+
+void PcIdleUntil(Ticks t) {
+    PicDeliver();
+    while (!Queue.empty() && Queue.begin()->first <= t) {
+        auto it = Queue.begin();
+        Ticks at = it->first;
+        Event ev = it->second;
+        Queue.erase(it);
+        WaitForWall(at);
+        if (at > Now)
+            Now = at;
+        ev.Fn(ev.Ctx);
+        PicDeliver();
+    }
+    WaitForWall(t);
+    if (t > Now)
+        Now = t;
+}
+
+void PcIdle() {
+    Ticks t = ClockNextEvent();
+    // A program that was busy past the next event catches up on everything due by now.
+    if (Mode == TimeMode::Real) {
+        Ticks wall = WallTicks();
+        if (wall > t)
+            t = wall;
+    }
+    PcIdleUntil(t);
+}
+
+PcEventId PcSchedule(Ticks at, void (*fn)(void* ctx), void* ctx) {
+    PcEventId id = NextId++;
+    Queue.emplace(at, Event{id, fn, ctx});
+    return id;
+}
+
+void PcCancel(PcEventId id) {
+    for (auto it = Queue.begin(); it != Queue.end(); ++it) {
+        if (it->second.Id == id) {
+            Queue.erase(it);
+            return;
+        }
+    }
+}
+
+void PcRequestQuit() {
+    QuitRequested.store(true);
+}
+bool PcQuitRequested() {
+    return QuitRequested.load();
+}
