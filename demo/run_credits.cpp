@@ -1,5 +1,6 @@
 #include "demo/run_credits.h"
 
+#include <climits>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
