@@ -1,0 +1,149 @@
+#!/usr/bin/env bash
+# setuppi as a person uses it: in a real terminal (a detached tmux session), with keys sent to
+# it and the screen read back; then with keys piped into it, and with a SOUND.CFG that cannot
+# be replaced.
+set -euo pipefail
+
+SETUPPI="${BIN_DIR:?BIN_DIR is not set}/setuppi"
+[ -x "$SETUPPI" ] || { echo "no setuppi at $SETUPPI"; exit 1; }
+
+export LC_ALL=C.UTF-8
+WORK="$(mktemp -d)"
+SOCKET="setuppi-test-$$"
+cleanup() {
+    if command -v tmux >/dev/null 2>&1; then
+        tmux -L "$SOCKET" kill-server >/dev/null 2>&1 || true
+    fi
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+# The bytes of a file as space-separated hex.
+hexbytes() { od -An -tx1 -v "$1" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }
+
+DEFAULTS="01 00 20 02 07 01 80 3e"
+
+# ---- keys piped into standard input -----------------------------------------------------------
+piped() { # folder, input bytes (printf format); prints the output, fails on a status other than 0
+    local dir="$1" keys="$2" out rc=0
+    out="$(cd "$dir" && printf "$keys" | timeout 20 "$SETUPPI")" || rc=$?
+    [ "$rc" -eq 0 ] || fail "piped '$keys': exit status $rc"
+    printf '%s' "$out"
+}
+
+d="$WORK/piped"
+mkdir -p "$d"
+[ "$(piped "$d" '\e[B\r')" = "Setuppi Savetetu." ] || fail "Down Enter: message"
+[ "$(hexbytes "$d/SOUND.CFG")" = "$DEFAULTS" ] || fail "Down Enter: bytes $(hexbytes "$d/SOUND.CFG")"
+
+# Sound Blaster Pro at 44100 Hz through ESC O arrows and LF: stored as 22050.
+[ "$(piped "$d" '\n\eOB\eOB\n\n\n\n\eOB\eOB\eOB\eOB\eOB\n\n')" = "Setuppi Savetetu." ] ||
+    fail "SB Pro: message"
+[ "$(hexbytes "$d/SOUND.CFG")" = "03 00 20 02 07 01 22 56" ] || fail "SB Pro: bytes"
+
+# A lone Esc, and the end of input, abort and leave the file alone.
+[ "$(piped "$d" '\e')" = "teit Abortitn." ] || fail "lone Esc"
+[ "$(piped "$d" '\r\e[B')" = "teit Abortitn." ] || fail "end of input"
+[ "$(hexbytes "$d/SOUND.CFG")" = "03 00 20 02 07 01 22 56" ] || fail "abort changed SOUND.CFG"
+
+# A SOUND.CFG that cannot be replaced (a directory): the failure message, status 0, nothing
+# changed and nothing left behind.
+f="$WORK/fails"
+mkdir -p "$f/SOUND.CFG"
+touch "$f/SOUND.CFG/keep"
+[ "$(piped "$f" '\e[B\r')" = "Vittu On Paska Kovalevy Sulla" ] || fail "failed save: message"
+[ -f "$f/SOUND.CFG/keep" ] || fail "failed save: SOUND.CFG changed"
+[ "$(ls -A "$f")" = "SOUND.CFG" ] || fail "failed save left files: $(ls -A "$f")"
+
+# Arguments.
+"$SETUPPI" --help | grep -q "SOUND.CFG" || fail "--help"
+rc=0
+"$SETUPPI" --bogus >/dev/null 2>"$WORK/err" || rc=$?
+[ "$rc" -eq 2 ] && grep -q "bogus" "$WORK/err" || fail "bad argument: status $rc"
+
+# ---- a real terminal ------------------------------------------------------------------------------
+if ! command -v tmux >/dev/null 2>&1; then
+    echo "SKIP: tmux is not installed; the terminal part was not run"
+    exit 0
+fi
+
+T() { tmux -u -L "$SOCKET" "$@"; }
+screen_of() { T capture-pane -p -t "$1"; }
+
+# Waits until the session's screen contains the text, for up to ten seconds.
+wait_for() {
+    local session="$1" text="$2" i
+    for i in $(seq 1 100); do
+        if screen_of "$session" | grep -qF -- "$text"; then
+            return 0
+        fi
+        sleep 0.1
+    done
+    echo "--- screen of $session:"
+    screen_of "$session" || true
+    fail "'$text' did not appear"
+}
+
+# Starts setuppi in a new session of the given size in folder dir; the pane stays open after
+# it ends and shows its exit status.
+start() {
+    local session="$1" dir="$2" size="$3"
+    T new-session -d -s "$session" -x "${size%x*}" -y "${size#*x}" \
+        "cd '$dir' && LC_ALL=C.UTF-8 '$SETUPPI' 2>'$dir/stderr'; echo EXIT=\$?; sleep 600"
+}
+
+t="$WORK/term"
+mkdir -p "$t"
+start main "$t" 80x25
+wait_for main "TAV ääänisetuppi ohojelma-dwdwed-m"
+screen="$(screen_of main)"
+grep -qF "╔═════" <<<"$screen" || fail "title bar frame"
+grep -qF "Pimpeli PimPom Pax pililiil moothiip" <<<"$screen" || fail "bottom line"
+grep -qF "▓▓▓▓┌───── PääValiko ─────┐▓▓▓▓" <<<"$screen" || fail "main menu frame"
+grep -qF "│  Valihe ÄäniKortsu  │" <<<"$screen" || fail "main menu item"
+shade() { local n="$1" out=""; while [ "$n" -gt 0 ]; do out+="▓"; n=$((n - 1)); done; printf '%s' "$out"; }
+# Row 12: columns 0-27 desktop, the box in 28-50, desktop again in 51-79.
+[ "$(sed -n 13p <<<"$screen")" = "$(shade 28)│    Seivaa&Poistu    │$(shade 29)" ] ||
+    fail "second item: $(sed -n 13p <<<"$screen")"
+[ "$(T display -p -t main '#{cursor_x},#{cursor_y}')" = "0,0" ] || fail "cursor not at top left"
+
+# Into the card menu and back out with Esc, then Down and Enter save the defaults.
+T send-keys -t main Enter
+wait_for main "Valitse Kortsusi"
+grep -qF "│  Gravis Ultrasound    │" <<<"$(screen_of main)" || fail "card menu items"
+T send-keys -t main Escape
+for i in $(seq 1 100); do
+    screen_of main | grep -qF "Valitse Kortsusi" || break
+    sleep 0.1
+done
+wait_for main "PääValiko"
+T send-keys -t main Down Enter
+wait_for main "EXIT=0"
+[ "$(screen_of main | head -2)" = $'Setuppi Savetetu.\nEXIT=0' ] || fail "save message: $(screen_of main)"
+[ "$(hexbytes "$t/SOUND.CFG")" = "$DEFAULTS" ] || fail "terminal save: bytes"
+
+# Ctrl+C gives the terminal back with the abort message and status 0; the file stays.
+T kill-session -t main
+start intr "$t" 100x30
+wait_for intr "PääValiko"
+T send-keys -t intr Enter
+wait_for intr "Valitse Kortsusi"
+T send-keys -t intr C-c
+wait_for intr "EXIT=0"
+[ "$(screen_of intr | head -2)" = $'teit Abortitn.\nEXIT=0' ] || fail "Ctrl+C: $(screen_of intr)"
+[ "$(hexbytes "$t/SOUND.CFG")" = "$DEFAULTS" ] || fail "Ctrl+C changed SOUND.CFG"
+
+# A terminal smaller than 80 x 25: a message, status 1, SOUND.CFG untouched.
+s="$WORK/small"
+mkdir -p "$s"
+start small "$s" 70x20
+wait_for small "EXIT=1"
+grep -q "80 columns by 25 rows" "$s/stderr" || fail "too small: $(cat "$s/stderr")"
+[ ! -e "$s/SOUND.CFG" ] || fail "too small: SOUND.CFG written"
+
+echo "setuppi: all checks passed"
