@@ -1,20 +1,102 @@
-#include "demo/run_demo.h"
+// The demo: its start-up, six scenes timed by the music, shutdown and credits, on the
+// emulated PC shown in a window (or headless, or recorded).
 
 #include "demo/exit.h"
 #include "demo/object.h"
+#include "demo/options.h"
 #include "demo/pictures.h"
 #include "demo/run_credits.h"
 #include "demo/screen.h"
 #include "demo/sprite.h"
 #include "demo/text.h"
+#include "host/display_rgb.h"
+#include "host/headless.h"
+#include "host/png.h"
+#include "host/recorder.h"
+#include "host/window.h"
 #include "music/kit.h"
 #include "pc/pc.h"
 #include "timer/timer.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
+
+struct DemoTrace {
+    std::FILE* Out; // where scene lines go; null for none
+};
+
+// How the run is shown: a window in real time, or nothing in virtual time, with screenshots
+// and a recording taken at the display's retraces.
+struct FrontEnd : Host {
+    std::unique_ptr<WindowHost> Window;
+    HeadlessHost Headless;
+    std::unique_ptr<Recorder> Record;
+    std::vector<Screenshot> Shots; // still to take, in time order
+    bool Progress = false;         // a progress line for the recording on the terminal
+    Ticks NextProgress = 0;
+    bool Failed = false;
+
+    Host& Inner() { return Window ? static_cast<Host&>(*Window) : Headless; }
+    TimeMode Mode() const override { return Window ? TimeMode::Real : TimeMode::Virtual; }
+    void ModeChanged(byte mode) override { Inner().ModeChanged(mode); }
+    bool PollKey(word& key) override { return Inner().PollKey(key); }
+    std::unique_ptr<AudioOut> OpenAudio(const AudioFormat& format) override {
+        return Inner().OpenAudio(format);
+    }
+    void Retrace() override;
+};
+
+FrontEnd* frontEnd = nullptr;
+
+void FrontEnd::Retrace() {
+    Inner().Retrace();
+    const Ticks now = PcNow();
+    while (!Shots.empty() && now >= static_cast<Ticks>(Shots.front().Seconds * PitHz)) {
+        std::vector<std::uint8_t> rgb(std::size_t{DisplayWidth} * DisplayHeight * 3);
+        DisplayToRgb(rgb.data());
+        if (!WritePng(Shots.front().Path, rgb.data(), DisplayWidth, DisplayHeight)) {
+            std::fprintf(stderr, "demo: cannot write %s\n", Shots.front().Path.c_str());
+            Failed = true;
+        }
+        Shots.erase(Shots.begin());
+    }
+    if (Record) {
+        RecordFrame(*Record);
+        if (Record->Failed && !PcQuitRequested()) {
+            std::fprintf(stderr, "demo: the recording failed: ffmpeg stopped taking frames\n");
+            PcRequestQuit();
+        }
+        if (Progress && now >= NextProgress) {
+            std::fprintf(stderr, "\rrecording: %3.0f s", PcMilliseconds(now) / 1000.0);
+            std::fflush(stderr);
+            NextProgress = now + PitHz;
+        }
+    }
+}
+
+// Ends what the front end started: the recording is finished and the window closed.
+void CloseFrontEnd() {
+    if (frontEnd == nullptr)
+        return;
+    if (frontEnd->Record) {
+        if (frontEnd->Progress)
+            std::fputc('\n', stderr);
+        std::string error;
+        if (!FinishRecorder(*frontEnd->Record, error)) {
+            std::fprintf(stderr, "demo: cannot record %s: %s\n", frontEnd->Record->OutPath.c_str(),
+                         error.c_str());
+            frontEnd->Failed = true;
+        }
+        frontEnd->Record.reset();
+    }
+    frontEnd->Window.reset();
+}
 
 // What has been started so far, so that any end gives back exactly that, in the shutdown
 // order: music, timer service, clock, kit.
@@ -35,6 +117,12 @@ void GiveBack() {
     if (started.Kit)
         DSMDone();
     started = Started{};
+}
+
+// An end from within a file reader: give back what was started, then what the front end holds.
+void EndFromReader() {
+    GiveBack();
+    CloseFrontEnd();
 }
 
 const char* StatusReason(std::int16_t status) {
@@ -156,12 +244,11 @@ bool Scenes(const DemoTrace& trace, const DSMMusicInfo* Music) {
     return WaitFor(Music, 0);
 }
 
-} // namespace
-
+// The demo's own main: start-up, the scenes, shutdown. Returns the exit status.
 int RunDemo(const DemoTrace& trace) {
     DSMCard Card{};
 
-    DemoSetExitHandler(GiveBack);
+    DemoSetExitHandler(EndFromReader);
     Set256();
     ClrMemo();
     GetPalette("leka.tav");
@@ -201,4 +288,51 @@ int RunDemo(const DemoTrace& trace) {
     BiosSetMode(0x03);
     PrintCredits();
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    DemoOptions options;
+    std::string error;
+    if (!ParseDemoOptions(argc, argv, options, error)) {
+        std::fprintf(stderr, "demo: %s\n(demo --help lists the options)\n", error.c_str());
+        return 2;
+    }
+    if (options.Help) {
+        std::fputs(DemoUsage, stdout);
+        return 0;
+    }
+
+    static FrontEnd front;
+    frontEnd = &front;
+    front.Shots = options.Screenshots;
+    if (!options.Record.empty()) {
+        front.Record = StartRecorder(options.Record, error);
+        if (!front.Record) {
+            std::fprintf(stderr, "demo: cannot record: %s\n", error.c_str());
+            return 1;
+        }
+        front.Progress = isatty(STDERR_FILENO) != 0;
+        Recorder* record = front.Record.get();
+        front.Headless.Listener = [record](const AudioFormat& format, const void* frames,
+                                           std::uint32_t count) {
+            RecordAudio(*record, format, frames, count);
+        };
+        RecordFrame(*front.Record); // the black screen at time 0
+    } else if (!options.Headless) {
+        front.Window = OpenWindowHost({options.Fullscreen, options.Scale}, error);
+        if (!front.Window) {
+            std::fprintf(stderr, "demo: cannot open a window: %s\n(--headless runs without one)\n",
+                         error.c_str());
+            return 1;
+        }
+    }
+
+    PcPowerOn(front);
+    int status = RunDemo({options.Trace ? stderr : nullptr});
+    CloseFrontEnd();
+    if (front.Failed && status == 0)
+        status = 1;
+    return status;
 }

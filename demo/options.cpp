@@ -58,8 +58,10 @@ bool ParseDemoOptions(int argc, const char* const* argv, DemoOptions& o, std::st
         } else if (arg == "--scale" && hasValue) {
             const std::string value = argv[++i];
             int scale = 0;
-            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), scale);
-            if (ec != std::errc{} || end != value.data() + value.size() || scale < 1 || scale > 16) {
+            const auto [end, ec] =
+                std::from_chars(value.data(), value.data() + value.size(), scale);
+            if (ec != std::errc{} || end != value.data() + value.size() || scale < 1 ||
+                scale > 16) {
                 error = "--scale takes a whole number from 1 to 16, not '" + value + "'";
                 return false;
             }
@@ -85,7 +87,8 @@ bool ParseDemoOptions(int argc, const char* const* argv, DemoOptions& o, std::st
             return false;
         }
     }
-    std::stable_sort(o.Screenshots.begin(), o.Screenshots.end(),
-                     [](const Screenshot& a, const Screenshot& b) { return a.Seconds < b.Seconds; });
+    std::stable_sort(
+        o.Screenshots.begin(), o.Screenshots.end(),
+        [](const Screenshot& a, const Screenshot& b) { return a.Seconds < b.Seconds; });
     return true;
 }

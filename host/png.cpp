@@ -32,7 +32,8 @@ void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
     out.push_back(static_cast<std::uint8_t>(v));
 }
 
-void Chunk(std::vector<std::uint8_t>& out, const char* type, const std::vector<std::uint8_t>& body) {
+void Chunk(std::vector<std::uint8_t>& out, const char* type,
+           const std::vector<std::uint8_t>& body) {
     Put32(out, static_cast<std::uint32_t>(body.size()));
     const std::size_t start = out.size();
     out.insert(out.end(), type, type + 4);
@@ -72,7 +73,8 @@ std::vector<std::uint8_t> EncodePng(const std::uint8_t* rgb, int Width, int Heig
     std::vector<std::uint8_t> header;
     Put32(header, static_cast<std::uint32_t>(Width));
     Put32(header, static_cast<std::uint32_t>(Height));
-    header.insert(header.end(), {8, 2, 0, 0, 0}); // 8 bits, RGB, deflate, no filter set, no interlace
+    header.insert(header.end(),
+                  {8, 2, 0, 0, 0}); // 8 bits, RGB, deflate, no filter set, no interlace
     Chunk(out, "IHDR", header);
 
     const std::size_t row = static_cast<std::size_t>(Width) * 3;

@@ -97,7 +97,9 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
     return true;
 }
 
-const char* RawFormat(const AudioFormat& f) { return f.Bits == 8 ? "u8" : "s16le"; }
+const char* RawFormat(const AudioFormat& f) {
+    return f.Bits == 8 ? "u8" : "s16le";
+}
 
 } // namespace
 
@@ -123,10 +125,11 @@ std::unique_ptr<Recorder> StartRecorder(const std::string& Path, std::string& Er
     const std::string size = std::to_string(DisplayWidth) + "x" + std::to_string(DisplayHeight);
     const std::string scale = "scale=" + std::to_string(RecordWidth) + ":" +
                               std::to_string(RecordHeight) + ":flags=neighbor";
-    r->Encoder = Spawn({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f",
-                        "rawvideo", "-pix_fmt", "rgb24", "-s", size, "-r", "70", "-i", "pipe:0",
-                        "-vf", scale, "-c:v", "libx264", "-preset", "veryfast", "-crf", "18",
-                        "-pix_fmt", "yuv420p", "-f", "matroska", r->VideoPath},
+    r->Encoder = Spawn({"ffmpeg",   "-hide_banner", "-loglevel", "error",    "-nostdin",  "-y",
+                        "-f",       "rawvideo",     "-pix_fmt",  "rgb24",    "-s",        size,
+                        "-r",       "70",           "-i",        "pipe:0",   "-vf",       scale,
+                        "-c:v",     "libx264",      "-preset",   "veryfast", "-crf",      "18",
+                        "-pix_fmt", "yuv420p",      "-f",        "matroska", r->VideoPath},
                        &r->VideoPipe, Error);
     if (r->Encoder < 0) {
         std::fclose(r->Audio);
@@ -177,12 +180,13 @@ bool FinishRecorder(Recorder& r, std::string& Error) {
     r.Audio = nullptr;
 
     if (ok) {
-        std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel", "error",
-                                         "-nostdin", "-y", "-i", r.VideoPath};
+        std::vector<std::string> args = {"ffmpeg",   "-hide_banner", "-loglevel", "error",
+                                         "-nostdin", "-y",           "-i",        r.VideoPath};
         if (r.HasAudio) {
-            args.insert(args.end(), {"-f", RawFormat(r.Format), "-ar", std::to_string(r.Format.Rate),
-                                     "-ac", std::to_string(r.Format.Channels), "-i", r.AudioPath,
-                                     "-c:a", "aac", "-b:a", "192k"});
+            args.insert(args.end(),
+                        {"-f", RawFormat(r.Format), "-ar", std::to_string(r.Format.Rate), "-ac",
+                         std::to_string(r.Format.Channels), "-i", r.AudioPath, "-c:a", "aac",
+                         "-b:a", "192k"});
         }
         args.insert(args.end(), {"-c:v", "copy", r.OutPath});
         const pid_t mux = Spawn(args, nullptr, Error);
