@@ -1,0 +1,102 @@
+// The PC's clock: time stands still between wait points, events come in time order with the
+// clock at their time, and real time follows the host's clock without spinning.
+#include "pc/pc.h"
+#include "tests/support/test_host.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+std::vector<std::pair<int, Ticks>> Seen;
+
+void Note(void* ctx) {
+    Seen.emplace_back(static_cast<int>(reinterpret_cast<std::intptr_t>(ctx)), PcNow());
+}
+void* Tag(int n) {
+    return reinterpret_cast<void*>(static_cast<std::intptr_t>(n));
+}
+
+struct PcClock : testing::Test {
+    TestHost Host;
+    void SetUp() override {
+        PcPowerOn(Host);
+        Seen.clear();
+    }
+};
+
+TEST_F(PcClock, EventsComeInTimeOrderWithTheClockAtTheirTime) {
+    PcSchedule(300, Note, Tag(3));
+    PcSchedule(100, Note, Tag(1));
+    PcEventId cancelled = PcSchedule(200, Note, Tag(9));
+    PcSchedule(300, Note, Tag(4)); // same time: after the one scheduled first
+    PcCancel(cancelled);
+    EXPECT_EQ(PcNow(), 0u);
+    PcIdleUntil(250);
+    EXPECT_EQ(PcNow(), 250u);
+    PcIdleUntil(1000);
+    std::vector<std::pair<int, Ticks>> want{{1, 100}, {3, 300}, {4, 300}};
+    EXPECT_EQ(Seen, want);
+}
+
+TEST_F(PcClock, TimeStandsStillBetweenWaitPoints) {
+    Ticks before = PcNow();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(PcNow(), before);
+}
+
+TEST_F(PcClock, IdleDeliversTheNextEventAndNoMore) {
+    PcSchedule(50, Note, Tag(1));
+    PcSchedule(60, Note, Tag(2));
+    PcIdle();
+    EXPECT_EQ(PcNow(), 50u);
+    ASSERT_EQ(Seen.size(), 1u);
+    PcIdle();
+    EXPECT_EQ(PcNow(), 60u);
+    EXPECT_EQ(Seen.size(), 2u);
+}
+
+TEST_F(PcClock, EventScheduledInThePastRunsAtTheNextWaitPoint) {
+    PcIdleUntil(1000);
+    PcSchedule(10, Note, Tag(1));
+    PcIdleUntil(1000);
+    std::vector<std::pair<int, Ticks>> want{{1, 1000}};
+    EXPECT_EQ(Seen, want);
+}
+
+TEST_F(PcClock, QuitRequestIsAFlagThatPowerOnClears) {
+    EXPECT_FALSE(PcQuitRequested());
+    PcRequestQuit();
+    EXPECT_TRUE(PcQuitRequested());
+    PcPowerOn(Host);
+    EXPECT_FALSE(PcQuitRequested());
+}
+
+struct RealTimeHost : TestHost {
+    TimeMode Mode() const override { return TimeMode::Real; }
+};
+
+TEST(PcRealTime, WaitsSleepAndABusyProgramCatchesUp) {
+    RealTimeHost host;
+    PcPowerOn(host);
+    using namespace std::chrono;
+    auto start = steady_clock::now();
+    auto cpuStart = std::clock();
+    PcIdleUntil(PitHz / 50); // 20 ms
+    auto waited = steady_clock::now() - start;
+    EXPECT_GE(waited, milliseconds(20));
+    EXPECT_LT(std::clock() - cpuStart, CLOCKS_PER_SEC / 100); // slept, did not spin
+
+    // The program is busy for 40 ms; the next wait delivers the retraces it missed.
+    std::this_thread::sleep_for(milliseconds(40));
+    int before = host.Retraces;
+    PcIdle();
+    EXPECT_GE(host.Retraces - before, 2);
+    EXPECT_GE(PcMilliseconds(PcNow()), 55.0);
+}
+
+} // namespace
