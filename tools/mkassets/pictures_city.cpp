@@ -100,7 +100,8 @@ void Water(Canvas& c) {
             int sx = x + static_cast<int>(Wave * 3.0);
             sx = sx < 0 ? 0 : (sx >= W ? W - 1 : sx);
             byte Px = Src >= 0 ? c.Px[static_cast<std::size_t>(Src * W + sx)] : byte{32};
-            Px = Darker(Px, 3 + d / 12);
+            const double Ripple = Fbm(x / 25.0, y / 0.7, 2, 142);
+            Px = Darker(Px, (Ripple < 0.42 ? 9 : 4) + d / 8);
             const double Glint = Fbm(x / 9.0, y / 0.8, 2, 141);
             if (std::fabs(x - MoonX) < 6.0 + d * 0.5 && Glint > 0.62)
                 Px = Shade(Grey, 0.45 + Glint * 0.4, x, y);

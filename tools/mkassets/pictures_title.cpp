@@ -22,27 +22,13 @@ bool GlyphBit(int Code, int Col, int Row) {
     return (BiosFont[Code * 8 + Row] >> (7 - Col)) & 1;
 }
 
-// The logo's font pixels as one 0-1 grid, each cell Scale pixels wide, read smoothly: a
-// bilinear blend of the cells around a point. Its 0.5 level line is the logo's edge, with
-// the corners of the pixel shapes cut off.
-double LogoField(double x, double y) {
-    const double gx = (x - LogoX) / Scale - 0.5;
-    const double gy = (y - LogoY) / Scale - 0.5;
-    const double fx = std::floor(gx);
-    const double fy = std::floor(gy);
-    const int cx = static_cast<int>(fx);
-    const int cy = static_cast<int>(fy);
-    auto Cell = [](int col, int row) {
-        const int Letter = col < 0 ? -1 : col / 8;
-        if (Letter < 0 || Letter > 2)
-            return 0.0;
-        return GlyphBit(LogoText[Letter], col % 8, row) ? 1.0 : 0.0;
-    };
-    const double tx = gx - fx;
-    const double ty = gy - fy;
-    const double Top = Cell(cx, cy) * (1 - tx) + Cell(cx + 1, cy) * tx;
-    const double Bottom = Cell(cx, cy + 1) * (1 - tx) + Cell(cx + 1, cy + 1) * tx;
-    return Top * (1 - ty) + Bottom * ty;
+// Whether (x, y) lies on one of the logo's font pixels, each Scale pixels square.
+bool LogoBlock(int x, int y) {
+    if (x < LogoX || y < LogoY)
+        return false;
+    const int Col = (x - LogoX) / Scale;
+    const int Letter = Col / 8;
+    return Letter <= 2 && GlyphBit(LogoText[Letter], Col % 8, (y - LogoY) / Scale);
 }
 
 byte Sky(int x, int y) {
@@ -78,28 +64,43 @@ byte Floor(int x, int y) {
     const double d = y - Horizon + 1.0; // rows below the horizon
     const double z = 40.0 / d;          // depth of the row
     const double u = (x - 160.0) * z / 40.0;
-    const double Fade = Clamp01(d / 64.0);
-    const double LineU = std::fabs(u - std::floor(u + 0.5));
-    const double LineV = std::fabs(z / 4.0 - std::floor(z / 4.0 + 0.5));
-    const double Width = 0.05 + 0.02 / Fade;
-    const bool OnLine = LineU * 40.0 / z < 0.9 + Fade || LineV < Width * 0.2;
     const double Glow = Clamp01(1.0 - d / 30.0);
-    if (OnLine)
-        return Shade(Rose, 0.45 + 0.35 * Fade + 0.2 * Glow, x, y);
-    // The sun's reflection wavers on the floor between the lines.
+    // The sun's reflection lies on the floor between the lines.
     const double Refl = Clamp01(1.0 - std::fabs(x - 160.0) / 52.0) * Clamp01(1.0 - d / 40.0);
-    return Mix(Night, 0.05 + 0.1 * Glow, Dusk, 0.3 + 0.3 * Refl, Refl * 0.8, x, y);
+    const byte Ground = Mix(Night, 0.05 + 0.1 * Glow, Dusk, 0.3 + 0.3 * Refl, Refl * 0.8, x, y);
+    // Near the horizon the lines would crowd into a band: they fade into a pink haze.
+    const double Haze = Clamp01(1.0 - (d - 2.0) / 10.0);
+    // Lines across the view, every 4 units of depth, and lines toward the vanishing point.
+    const double Across = std::fabs(z / 4.0 - std::floor(z / 4.0 + 0.5)) * 4.0 / z * d;
+    const double Along = std::fabs(u - std::floor(u + 0.5)) * d;
+    const bool OnLine = Across < 0.5 + d / 60.0 || Along < 0.5 + d / 50.0;
+    const double Fade = Clamp01(d / 64.0);
+    if (OnLine && Haze < Bayer(x, y))
+        return Shade(Rose, 0.5 + 0.3 * Fade + 0.2 * Glow, x, y);
+    return Mix(RampOf(Ground), (Ground - RampOf(Ground).First) / 31.0, Rose, 0.4 + 0.2 * Haze,
+               Haze * 0.9, x, y);
 }
 
 } // namespace
 
 Canvas DrawTitle() {
     Canvas c = NewCanvas(W, H);
-    std::vector<double> Mask(static_cast<std::size_t>(W * H), 0.0);
+    // The font pixels, blurred and cut at half height: the logo with its corners rounded.
+    std::vector<double> Blocks(static_cast<std::size_t>(W * H), 0.0);
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x)
-            Mask[static_cast<std::size_t>(y * W + x)] = LogoField(x, y) >= 0.5 ? 1.0 : 0.0;
+            Blocks[static_cast<std::size_t>(y * W + x)] = LogoBlock(x, y) ? 1.0 : 0.0;
+    const std::vector<double> Field = Blur(Blur(Blocks, W, H, 3), W, H, 3);
+    std::vector<double> Mask(Field.size(), 0.0);
+    for (std::size_t i = 0; i < Mask.size(); ++i)
+        Mask[i] = Field[i] >= 0.5 ? 1.0 : 0.0;
     const std::vector<double> GlowField = Blur(Blur(Mask, W, H, 6), W, H, 6);
+    const std::vector<double> Soft = Blur(Mask, W, H, 3);
+    auto At = [&Soft](int x, int y) {
+        x = x < 0 ? 0 : (x >= W ? W - 1 : x);
+        y = y < 0 ? 0 : (y >= H ? H - 1 : y);
+        return Soft[static_cast<std::size_t>(y * W + x)];
+    };
 
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
@@ -108,16 +109,16 @@ Canvas DrawTitle() {
                 Px = Floor(x, y);
             else if (!Sun(x, y, Px))
                 Px = Sky(x, y);
-            const double f = LogoField(x, y);
+            const double f = Field[static_cast<std::size_t>(y * W + x)];
             const double g = GlowField[static_cast<std::size_t>(y * W + x)];
             if (f >= 0.5) {
                 // Bevel: the field's slope faces the light (from the upper left) or away.
-                const double sx = LogoField(x + 1, y) - LogoField(x - 1, y);
-                const double sy = LogoField(x, y + 1) - LogoField(x, y - 1);
-                const double Light = -(sx + sy) * 1.5;
+                const double sx = At(x + 1, y) - At(x - 1, y);
+                const double sy = At(x, y + 1) - At(x, y - 1);
+                const double Light = -(sx + sy) * 2.5;
                 const double v = static_cast<double>(y - LogoY) / (7 * Scale);
                 Px = Shade(Gold, 0.95 - 0.5 * v + Light, x, y);
-            } else if (f >= 0.3) {
+            } else if (f >= 0.36) {
                 Px = static_cast<byte>(2);
             } else if (g > 0.02) {
                 Px = Mix(RampOf(Px), (Px - RampOf(Px).First) / 31.0, Rose, 0.35 + g * 0.9, g * 2.2,
