@@ -151,9 +151,12 @@ void DSMApplyEvent(int ch) {
         c.Volume = AtMost64(c.EvVolume);
 
     if (c.Command == 0x03) {
-        const byte Target = HasNote ? c.EvNote : c.Note;
-        if (Target != 0)
-            c.PortaTarget = DSMNotePeriod(Target, c.Rate);
+        // The slide's note becomes the channel's last note, so that a later 300 goes on
+        // toward it rather than back to the note the voice started with.
+        if (HasNote)
+            c.Note = c.EvNote;
+        if (c.Note != 0)
+            c.PortaTarget = DSMNotePeriod(c.Note, c.Rate);
         if (c.Param != 0)
             c.PortaSpeed = c.Param;
         Voice.Volume = c.Volume;
