@@ -27,7 +27,7 @@ byte Sky(int x, int y) {
     }
     const double Halo = std::exp(-(d - MoonR) / 22.0);
     const double t = static_cast<double>(y) / Shore;
-    const double Haze = t * t * t; // the city's light on the low sky
+    const double Haze = t * t; // the city's light on the low sky
     const double Star = Hash01(x, y, 77);
     if (Star > 0.995 + 0.004 * t && Halo < 0.3)
         return Shade(Night, 0.5 + (Star - 0.99) * 50.0, x, y);
@@ -47,8 +47,8 @@ struct Layer {
 };
 
 constexpr Layer Layers[] = {
-    {Shore, 40, 96, 10, 22, 0.2, 0.18, 0.35, 900},
-    {Shore, 24, 78, 14, 30, 0.11, 0.3, 0.6, 910},
+    {Shore, 40, 96, 10, 22, 0.13, 0.15, 0.35, 900},
+    {Shore, 24, 78, 14, 30, 0.07, 0.3, 0.6, 910},
     {Shore, 12, 56, 18, 36, 0.03, 0.4, 0.85, 920},
 };
 
