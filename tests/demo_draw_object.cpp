@@ -3,6 +3,7 @@
 
 #include "pc/host.h"
 #include "pc/pc.h"
+#include "tests/support/test_host.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +11,6 @@
 #include <vector>
 
 namespace {
-
-struct VirtualHost : Host {
-    TimeMode Mode() const override { return TimeMode::Virtual; }
-};
 
 class ObjectTest : public ::testing::Test {
   protected:
@@ -32,7 +29,7 @@ class ObjectTest : public ::testing::Test {
         }
         return lit;
     }
-    VirtualHost Pc;
+    TestHost Pc;
 };
 
 bool Same(const object& a, const object& b) {
@@ -80,7 +77,8 @@ TEST_F(ObjectTest, ProjectsOntoTheScreen) {
         {-1, 0, 0, 20 * 320 + 60},                    // -0.98 truncates toward zero
         {0, 0, -810, -1},                             // at the viewer
         {0, 0, -2000, -1},                            // behind it
-        {0, 500, 0, -1},                              // row 513 is past the frame
+        {0, 183, 0, -1},                              // row 200: past the frame
+        {0, 500, 0, 33148},                           // row 513 wraps in 16 bits
         {1e30f, 0, 0, 20 * 320 + 60 - 32768 + 65536}, // out of range: -32768
     };
     for (const Case& c : cases) {
@@ -98,9 +96,10 @@ TEST_F(ObjectTest, DrawsTheCubeWhereTheSceneNeedsIt) {
     DrawObject(100, 100, 100, 8, 10);
     const std::vector<int> lit = Lit();
     ASSERT_EQ(lit.size(), 8u);
-    for (std::int16_t k = 0; k < 200; k += 7) {
+    for (int k = 0; k < 200; k += 7) {
         ClrMemo();
-        rotate(cube, k, static_cast<std::int16_t>(2 * k), static_cast<std::int16_t>(3 * k), 8);
+        rotate(cube, static_cast<std::int16_t>(k), static_cast<std::int16_t>(2 * k),
+               static_cast<std::int16_t>(3 * k), 8);
         DrawObject(100, 100, 100, 8, 10);
         for (int off : Lit()) {
             EXPECT_EQ(VideoPtr()[off], 10);

@@ -4,6 +4,7 @@
 
 #include "pc/host.h"
 #include "pc/pc.h"
+#include "tests/support/test_host.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +23,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct VirtualHost : Host {
-    TimeMode Mode() const override { return TimeMode::Virtual; }
-};
 
 using Bytes = std::vector<byte>;
 
@@ -57,7 +54,7 @@ class PicturesTest : public ::testing::Test {
     }
     std::string Missing() const { return (Dir / "missing.tav").string(); }
 
-    VirtualHost Pc;
+    TestHost Pc;
     fs::path Dir;
     int Count = 0;
 };

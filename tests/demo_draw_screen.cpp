@@ -2,6 +2,7 @@
 
 #include "pc/host.h"
 #include "pc/pc.h"
+#include "tests/support/test_host.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +10,6 @@
 #include <cstring>
 
 namespace {
-
-struct VirtualHost : Host {
-    TimeMode Mode() const override { return TimeMode::Virtual; }
-};
 
 class ScreenTest : public ::testing::Test {
   protected:
@@ -25,7 +22,7 @@ class ScreenTest : public ::testing::Test {
     static bool All(const byte* frame, byte v) {
         return std::all_of(frame, frame + FrameBytes, [v](byte b) { return b == v; });
     }
-    VirtualHost Pc;
+    TestHost Pc;
 };
 
 } // namespace

@@ -4,16 +4,13 @@
 
 #include "pc/host.h"
 #include "pc/pc.h"
+#include "tests/support/test_host.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 namespace {
-
-struct VirtualHost : Host {
-    TimeMode Mode() const override { return TimeMode::Virtual; }
-};
 
 class SpriteTest : public ::testing::Test {
   protected:
@@ -29,7 +26,7 @@ class SpriteTest : public ::testing::Test {
         }
         return lit;
     }
-    VirtualHost Pc;
+    TestHost Pc;
     byte Bob[BobBytes];
 };
 
@@ -84,9 +81,9 @@ TEST_F(SpriteTest, NoTransparencyAndNoClearBetweenCalls) {
 
 TEST_F(SpriteTest, NearTheEdgesNothingLandsOutsideTheBuffer) {
     std::memset(Bob, 7, BobBytes);
-    for (std::int16_t angle : {0, 1, 2, 3, 4, 5, 6}) {
-        RotaBOBnPUT(Bob, 0, 0, angle);
-        RotaBOBnPUT(Bob, 319, 199, angle);
+    for (int angle = 0; angle < 7; ++angle) {
+        RotaBOBnPUT(Bob, 0, 0, static_cast<std::int16_t>(angle));
+        RotaBOBnPUT(Bob, 319, 199, static_cast<std::int16_t>(angle));
     }
     EXPECT_EQ(At(0, 0), 7);
     EXPECT_EQ(At(319, 199), 7);

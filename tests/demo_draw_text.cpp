@@ -3,16 +3,13 @@
 
 #include "pc/host.h"
 #include "pc/pc.h"
+#include "tests/support/test_host.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 namespace {
-
-struct VirtualHost : Host {
-    TimeMode Mode() const override { return TimeMode::Virtual; }
-};
 
 // A glyph of our own, pinned into the ROM font for code 'A': an L with a dot.
 const byte Glyph[8] = {0x80, 0x80, 0x81, 0x80, 0x80, 0x80, 0xFF, 0x00};
@@ -29,7 +26,7 @@ class TextTest : public ::testing::Test {
         std::memset(VideoPtr(), 0x33, FrameBytes);
     }
     static byte At(int x, int y) { return VideoPtr()[y * 320 + x]; }
-    VirtualHost Pc;
+    TestHost Pc;
 };
 
 } // namespace
@@ -50,12 +47,9 @@ TEST_F(TextTest, RowsStepFromTheBeginColour) {
         byte Rows[8];
     };
     const Case cases[] = {
-        {31, 16, {31, 29, 27, 25, 23, 21, 19, 17}},
-        {0, 14, {0, 2, 4, 6, 8, 10, 12, 14}},
-        {0, 6, {0, 0, 0, 0, 0, 0, 0, 0}},
-        {9, 9, {9, 9, 9, 9, 9, 9, 9, 9}},
-        {2, 0, {2, 2, 2, 2, 2, 2, 2, 2}},
-        {250, 5, {250, 215, 180, 145, 110, 75, 40, 5}},
+        {31, 16, {31, 29, 27, 25, 23, 21, 19, 17}}, {0, 14, {0, 2, 4, 6, 8, 10, 12, 14}},
+        {0, 6, {0, 0, 0, 0, 0, 0, 0, 0}},           {9, 9, {9, 9, 9, 9, 9, 9, 9, 9}},
+        {2, 0, {2, 2, 2, 2, 2, 2, 2, 2}},           {250, 5, {250, 215, 180, 145, 110, 75, 40, 5}},
     };
     for (const Case& c : cases) {
         std::memset(VideoPtr(), 0x33, FrameBytes);

@@ -2,16 +2,13 @@
 
 #include "pc/host.h"
 #include "pc/pc.h"
+#include "tests/support/test_host.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
-
-struct VirtualHost : Host {
-    TimeMode Mode() const override { return TimeMode::Virtual; }
-};
 
 // Fresh PC and a fresh, uninstalled service for every test.
 class TimerTest : public ::testing::Test {
@@ -30,7 +27,7 @@ class TimerTest : public ::testing::Test {
         TSDone();
     }
     std::vector<PortWriteRecord> Writes;
-    VirtualHost Pc;
+    TestHost Pc;
 };
 
 std::vector<PortWriteRecord> Programmed(word reload) {
@@ -88,10 +85,11 @@ TEST_F(TimerTest, RefusedRatesChangeNothing) {
     TSInit();
     TSSetRate(70);
     PcRecordPortWrites(&Writes);
-    for (word rate : {0, 1, 18}) {
+    for (word rate : {word{0}, word{1}, word{18}}) {
         TSSetRate(rate);
         EXPECT_EQ(TSReload, 17045) << rate;
     }
+    EXPECT_TRUE(Writes.empty());
     TSDone();
     Writes.clear();
     TSSetRate(100);
