@@ -1,0 +1,137 @@
+#include "tools/dsmplay/info.h"
+
+#include "tools/dsmplay/timeline.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// A fixed-size text field, printable characters only.
+std::string Text(const char* field, std::size_t size) {
+    std::string s;
+    for (std::size_t i = 0; i < size && field[i] != '\0'; ++i) {
+        const auto c = static_cast<unsigned char>(field[i]);
+        s += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
+    }
+    return s;
+}
+
+std::string Clock(double ms) {
+    const auto total = static_cast<long long>(ms);
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%lld:%02lld.%03lld", total / 60000, total / 1000 % 60,
+                  total % 1000);
+    return buf;
+}
+
+// Events and rows in a pattern's packed data, read as the player would, never past its end.
+struct PattCount {
+    int Rows = 0, Events = 0;
+};
+
+PattCount CountEvents(const DSMPatt& p) {
+    PattCount c;
+    const std::size_t size = p.Length >= 2 ? p.Length - 2u : 0;
+    std::size_t at = 0;
+    while (at < size && c.Rows < 64) {
+        const byte flag = p.Data[at++];
+        if (flag == 0) {
+            ++c.Rows;
+            continue;
+        }
+        ++c.Events;
+        at += ((flag & 0x80) != 0) + ((flag & 0x40) != 0) + ((flag & 0x20) != 0) +
+              ((flag & 0x10) != 0) * 2u;
+    }
+    return c;
+}
+
+// The song's length: the time at which it comes back to its start, from the silent timeline.
+void PrintLength(DSM& m, std::FILE* Out) {
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* mem = open_memstream(&text, &size);
+    if (mem == nullptr) {
+        std::fprintf(Out, "Length:        unknown\n");
+        return;
+    }
+    WriteTimeline(&m, -1, mem);
+    std::fclose(mem);
+    const std::string lines(text, size);
+    std::free(text);
+    int rows = 0;
+    double ms = 0;
+    int order = -1, row = -1;
+    std::size_t at = 0;
+    while (at < lines.size()) {
+        const std::size_t end = lines.find('\n', at);
+        const std::string line = lines.substr(at, end == std::string::npos ? end : end - at);
+        int pattern = 0;
+        if (std::sscanf(line.c_str(), "%lf %d %d %d", &ms, &order, &pattern, &row) == 4)
+            ++rows;
+        at = end == std::string::npos ? lines.size() : end + 1;
+    }
+    if (rows == 0)
+        std::fprintf(Out, "Length:        no rows to play\n");
+    else if (rows > 1 && order == 0 && row == 0)
+        std::fprintf(Out, "Length:        %s, %d rows, then it starts over\n", Clock(ms).c_str(),
+                     rows - 1);
+    else
+        std::fprintf(Out, "Length:        does not come back to its start (%d rows in %s)\n", rows,
+                     Clock(ms).c_str());
+}
+
+} // namespace
+
+void PrintInfo(DSM& m, std::FILE* Out) {
+    const DSMSong& s = m.Song;
+    int insts = 0, patts = 0;
+    for (const DSMInst* i : m.Inst)
+        insts += i != nullptr;
+    for (const DSMPatt* p : m.Patt)
+        patts += p != nullptr;
+    std::fprintf(Out, "Song:          \"%s\"\n", Text(s.SongName, sizeof s.SongName).c_str());
+    std::fprintf(Out, "Channels:      %u\n", s.NumChannels);
+    std::fprintf(Out, "Speed:         %u ticks a row at %u BPM (%.1f ticks a second)\n",
+                 s.InitTempo, s.InitBPM, s.InitBPM * 2 / 5.0);
+    std::fprintf(Out, "Volume:        master %u, global %u\n", s.MasterVolume, s.GlobalVolume);
+    std::fprintf(Out, "Balance:      ");
+    for (int c = 0; c < 16; ++c)
+        std::fprintf(Out, " %02X", s.ChanMap[c]);
+    std::fprintf(Out, "\n");
+    PrintLength(m, Out);
+
+    std::fprintf(Out, "Orders:        %u\n", s.NumOrders);
+    const int orders = s.NumOrders < 128 ? s.NumOrders : 128;
+    for (int o = 0; o < orders; ++o)
+        std::fprintf(Out, "%s%02X%s", o % 16 == 0 ? "  " : " ", s.Orders[o],
+                     o % 16 == 15 || o == orders - 1 ? "\n" : "");
+
+    std::fprintf(Out, "Instruments:   %d\n", insts);
+    std::fprintf(Out, "  #   name                          file           length  loop          "
+                      "vol  C4 rate  data\n");
+    for (int k = 0; k < DSMMaxInsts; ++k) {
+        const DSMInst* i = m.Inst[k];
+        if (i == nullptr)
+            continue;
+        std::string loop = "-";
+        if (i->Flags & DSMInstLooped)
+            loop = std::to_string(i->LoopStart) + "-" + std::to_string(i->LoopEnd);
+        std::fprintf(Out, "  %-3d %-29s %-14s %6u  %-13s %3u  %7u  %s%s\n", k + 1,
+                     ("\"" + Text(i->SampleName, sizeof i->SampleName) + "\"").c_str(),
+                     Text(i->FileName, sizeof i->FileName).c_str(), i->Length, loop.c_str(),
+                     i->Volume, i->MidCRate, i->Flags & DSMInstSigned ? "signed" : "unsigned",
+                     i->Flags & DSMInstDelta ? ", delta" : "");
+    }
+
+    std::fprintf(Out, "Patterns:      %d\n", patts);
+    std::fprintf(Out, "  #    bytes  rows  events\n");
+    for (int k = 0; k < DSMMaxPatts; ++k) {
+        const DSMPatt* p = m.Patt[k];
+        if (p == nullptr)
+            continue;
+        const PattCount c = CountEvents(*p);
+        std::fprintf(Out, "  %-3d  %5u  %4d  %6d\n", k, p->Length, c.Rows, c.Events);
+    }
+}

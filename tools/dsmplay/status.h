@@ -1,0 +1,7 @@
+// What a failed load means, in words.
+#pragma once
+
+#include <cstdint>
+
+// One wording for each of the loader's status codes.
+const char* LoadFailureReason(std::int16_t Status);
