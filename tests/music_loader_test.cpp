@@ -27,6 +27,9 @@ class LoaderTest : public SilentKitTest {
     DSM* Module = nullptr;
 };
 
+std::uint32_t Size(const Bytes& B) {
+    return static_cast<std::uint32_t>(B.size());
+}
 Bytes SongChunk() {
     return Chunk("SONG", SongBody({}));
 }
@@ -53,9 +56,9 @@ TEST_F(LoaderTest, FailuresSetTheirStatusAndLeaveNothing) {
          DSMErrFormat},
         {"header short", Bytes{'R', 'I', 'F', 'F', 4, 0, 0}, 0, DSMErrRead},
         {"offset past the end", Riff({}), 100, DSMErrRead},
-        {"count beyond the chunks", Riff(4 + Song.size() + 8, Song), 0, DSMErrRead},
+        {"count beyond the chunks", Riff(Size(Song) + 12, Song), 0, DSMErrRead},
         {"count below 4 wraps", Riff(0, Song), 0, DSMErrRead},
-        {"chunk header short", Riff(4 + Song.size() + 8, Concat({Song, Bytes{'P', 'A'}})), 0,
+        {"chunk header short", Riff(Size(Song) + 12, Concat({Song, Bytes{'P', 'A'}})), 0,
          DSMErrRead},
         {"song body short", Riff(4 + 8 + 192, Chunk("SONG", 192, Bytes(100, 0))), 0, DSMErrRead},
         {"skip past a short chunk then nothing", Riff(4 + 8 + 5 + 8, Chunk("JUNK", Bytes(5, 1))), 0,
@@ -135,8 +138,7 @@ TEST_F(LoaderTest, LaterSongChunkOverwritesAndLongOneIsCut) {
 
 TEST_F(LoaderTest, CountEndingOnAnEarlierChunkIgnoresTheRest) {
     const Bytes Patt = EmptyPatt();
-    ASSERT_NE(Load(Riff(4 + Patt.size(), Concat({Patt, Bytes{'g', 'a', 'r', 'b'}, Patt}))),
-              nullptr);
+    ASSERT_NE(Load(Riff(Size(Patt) + 4, Concat({Patt, Bytes{'g', 'a', 'r', 'b'}, Patt}))), nullptr);
     EXPECT_NE(Module->Patt[0], nullptr);
     EXPECT_EQ(Module->Patt[1], nullptr);
 }

@@ -74,9 +74,10 @@ void Fill(MemoryModule& M, byte Tempo, byte BPM) {
 }
 
 void AddContent(MemoryModule& M) {
-    M.AddInst(1, 0, {0, 20, 40, 60, -60, -128, 127}, "plain unsigned");
-    M.AddInst(2, DSMInstSigned | DSMInstDelta | DSMInstLooped, {5, -5, 100, -100}, "signed delta");
-    M.AddInst(3, DSMInstDelta, {-128, 0, 127, 1}, "unsigned delta");
+    M.AddInst(1, 0, {0x00, 0x14, 0x28, 0x3C, 0xC4, 0x80, 0x7F}, "plain unsigned");
+    M.AddInst(2, DSMInstSigned | DSMInstDelta | DSMInstLooped, {0x05, 0xFB, 0x64, 0x9C},
+              "signed delta");
+    M.AddInst(3, DSMInstDelta, {0x80, 0x00, 0x7F, 0x01}, "unsigned delta");
     Bytes Row0 = {0xC0, 49, 1, 0xD1, 61, 2, 0x0F, 0x03, 0};
     Row0.resize(Row0.size() + 63, 0);
     M.AddPatt(0, Row0);

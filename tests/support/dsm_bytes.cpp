@@ -19,7 +19,8 @@ Bytes Concat(std::initializer_list<Bytes> Parts) {
 }
 
 static void PutCode(Bytes& Out, const char* Code) {
-    Out.insert(Out.end(), Code, Code + 4);
+    for (int i = 0; i < 4; i++)
+        Out.push_back(static_cast<byte>(Code[i]));
 }
 
 Bytes Chunk(const char* Code, const Bytes& Body) {
