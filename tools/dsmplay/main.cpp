@@ -11,29 +11,28 @@
 
 namespace {
 
-// --info and --timeline: the module loaded on the silent device, looked at without sound.
-int Describe(const Options& o) {
-    HeadlessHost host;
+// Loads the module on the silent device (the kit started on a headless PC): what --info and
+// --timeline look at, and the check that a module loads before any sound card starts. Prints
+// why a load failed and returns null.
+DSM* LoadSilently(const Options& o, HeadlessHost& host) {
     PcPowerOn(host);
     DSMCard card{};
     if (DSMInit(&card) != 0) {
         std::fprintf(stderr, "dsmplay: the sound kit does not start\n");
-        return 1;
+        return nullptr;
     }
     DSM* module = DSMLoad(o.File.c_str(), 0);
     if (module == nullptr) {
         std::fprintf(stderr, "dsmplay: %s: %s (status %d)\n", o.File.c_str(),
                      LoadFailureReason(DSMStatus), DSMStatus);
         DSMDone();
-        return 1;
     }
-    if (o.Info)
-        PrintInfo(*module, stdout);
-    else
-        WriteTimeline(module, o.Seconds, stdout);
+    return module;
+}
+
+void Unload(DSM* module) {
     DSMFree(module);
     DSMDone();
-    return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 } // namespace
@@ -49,8 +48,19 @@ int main(int argc, char** argv) {
         std::fputs(Usage, stdout);
         return 0;
     }
-    if (o.Info || o.Timeline)
-        return Describe(o);
+    HeadlessHost host;
+    DSM* module = LoadSilently(o, host);
+    if (module == nullptr)
+        return 1;
+    if (o.Info || o.Timeline) {
+        if (o.Info)
+            PrintInfo(*module, stdout);
+        else
+            WriteTimeline(module, o.Seconds, stdout);
+        Unload(module);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    Unload(module);
     DSMCard card;
     if (!CardFromOptions(o, card, error)) {
         std::fprintf(stderr, "dsmplay: %s\n", error.c_str());

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# dsmplay as a person runs it: errors, rendering to WAV, the timeline and the description.
+set -euo pipefail
+dsmplay="$BIN_DIR/dsmplay"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+bytes() { for b in "$@"; do printf "\\x$(printf %02x "$b")"; done; }
+le16() { bytes $(($1 & 255)) $(($1 >> 8 & 255)); }
+le32() { le16 $(($1 & 65535)); le16 $(($1 >> 16)); }
+zeros() { head -c "$1" /dev/zero; }
+u32at() { od -An -tu4 -j"$2" -N4 "$1" | tr -d ' '; }
+u16at() { od -An -tu2 -j"$2" -N2 "$1" | tr -d ' '; }
+
+# A one-pattern song of one channel at speed 1 and 125 BPM: 64 rows of 20 ms, 1.28 s.
+{
+    printf RIFF; le32 $((4 + 8 + 192 + 8 + 66)); printf DSMF
+    printf SONG; le32 192
+    printf 'tiny'; zeros 24; zeros 8
+    le16 1; le16 0; le16 1; le16 1   # orders, samples, patterns, channels
+    bytes 64 32 1 125                # global volume, master volume, speed, BPM
+    for _ in $(seq 16); do bytes 64; done
+    zeros 128                        # order list: pattern 0
+    printf PATT; le32 66; le16 66; zeros 64
+} > tiny.tav
+
+# Errors: one line on standard error, exit status 1 (2 for the command line).
+expect_error() {
+    local status=$1 text=$2; shift 2
+    set +e; "$dsmplay" "$@" > out.txt 2> err.txt; local got=$?; set -e
+    [ "$got" = "$status" ] || fail "dsmplay $* exited $got, not $status"
+    grep -qF -- "$text" err.txt || fail "dsmplay $*: no \"$text\" in: $(cat err.txt)"
+    [ ! -s out.txt ] || fail "dsmplay $* wrote to standard output"
+}
+head -c 100 tiny.tav > short.tav
+printf 'RIFF\x04\x00\x00\x00WAVE' > wave.tav
+expect_error 1 "dsmplay: missing.tav: cannot open the file (status 3)" --wav x.wav missing.tav
+expect_error 1 "dsmplay: wave.tav: not a module (status 4)" --info wave.tav
+expect_error 1 "dsmplay: short.tav: read error (status 5)" --timeline short.tav
+expect_error 2 "unknown option --bogus" --bogus tiny.tav
+expect_error 2 "--card takes a number from 0 to 5" --card 6 tiny.tav
+expect_error 2 "no module file given" --wav x.wav
+expect_error 2 "--wav with --loop needs --seconds" --wav x.wav --loop tiny.tav
+expect_error 1 "--wav needs a sound card" --card 0 --wav x.wav tiny.tav
+printf '\x01\x00' > SOUND.CFG
+expect_error 1 "SOUND.CFG: cannot read a sound configuration" --config SOUND.CFG --wav x.wav tiny.tav
+"$dsmplay" --help | grep -q "usage: dsmplay" || fail "--help"
+
+# Rendering: the song once, to the row where it starts over, in the card's own format.
+check_wav() {
+    local file=$1 rate=$2 channels=$3 bits=$4 frames=$5
+    local data=$((frames * channels * bits / 8))
+    [ "$(head -c 4 "$file")" = RIFF ] || fail "$file: no RIFF"
+    [ "$(u32at "$file" 4)" = $((36 + data)) ] || fail "$file: RIFF length $(u32at "$file" 4)"
+    [ "$(u16at "$file" 22)" = "$channels" ] || fail "$file: channels"
+    [ "$(u32at "$file" 24)" = "$rate" ] || fail "$file: rate $(u32at "$file" 24)"
+    [ "$(u16at "$file" 34)" = "$bits" ] || fail "$file: bits"
+    [ "$(u32at "$file" 40)" = "$data" ] || fail "$file: data length $(u32at "$file" 40), not $data"
+    [ "$(stat -c %s "$file")" = $((44 + data)) ] || fail "$file: size"
+}
+"$dsmplay" --wav gus.wav tiny.tav
+check_wav gus.wav 44100 2 16 $((64 * 882))
+"$dsmplay" --card 1 --rate 8000 --wav sb.wav tiny.tav
+check_wav sb.wav 8000 1 8 $((64 * 160))
+printf '\x04\x00\x20\x02\x07\x01\x22\x56' > SOUND.CFG # Sound Blaster 16 at 22050 Hz
+"$dsmplay" --config SOUND.CFG --wav sb16.wav tiny.tav
+check_wav sb16.wav 22050 2 8 $((64 * 441))
+"$dsmplay" --loop --seconds 3 --wav long.wav tiny.tav
+check_wav long.wav 44100 2 16 $((3 * 44100))
+
+# The timeline: every row once and the row where the song starts over.
+"$dsmplay" --timeline tiny.tav > timeline.txt
+[ "$(wc -l < timeline.txt)" = 65 ] || fail "timeline has $(wc -l < timeline.txt) lines"
+[ "$(head -n 1 timeline.txt)" = "0.000 0 0 0 1 125" ] || fail "first row: $(head -n 1 timeline.txt)"
+[ "$(tail -n 1 timeline.txt)" = "1280.000 0 0 0 1 125" ] || fail "last row: $(tail -n 1 timeline.txt)"
+
+"$dsmplay" --info tiny.tav > info.txt
+grep -q '^Song: *"tiny"' info.txt || fail "--info: no song name"
+grep -q '^Length: *0:01.280, 64 rows' info.txt || fail "--info: length: $(grep Length info.txt)"
+echo "dsmplay runs: ok"
