@@ -9,6 +9,7 @@
 #include <array>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -253,7 +254,8 @@ std::unique_ptr<Host> OpenTerminalHost(std::string& error) {
     set_escdelay(25);
     SCREEN* screen = newterm(nullptr, out, stdin);
     if (screen == nullptr) {
-        error = "cannot use this terminal (is TERM set?)";
+        const char* type = std::getenv("TERM");
+        error = std::string("cannot use the terminal type '") + (type ? type : "") + "' (TERM)";
         restoreSignals();
         release();
         return nullptr;
@@ -266,6 +268,7 @@ std::unique_ptr<Host> OpenTerminalHost(std::string& error) {
         release();
         return nullptr;
     }
+    set_escdelay(25); // Esc answers at once, not after curses' default second
     cbreak();
     noecho();
     nonl();

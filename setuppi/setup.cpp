@@ -4,7 +4,6 @@
 
 namespace {
 
-// "ä" is 0x84 and "Ä" 0x8E in code page 437.
 constexpr std::int16_t MainDefault = 0;
 constexpr std::int16_t CardDefault = 1;
 constexpr std::int16_t PortDefault = 1;
@@ -24,6 +23,7 @@ constexpr word MixRates[8] = {8000, 12000, 16000, 20000, 22000, 28000, 36000, 44
 
 } // namespace
 
+// The texts are code page 437: "\x84" is "ä" and "\x8E" is "Ä".
 TMenu MainMenu = {" P"
                   "\x84\x84"
                   "Valiko ",
