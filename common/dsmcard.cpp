@@ -30,14 +30,20 @@ std::string FolderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string BaseOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 // Creates a new file beside the target under a name nobody else holds. O_EXCL with
 // O_NOFOLLOW never opens an existing file or follows a link planted under that name.
-int CreateTemporary(const std::string& folder, std::string& name) {
+int CreateTemporary(const std::string& target, std::string& name) {
+    const std::string stem = FolderOf(target) + "/." + BaseOf(target) + ".";
     std::random_device seed;
     std::mt19937_64 pick(seed());
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = folder + "/.SOUND.CFG." + std::to_string(getpid()) + "." +
-               std::to_string(pick() % 1000000000u) + ".tmp";
+        name =
+            stem + std::to_string(getpid()) + "." + std::to_string(pick() % 1000000000u) + ".tmp";
         const int fd =
             open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd >= 0 || errno != EEXIST) {
@@ -67,7 +73,7 @@ bool WriteAll(int fd, const byte* data, std::size_t size) {
 bool WriteSoundCfg(const char* FileName, const DSMCard& Card) {
     const std::string folder = FolderOf(FileName);
     std::string temporary;
-    const int fd = CreateTemporary(folder, temporary);
+    const int fd = CreateTemporary(FileName, temporary);
     if (fd < 0) {
         return false;
     }
