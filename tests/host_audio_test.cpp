@@ -1,0 +1,131 @@
+#include "host/audio.h"
+#include "host/ring.h"
+#include "host/wav.h"
+#include "tests/support/test_host.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <numeric>
+#include <thread>
+#include <vector>
+
+namespace {
+
+TEST(ByteRing, WrapsAroundAndNeverTakesMoreThanFits) {
+    ByteRing ring(10);
+    std::vector<std::uint8_t> in(7), out(10);
+    std::iota(in.begin(), in.end(), 1);
+    EXPECT_EQ(ring.Write(in.data(), 7), 7u);
+    EXPECT_EQ(ring.Read(out.data(), 5), 5u);
+    EXPECT_EQ(ring.Write(in.data(), 7), 7u); // crosses the end of the buffer
+    EXPECT_EQ(ring.Write(in.data(), 7), 1u); // full at 10
+    EXPECT_EQ(ring.Read(out.data(), 10), 10u);
+    EXPECT_EQ(out, (std::vector<std::uint8_t>{6, 7, 1, 2, 3, 4, 5, 6, 7, 1}));
+    EXPECT_EQ(ring.Read(out.data(), 10), 0u);
+}
+
+TEST(ByteRing, HandsEveryByteOverBetweenTwoThreadsInOrder) {
+    ByteRing ring(64);
+    constexpr int Total = 200000;
+    std::thread consumer([&] {
+        int next = 0;
+        std::uint8_t buf[37];
+        while (next < Total) {
+            const std::size_t n = ring.Read(buf, sizeof buf);
+            for (std::size_t i = 0; i < n; ++i, ++next)
+                ASSERT_EQ(buf[i], static_cast<std::uint8_t>(next));
+        }
+    });
+    int sent = 0;
+    while (sent < Total) {
+        std::uint8_t buf[23];
+        const int n = std::min<int>(sizeof buf, Total - sent);
+        for (int i = 0; i < n; ++i)
+            buf[i] = static_cast<std::uint8_t>(sent + i);
+        sent += static_cast<int>(ring.Write(buf, static_cast<std::size_t>(n)));
+    }
+    consumer.join();
+}
+
+TEST(VirtualAudio, PlayPositionFollowsThePcClockFromOpening) {
+    TestHost machine;
+    PcPowerOn(machine);
+    PcIdleUntil(PitHz / 2);
+    std::vector<std::uint32_t> heard;
+    auto out = OpenVirtualAudio(AudioFormat{22050, 2, 8},
+                                [&](const AudioFormat& f, const void*, std::uint32_t n) {
+                                    EXPECT_EQ(f.Rate, 22050u);
+                                    heard.push_back(n);
+                                });
+    EXPECT_EQ(out->FramesPlayed(), 0u);
+    PcIdleUntil(PitHz / 2 + PitHz);
+    EXPECT_EQ(out->FramesPlayed(), 22050u);
+    PcIdleUntil(PitHz / 2 + PitHz * 7 / 3);
+    EXPECT_EQ(out->FramesPlayed(), PitHz * 7 / 3 * 22050 / PitHz); // 51,449.99 frames
+    const std::uint8_t frames[8] = {};
+    out->Write(frames, 4);
+    EXPECT_EQ(heard, std::vector<std::uint32_t>{4});
+    OpenVirtualAudio(AudioFormat{8000, 1, 8}, nullptr)->Write(frames, 8); // dropped
+}
+
+std::vector<std::uint8_t> FileBytes(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), {}};
+}
+
+std::uint32_t Le(const std::vector<std::uint8_t>& b, std::size_t at, int size) {
+    std::uint32_t v = 0;
+    for (int i = size - 1; i >= 0; --i)
+        v = v << 8 | b[at + i];
+    return v;
+}
+
+TEST(Wav, HeaderIsFixedUpAtClose) {
+    struct Case {
+        AudioFormat Format;
+        std::uint32_t FrameBytes;
+    };
+    const std::string path = ::testing::TempDir() + "host_audio_test.wav";
+    for (Case c : {Case{{44100, 2, 16}, 4}, {{8000, 1, 8}, 1}, {{22050, 2, 8}, 2}}) {
+        WavWriter w;
+        std::string error;
+        ASSERT_TRUE(WavOpen(w, path, c.Format, error)) << error;
+        const std::vector<std::uint8_t> frames(10 * c.FrameBytes, 0x5A);
+        WavWrite(w, frames.data(), 10);
+        WavWrite(w, frames.data(), 3);
+        ASSERT_TRUE(WavClose(w, error)) << error;
+        const std::vector<std::uint8_t> b = FileBytes(path);
+        const std::uint32_t data = 13 * c.FrameBytes;
+        ASSERT_EQ(b.size(), 44 + data);
+        EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
+        EXPECT_EQ(Le(b, 4, 4), 36 + data);
+        EXPECT_EQ(std::string(b.begin() + 8, b.begin() + 16), "WAVEfmt ");
+        EXPECT_EQ(Le(b, 20, 2), 1u);
+        EXPECT_EQ(Le(b, 22, 2), c.Format.Channels);
+        EXPECT_EQ(Le(b, 24, 4), c.Format.Rate);
+        EXPECT_EQ(Le(b, 28, 4), c.Format.Rate * c.FrameBytes);
+        EXPECT_EQ(Le(b, 32, 2), c.FrameBytes);
+        EXPECT_EQ(Le(b, 34, 2), c.Format.Bits);
+        EXPECT_EQ(std::string(b.begin() + 36, b.begin() + 40), "data");
+        EXPECT_EQ(Le(b, 40, 4), data);
+        EXPECT_EQ(b.back(), 0x5A);
+    }
+    std::remove(path.c_str());
+}
+
+TEST(Wav, FailuresAreReported) {
+    WavWriter w;
+    std::string error;
+    EXPECT_FALSE(WavOpen(w, "/nonexistent-folder/x.wav", AudioFormat{8000, 1, 8}, error));
+    EXPECT_NE(error.find("cannot create"), std::string::npos);
+    ASSERT_TRUE(WavOpen(w, "/dev/full", AudioFormat{8000, 1, 8}, error));
+    const std::vector<std::uint8_t> frames(1 << 16);
+    WavWrite(w, frames.data(), 1 << 16);
+    EXPECT_FALSE(WavClose(w, error));
+    EXPECT_EQ(error, "cannot write the sound file");
+}
+
+} // namespace
