@@ -64,7 +64,7 @@ TEST(VirtualAudio, PlayPositionFollowsThePcClockFromOpening) {
     PcIdleUntil(PitHz / 2 + PitHz);
     EXPECT_EQ(out->FramesPlayed(), 22050u);
     PcIdleUntil(PitHz / 2 + PitHz * 7 / 3);
-    EXPECT_EQ(out->FramesPlayed(), PitHz * 7 / 3 * 22050 / PitHz); // 51,449.99 frames
+    EXPECT_EQ(out->FramesPlayed(), Ticks{PitHz} * 7 / 3 * 22050 / PitHz); // 51,449.99 frames
     const std::uint8_t frames[8] = {};
     out->Write(frames, 4);
     EXPECT_EQ(heard, std::vector<std::uint32_t>{4});
