@@ -86,10 +86,10 @@ static void PutInst(std::vector<byte>& Out, const DSMInst* Inst) {
     DSMEncodeSample(I.Flags, Data, I.Length);
 }
 
-// A missing pattern, or one too short to hold its own length, is written as 64 empty rows.
+// A missing pattern, or one without the rows its length names, is written as 64 empty rows.
 static void PutPatt(std::vector<byte>& Out, const DSMPatt* Patt) {
     static constexpr word EmptyLength = 2 + 64;
-    if (!Patt || Patt->Length < 2) {
+    if (!Patt || Patt->Length < 2 || (Patt->Length > 2 && !Patt->Data)) {
         PutChunkHeader(Out, DSMCodePATT, EmptyLength);
         PutWord(Out, EmptyLength);
         Out.insert(Out.end(), EmptyLength - 2u, 0);
