@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -240,6 +241,54 @@ TEST(LoaderWithoutKit, SampleDataNeedsAStartedKit) {
     EXPECT_NE(Module, nullptr);
     DSMFree(Module);
     std::remove(NoData.c_str());
+}
+
+struct NullAudio : AudioOut {
+    std::uint64_t FramesPlayed() override { return 0; }
+    void Write(const void*, std::uint32_t) override {}
+};
+
+struct AudioHost : VirtualHost {
+    std::unique_ptr<AudioOut> OpenAudio(const AudioFormat&) override {
+        return std::make_unique<NullAudio>();
+    }
+};
+
+// The data reaches the device converted, and the module owns exactly what stays in main
+// memory: the leak checker and the freeing below see to the rest.
+TEST(LoaderWithCards, DataIsConvertedAndFreedByTheCardsRules) {
+    AudioHost Machine;
+    PcPowerOn(Machine);
+    InstFields F;
+    F.Flags = DSMInstDelta;
+    F.Length = 3;
+    const std::string Path = TempFile(
+        "cards.dsm",
+        Riff(Concat({Chunk("INST", InstBody(F, {0x80, 1, 1})), Chunk("INST", InstBody({}, {}))})));
+    struct Case {
+        byte CardID;
+        bool FreeAfterDone;
+    };
+    for (const Case C : {Case{1, false}, Case{1, true}, Case{5, false}, Case{5, true}}) {
+        DSMCard Card{};
+        Card.CardID = C.CardID;
+        Card.IOAddr = 0x220;
+        Card.MixRate = 22050;
+        ASSERT_EQ(DSMInit(&Card), 0) << int(C.CardID);
+        DSM* Module = DSMLoad(Path.c_str(), 0);
+        ASSERT_NE(Module, nullptr);
+        ASSERT_NE(Module->Inst[0]->Address, nullptr);
+        EXPECT_EQ(Bytes(Module->Inst[0]->Address, Module->Inst[0]->Address + 3), (Bytes{0, 1, 2}));
+        EXPECT_EQ(Module->Inst[1]->Address, nullptr);
+        if (C.FreeAfterDone) {
+            DSMDone();
+            DSMFree(Module);
+        } else {
+            DSMFree(Module);
+            DSMDone();
+        }
+    }
+    std::remove(Path.c_str());
 }
 
 TEST(SampleConversion, DeltaThenSign) {
