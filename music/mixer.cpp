@@ -89,20 +89,26 @@ void MixVoice(DSMVoice& Voice, std::int32_t* Acc, std::uint32_t Frames, std::uin
         if (silent) {
             pos += step * n;
         } else {
+            // Samples first, then the gains in a loop that the compiler can vectorize.
+            std::int32_t s[BlockFrames];
             for (std::uint32_t i = 0; i < n; ++i) {
                 const auto at = static_cast<std::uint32_t>(pos >> 32);
-                std::int32_t s;
                 if constexpr (Interpolate) {
                     const auto f = static_cast<std::int32_t>((pos >> 25) & 0x7F);
-                    s = data[at] * 128 + (data[at + 1] - data[at]) * f;
+                    s[i] = data[at] * 128 + (data[at + 1] - data[at]) * f;
                 } else {
-                    s = data[at];
+                    s[i] = data[at];
                 }
-                a[0] += s * g.Left;
-                if constexpr (Channels == 2)
-                    a[1] += s * g.Right;
-                a += Channels;
                 pos += step;
+            }
+            if constexpr (Channels == 2) {
+                for (std::uint32_t i = 0; i < n; ++i) {
+                    a[2 * i] += s[i] * g.Left;
+                    a[2 * i + 1] += s[i] * g.Right;
+                }
+            } else {
+                for (std::uint32_t i = 0; i < n; ++i)
+                    a[i] += s[i] * g.Left;
             }
         }
         done += n;
