@@ -7,11 +7,11 @@
 #include "setuppi/menu.h"
 #include "setuppi/setup.h"
 #include "setuppi/text.h"
+#include "tests/support/test_host.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,21 +22,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Keys from a queue; once it is empty every key is Esc, so a flow that wants more keys than
-// the test gave still ends, and the test can see that it did.
-struct KeyQueueHost final : Host {
-    std::deque<word> Keys;
+// The test host's queued keys; once they run out every key is Esc, so a flow that wants more
+// keys than the test gave still ends, and the test can see that it did.
+struct KeyQueueHost final : TestHost {
     bool RanDry = false;
 
-    TimeMode Mode() const override { return TimeMode::Virtual; }
     bool PollKey(word& key) override {
-        if (Keys.empty()) {
-            RanDry = true;
-            key = BiosKeyEsc;
-        } else {
-            key = Keys.front();
-            Keys.pop_front();
+        if (TestHost::PollKey(key)) {
+            return true;
         }
+        RanDry = true;
+        key = BiosKeyEsc;
         return true;
     }
 };
@@ -388,10 +384,12 @@ TEST_F(SetupFlowTest, EveryRunStartsFromTheDefaults) {
               (std::vector<byte>{0x01, 0x00, 0x20, 0x02, 0x07, 0x01, 0x80, 0x3E}));
 }
 
-TEST_F(SetupFlowTest, TheScreenIsClearedAtTheEnd) {
+TEST_F(SetupFlowTest, TheModeIsSetAtBothEndsAndTheScreenClearedAtTheEnd) {
+    Keys.Modes.clear();
     Keys.Keys = {D, E};
     RunSetup();
-    EXPECT_EQ(BiosVideoMode(), 3);
+    EXPECT_EQ(Keys.Modes, (std::vector<byte>{3, 3}));
+    EXPECT_GE(Keys.Retraces, 2); // each menu drawing waits for a retrace
     for (int y = 0; y < 25; y++) {
         for (int x = 0; x < 80; x++) {
             ASSERT_TRUE(Char(x, y) == ' ' || Char(x, y) == 0) << x << "," << y;
