@@ -100,7 +100,7 @@ TEST(SongText, ErrorsNameTheLine) {
         {head + "pattern 0\n00 | C-4 01 65 000 |\n", "line 4: bad volume 65 (00-64 or ..)"},
         {head + "pattern 0\n00 | C-4 01 .. G0 |\n",
          "line 4: bad effect G0 (three hex digits like A0F, or 000)"},
-        {head + "pattern 0\n00 | | |\n", "line 4: row has 3 cells for 2 channels"},
+        {head + "pattern 0\n00 | | | |\n", "line 4: row has 3 cells for 2 channels"},
         {head + "pattern 0\n05 |\n05 |\n", "line 5: row 5 comes after row 5"},
         {head + "pattern 0\n64 |\n", "line 4: a row starts with its number 00-63 and a |"},
         {head + "00 |\n", "line 3: row outside a pattern"},
