@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <csignal>
+#include <cstring>
 
 namespace {
 
@@ -84,6 +85,15 @@ std::unique_ptr<WindowHost> OpenWindowHost(const WindowOptions& options, std::st
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot open a window: ") + SDL_GetError();
+        return nullptr;
+    }
+    // Without a display SDL falls back to drivers that show nothing; only take them on request.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        !(asked && std::strcmp(asked, driver) == 0)) {
+        error = "cannot open a window: no display found";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     auto host = std::make_unique<WindowHost>();
