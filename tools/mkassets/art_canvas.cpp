@@ -58,6 +58,11 @@ Ramp RampOf(byte Colour) {
     return Ramp{Colour, 1};
 }
 
+double LevelOf(byte Colour) {
+    const Ramp r = RampOf(Colour);
+    return r.Count > 1 ? static_cast<double>(Colour - r.First) / (r.Count - 1) : 1.0;
+}
+
 byte Darker(byte Colour, int Steps) {
     const Ramp r = RampOf(Colour);
     const int i = Colour - r.First - Steps;

@@ -36,6 +36,9 @@ byte Mix(Ramp a, double ta, Ramp b, double tb, double w, int x, int y);
 // The ramp that holds palette entry Colour, or a one-entry ramp for the colours outside them.
 Ramp RampOf(byte Colour);
 
+// Where Colour stands in its ramp: 0 at the dark end, 1 at the bright end.
+double LevelOf(byte Colour);
+
 // Colour moved Steps entries toward the dark end of its ramp.
 byte Darker(byte Colour, int Steps);
 

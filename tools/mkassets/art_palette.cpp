@@ -39,11 +39,11 @@ void FillRamp(Palette& Pal, Ramp r, const std::vector<Key>& Keys) {
 Palette DemoPalette() {
     Palette Pal{};
     SetEntry(Pal, CubeColour, 150, 255, 255);
-    SetEntry(Pal, 11, 255, 255, 255);
-    SetEntry(Pal, 12, 255, 40, 40);
+    SetEntry(Pal, White, 255, 255, 255);
+    SetEntry(Pal, Red, 255, 40, 40);
     SetEntry(Pal, 13, 255, 220, 120);
     SetEntry(Pal, 14, 60, 255, 120);
-    SetEntry(Pal, 15, 255, 120, 220);
+    SetEntry(Pal, Pink, 255, 120, 220);
     FillRamp(Pal, TextRamp,
              {{40, 8, 60}, {130, 20, 110}, {230, 70, 80}, {255, 170, 60}, {255, 250, 190}});
     FillRamp(

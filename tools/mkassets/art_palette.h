@@ -11,6 +11,10 @@ struct Ramp {
 
 constexpr int Black = 0;
 constexpr int CubeColour = 10;
+constexpr int White = 11;
+constexpr int Red = 12;
+constexpr int Pink = 15;
+constexpr int Outline = 2;       // entries 1 to 9 are dark greys
 constexpr Ramp TextRamp{16, 16}; // 31 is the glyphs' top row, 17 their bottom
 constexpr Ramp Night{32, 32};    // black, navy, blue, pale blue, white
 constexpr Ramp Leaf{64, 32};     // deep green to yellow-green

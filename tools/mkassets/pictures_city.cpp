@@ -82,8 +82,8 @@ void DrawLayer(Canvas& c, const Layer& L) {
             const int Mx = x + Bw / 2;
             for (int y = Top - 14; y < Top; ++y)
                 Plot(c, Mx, y, Shade(Night, L.Body + 0.02, Mx, y));
-            Plot(c, Mx, Top - 15, 12);
-            Plot(c, Mx - 1, Top - 15, 12);
+            Plot(c, Mx, Top - 15, Red);
+            Plot(c, Mx - 1, Top - 15, Red);
         }
         x += Bw + static_cast<int>(Hash01(b, 5, L.Seed) * 3.0) - 1;
     }
@@ -99,7 +99,8 @@ void Water(Canvas& c) {
             const double Wave = (Fbm(x / 40.0, y / 1.5, 3, 140) - 0.5) * (2.0 + d * 0.25);
             int sx = x + static_cast<int>(Wave * 3.0);
             sx = sx < 0 ? 0 : (sx >= W ? W - 1 : sx);
-            byte Px = Src >= 0 ? c.Px[static_cast<std::size_t>(Src * W + sx)] : byte{32};
+            byte Px = Src >= 0 ? c.Px[static_cast<std::size_t>(Src * W + sx)]
+                               : static_cast<byte>(Night.First);
             const double Ripple = Fbm(x / 25.0, y / 0.7, 2, 142);
             Px = Darker(Px, (Ripple < 0.42 ? 9 : 4) + d / 8);
             const double Glint = Fbm(x / 9.0, y / 0.8, 2, 141);

@@ -42,7 +42,7 @@ Canvas DrawSprite() {
             if (d < 0.0)
                 continue;
             if (d < 1.3) {
-                Plot(c, x, y, static_cast<byte>(12));
+                Plot(c, x, y, Red);
                 continue;
             }
             const double dx = x - 16.0;
@@ -54,19 +54,19 @@ Canvas DrawSprite() {
     const int Eyes[][2] = {{13, 13}, {19, 13}};
     for (const auto& e : Eyes) {
         for (int k = 0; k < 3; ++k) {
-            Plot(c, e[0], e[1] + k, 1);
-            Plot(c, e[0] + 1, e[1] + k, 1);
+            Plot(c, e[0], e[1] + k, Outline);
+            Plot(c, e[0] + 1, e[1] + k, Outline);
         }
-        Plot(c, e[0], e[1], 11);
+        Plot(c, e[0], e[1], White);
     }
     const int Smile[][2] = {{12, 18}, {13, 19}, {14, 20}, {15, 20},
                             {16, 20}, {17, 20}, {18, 19}, {19, 18}};
     for (const auto& s : Smile)
-        Plot(c, s[0], s[1], 1);
-    Plot(c, 11, 17, 1);
-    Plot(c, 20, 17, 1);
+        Plot(c, s[0], s[1], Outline);
+    Plot(c, 11, 17, Outline);
+    Plot(c, 20, 17, Outline);
     // Rosy cheeks.
-    Plot(c, 11, 18, 15);
-    Plot(c, 20, 18, 15);
+    Plot(c, 11, 18, Pink);
+    Plot(c, 20, 18, Pink);
     return c;
 }

@@ -77,8 +77,7 @@ byte Floor(int x, int y) {
     const double Fade = Clamp01(d / 64.0);
     if (OnLine && Haze < Bayer(x, y))
         return Shade(Rose, 0.5 + 0.3 * Fade + 0.2 * Glow, x, y);
-    return Mix(RampOf(Ground), (Ground - RampOf(Ground).First) / 31.0, Rose, 0.4 + 0.2 * Haze,
-               Haze * 0.9, x, y);
+    return Mix(RampOf(Ground), LevelOf(Ground), Rose, 0.4 + 0.2 * Haze, Haze * 0.9, x, y);
 }
 
 } // namespace
@@ -112,17 +111,16 @@ Canvas DrawTitle() {
             const double f = Field[static_cast<std::size_t>(y * W + x)];
             const double g = GlowField[static_cast<std::size_t>(y * W + x)];
             if (f >= 0.5) {
-                // Bevel: the field's slope faces the light (from the upper left) or away.
+                // Bevel: where the softened edge slopes toward the light (upper left) it shines.
                 const double sx = At(x + 1, y) - At(x - 1, y);
                 const double sy = At(x, y + 1) - At(x, y - 1);
                 const double Light = -(sx + sy) * 2.5;
                 const double v = static_cast<double>(y - LogoY) / (7 * Scale);
                 Px = Shade(Gold, 0.95 - 0.5 * v + Light, x, y);
             } else if (f >= 0.36) {
-                Px = static_cast<byte>(2);
+                Px = Outline;
             } else if (g > 0.02) {
-                Px = Mix(RampOf(Px), (Px - RampOf(Px).First) / 31.0, Rose, 0.35 + g * 0.9, g * 2.2,
-                         x, y);
+                Px = Mix(RampOf(Px), LevelOf(Px), Rose, 0.35 + g * 0.9, g * 2.2, x, y);
             }
             Plot(c, x, y, Px);
         }
