@@ -151,8 +151,11 @@ TEST_F(MadePictures, PicturesUseManyColoursAndTheSpriteSitsOnBlack) {
     EXPECT_NE(Bob[16 * 32 + 16], 0);
 }
 
-TEST(MkassetsPictures, WritingToAMissingFolderFails) {
+TEST(MkassetsPictures, WritesThatCannotBeDoneFail) {
     EXPECT_FALSE(MakePictures((fs::path(::testing::TempDir()) / "no/such/folder").string()));
+    const fs::path Dir = FreshDir("mkassets_pictures_c");
+    EXPECT_FALSE(WritePcx((Dir / "short.pcx").string(), 4, 4, std::vector<byte>(15, 1), Palette{}));
+    EXPECT_FALSE(fs::exists(Dir / "short.pcx"));
 }
 
 TEST(MkassetsPictures, RowsAreCodedInRunsThatStopAtTheRowEnd) {

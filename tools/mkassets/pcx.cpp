@@ -57,6 +57,12 @@ std::vector<byte> EncodePcx(int W, int H, const std::vector<byte>& Px, const Pal
 
 bool WritePcx(const std::string& Path, int W, int H, const std::vector<byte>& Px,
               const Palette& Pal) {
+    if (W <= 0 || H <= 0 ||
+        Px.size() != static_cast<std::size_t>(W) * static_cast<std::size_t>(H)) {
+        std::fprintf(stderr, "mkassets: %s: the picture is not %d x %d pixels\n", Path.c_str(), W,
+                     H);
+        return false;
+    }
     const std::vector<byte> Bytes = EncodePcx(W, H, Px, Pal);
     std::FILE* f = std::fopen(Path.c_str(), "wb");
     if (f == nullptr) {

@@ -12,6 +12,7 @@ using Palette = std::array<byte, 768>;
 // The whole file for a W x H picture (W even), pixel (x, y) at Px[y * W + x].
 std::vector<byte> EncodePcx(int W, int H, const std::vector<byte>& Px, const Palette& Pal);
 
-// Writes EncodePcx's bytes to Path; prints what failed and returns false.
+// Writes EncodePcx's bytes to Path; prints what failed (also pixels that are not W x H) and
+// returns false.
 bool WritePcx(const std::string& Path, int W, int H, const std::vector<byte>& Px,
               const Palette& Pal);
