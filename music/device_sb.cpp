@@ -82,7 +82,13 @@ void SBSetupVoices(word, word Master) {
 void SBPoll() {
     if (!Out)
         return;
-    const std::uint64_t target = Out->FramesPlayed() + Lead();
+    const std::uint64_t played = Out->FramesPlayed();
+    // In real time the host plays on whether frames are there or not, as a card's DMA does:
+    // frames that would start behind the play position are not made, so the sound never
+    // falls behind the song. In virtual time every frame is made (recordings keep them all).
+    if (PcTimeMode() == TimeMode::Real && Written < played)
+        Written = played;
+    const std::uint64_t target = played + Lead();
     while (Written < target) {
         const bool playing = DSMMusicPlaying();
         if (playing && !Running) {
