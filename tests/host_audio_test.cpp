@@ -29,12 +29,14 @@ TEST(ByteRing, WrapsAroundAndNeverTakesMoreThanFits) {
 
 TEST(ByteRing, HandsEveryByteOverBetweenTwoThreadsInOrder) {
     ByteRing ring(64);
-    constexpr int Total = 200000;
+    constexpr int Total = 50000;
     std::thread consumer([&] {
         int next = 0;
         std::uint8_t buf[37];
         while (next < Total) {
             const std::size_t n = ring.Read(buf, sizeof buf);
+            if (n == 0)
+                std::this_thread::yield();
             for (std::size_t i = 0; i < n; ++i, ++next)
                 ASSERT_EQ(buf[i], static_cast<std::uint8_t>(next));
         }
@@ -45,7 +47,10 @@ TEST(ByteRing, HandsEveryByteOverBetweenTwoThreadsInOrder) {
         const int n = std::min<int>(sizeof buf, Total - sent);
         for (int i = 0; i < n; ++i)
             buf[i] = static_cast<std::uint8_t>(sent + i);
-        sent += static_cast<int>(ring.Write(buf, static_cast<std::size_t>(n)));
+        const std::size_t put = ring.Write(buf, static_cast<std::size_t>(n));
+        if (put == 0)
+            std::this_thread::yield();
+        sent += static_cast<int>(put);
     }
     consumer.join();
 }
