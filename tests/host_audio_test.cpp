@@ -30,6 +30,7 @@ TEST(ByteRing, WrapsAroundAndNeverTakesMoreThanFits) {
 TEST(ByteRing, HandsEveryByteOverBetweenTwoThreadsInOrder) {
     ByteRing ring(64);
     constexpr int Total = 50000;
+    int mismatches = 0;
     std::thread consumer([&] {
         int next = 0;
         std::uint8_t buf[37];
@@ -38,7 +39,7 @@ TEST(ByteRing, HandsEveryByteOverBetweenTwoThreadsInOrder) {
             if (n == 0)
                 std::this_thread::yield();
             for (std::size_t i = 0; i < n; ++i, ++next)
-                ASSERT_EQ(buf[i], static_cast<std::uint8_t>(next));
+                mismatches += buf[i] != static_cast<std::uint8_t>(next);
         }
     });
     int sent = 0;
@@ -53,6 +54,7 @@ TEST(ByteRing, HandsEveryByteOverBetweenTwoThreadsInOrder) {
         sent += static_cast<int>(put);
     }
     consumer.join();
+    EXPECT_EQ(mismatches, 0);
 }
 
 TEST(VirtualAudio, PlayPositionFollowsThePcClockFromOpening) {
