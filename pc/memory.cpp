@@ -1,6 +1,6 @@
-// The PC's memory: one static block of 1 MiB, plus 64 KiB beyond its end so that any
-// segment:offset pointer can address a full segment without leaving the block (as on a 286 or
-// later with the A20 line open). Power-on clears it and puts the 8x8 font ROM at F000:FA6E.
+// The PC's memory: one static block of 1 MiB. Addresses wrap at 1 MiB as on an 8086; 64 KiB
+// more lie beyond the end so that a pointer to any segment:offset can reach a whole segment
+// without leaving the block. Power-on clears it all and puts the 8x8 font ROM at F000:FA6E.
 #include "pc/devices.h"
 #include "pc/font.h"
 

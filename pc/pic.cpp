@@ -65,6 +65,15 @@ void MaskWrite(word port, byte value) {
         Masked = static_cast<std::uint16_t>((Masked & 0x00FF) | value << 8);
 }
 
+// The highest-priority line that is pending and not blocked, or -1.
+int NextLine() {
+    for (byte line : Priority) {
+        if ((Pending & Bit(line)) && !Blocked(line))
+            return line;
+    }
+    return -1;
+}
+
 } // namespace
 
 void PicReset() {
@@ -94,19 +103,9 @@ void PcRaiseIrq(byte line) {
 }
 
 void PicDeliver() {
-    for (;;) {
-        if (!InterruptFlag)
-            return;
-        const byte* found = nullptr;
-        for (const byte& line : Priority) {
-            if ((Pending & Bit(line)) && !Blocked(line)) {
-                found = &line;
-                break;
-            }
-        }
-        if (!found)
-            return;
-        byte line = *found;
+    int found = -1;
+    while (InterruptFlag && (found = NextLine()) >= 0) {
+        auto line = static_cast<byte>(found);
         Pending &= static_cast<std::uint16_t>(~Bit(line));
         InService |= Bit(line);
         if (line >= 8)

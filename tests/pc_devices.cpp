@@ -27,9 +27,9 @@ TEST_F(PcDevices, PowerOnLeavesTextModeFontAndZeroedMemory) {
 TEST_F(PcDevices, SegmentOffsetAddressesWrapAtOneMegabyte) {
     EXPECT_EQ(MK_FP(0xA000, 0x10), MK_FP(0xA001, 0));
     EXPECT_EQ(MK_FP(0xFFFF, 0x10), MK_FP(0, 0));
-    byte* last = MK_FP(0xFFFF, 0xFFFF); // a whole segment is addressable from any pointer
-    last[0xFFFF] = 1;
-    EXPECT_EQ(last[0xFFFF], 1);
+    byte* top = MK_FP(0xFFFF, 0); // a whole segment is addressable from any pointer
+    top[0xFFFF] = 1;
+    EXPECT_EQ(top[0xFFFF], 1);
 }
 
 TEST_F(PcDevices, ModeSetClearsThatModesMemoryOnly) {
