@@ -31,16 +31,36 @@ void HandleEvents(WindowHost& host) {
     while (SDL_PollEvent(&ev)) {
         if (ev.type == SDL_QUIT) {
             PcRequestQuit();
+        } else if (ev.type == SDL_WINDOWEVENT) {
+            host.Dirty = true;
         } else if (ev.type == SDL_KEYDOWN && !ev.key.repeat && ev.key.keysym.sym == SDLK_RETURN &&
                    (ev.key.keysym.mod & KMOD_ALT)) {
             host.Fullscreen = !host.Fullscreen;
             SDL_SetWindowFullscreen(host.Window,
                                     host.Fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+            host.Dirty = true;
         }
     }
 }
 
+// The display's state as it affects the picture: the frame, the colour table and the mode.
+void Snapshot(std::vector<std::uint8_t>& out) {
+    const std::size_t frame = std::size_t{DisplayWidth} * DisplayHeight;
+    out.resize(frame + 768 + 1);
+    std::memcpy(out.data(), MK_FP(0xA000, 0), frame);
+    std::memcpy(out.data() + frame, PcDac(), 768);
+    out[frame + 768] = BiosVideoMode();
+}
+
+// Draws the display into the window, unless it shows that already: most scenes keep one
+// picture for many seconds, and drawing costs far more than comparing.
 void Present(WindowHost& host) {
+    static std::vector<std::uint8_t> now;
+    Snapshot(now);
+    if (!host.Dirty && now == host.Shown)
+        return;
+    host.Shown.swap(now);
+    host.Dirty = false;
     SDL_SetRenderDrawColor(host.Renderer, 0, 0, 0, 255);
     SDL_RenderClear(host.Renderer);
     if (BiosVideoMode() == 0x13) {
@@ -107,6 +127,9 @@ std::unique_ptr<WindowHost> OpenWindowHost(const WindowOptions& options, std::st
         return nullptr;
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // SDL's own blitter scales a 320x200 frame cheaply everywhere; a GL renderer that falls back
+    // to software rasterising costs many times more. SDL_RENDER_DRIVER still picks another.
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
     host->Renderer = SDL_CreateRenderer(host->Window, -1, 0);
     if (host->Renderer)
         host->Texture = SDL_CreateTexture(host->Renderer, SDL_PIXELFORMAT_RGB24,

@@ -25,7 +25,9 @@ struct WindowHost : Host {
     SDL_Renderer* Renderer = nullptr;
     SDL_Texture* Texture = nullptr;
     bool Fullscreen = false;
+    bool Dirty = true; // the window needs drawing even if the display is the same
     std::vector<std::uint8_t> Rgb;
+    std::vector<std::uint8_t> Shown; // frame, colour table and mode last presented
 
     WindowHost() = default;
     WindowHost(const WindowHost&) = delete;
