@@ -73,6 +73,8 @@ void PcPowerOn(Host& host) {
     VgaReset();
     CmosReset();
     DosReset();
+    // The clock starts once the machine is ready: resetting the devices takes host time too.
+    PowerOnTime = SteadyClock::now();
 }
 
 Host& PcHost() {
