@@ -13,6 +13,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -71,8 +72,9 @@ const PictureFile Files[] = {{"leka.tav", DrawTitle, 320, 200},
                              {"city.tav", DrawCity, 320, 200},
                              {"kakka.tav", DrawSprite, 32, 32}};
 
+// Named after the process too: ctest runs each test in a process of its own, side by side.
 fs::path FreshDir(const std::string& Name) {
-    const fs::path Dir = fs::path(::testing::TempDir()) / Name;
+    const fs::path Dir = fs::path(::testing::TempDir()) / (Name + "_" + std::to_string(getpid()));
     fs::remove_all(Dir);
     fs::create_directories(Dir);
     return Dir;
