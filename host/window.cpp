@@ -130,6 +130,7 @@ std::unique_ptr<WindowHost> OpenWindowHost(const WindowOptions& options, std::st
     // SDL's own blitter scales a 320x200 frame cheaply everywhere; a GL renderer that falls back
     // to software rasterising costs many times more. SDL_RENDER_DRIVER still picks another.
     SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     host->Renderer = SDL_CreateRenderer(host->Window, -1, 0);
     if (host->Renderer)
         host->Texture = SDL_CreateTexture(host->Renderer, SDL_PIXELFORMAT_RGB24,
