@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr std::uint32_t BlockFrames = 256;
@@ -38,7 +42,77 @@ Span SpanOf(const DSMInst& Inst) {
     return {0, Inst.Length, false};
 }
 
-// One voice into Acc (Channels int32 per frame). Positions are 32.32 fixed point.
+// Frames that stay inside the safe part of the sample: no checks. Positions are 32.32 fixed
+// point; the interpolation uses the top 7 bits of the fraction.
+template <bool Interpolate, int Channels>
+void MixRun(const std::int8_t* data, std::uint64_t& pos, std::uint64_t step, std::int32_t* a,
+            std::uint32_t n, Gains g) {
+    for (std::uint32_t i = 0; i < n; ++i, pos += step) {
+        const auto at = static_cast<std::uint32_t>(pos >> 32);
+        std::int32_t s = data[at];
+        if constexpr (Interpolate) {
+            const auto f = static_cast<std::int32_t>((pos >> 25) & 0x7F);
+            s = s * 128 + (data[at + 1] - s) * f;
+        }
+        a[i * Channels] += s * g.Left;
+        if constexpr (Channels == 2)
+            a[i * 2 + 1] += s * g.Right;
+    }
+}
+
+#if defined(__SSE2__)
+// The Gravis Ultrasound's run, four frames at a time; what is left goes through the plain
+// loop. Per frame one 16-bit load fetches both neighbouring bytes, and one multiply-add
+// (pmaddwd) interpolates them: byte0 x (128 - f) + byte1 x f, which is byte0 x 128 +
+// (byte1 - byte0) x f exactly. The result fits 16 bits, so a second multiply-add against
+// (gain, 0) pairs scales it to both sides at once.
+template <>
+void MixRun<true, 2>(const std::int8_t* data, std::uint64_t& pos, std::uint64_t step,
+                     std::int32_t* a, std::uint32_t n, Gains g) {
+    const auto low = [](std::uint64_t x) {
+        return static_cast<int>(static_cast<std::uint32_t>(x));
+    };
+    const auto pair = [data](std::uint64_t p) {
+        std::uint16_t bytes;
+        std::memcpy(&bytes, data + (p >> 32), sizeof bytes);
+        return static_cast<int>(bytes);
+    };
+    const int left = g.Left & 0xFFFF, right = g.Right & 0xFFFF;
+    const __m128i gains = _mm_setr_epi32(left, right, left, right);
+    const __m128i full = _mm_set1_epi32(128);
+    // The four frames' fractions; only their low 32 bits matter, so they wrap freely.
+    __m128i frac =
+        _mm_setr_epi32(low(pos), low(pos + step), low(pos + 2 * step), low(pos + 3 * step));
+    const __m128i fracStep = _mm_set1_epi32(low(4 * step));
+    for (; n >= 4; n -= 4, a += 8, pos += 4 * step) {
+        __m128i bytes = _mm_cvtsi32_si128(pair(pos));
+        bytes = _mm_insert_epi16(bytes, pair(pos + step), 1);
+        bytes = _mm_insert_epi16(bytes, pair(pos + 2 * step), 2);
+        bytes = _mm_insert_epi16(bytes, pair(pos + 3 * step), 3);
+        const __m128i samples = _mm_srai_epi16(_mm_unpacklo_epi8(bytes, bytes), 8);
+        const __m128i f = _mm_srli_epi32(frac, 25);
+        const __m128i weights = _mm_sub_epi32(_mm_add_epi32(_mm_slli_epi32(f, 16), full), f);
+        const __m128i s = _mm_madd_epi16(samples, weights);
+        frac = _mm_add_epi32(frac, fracStep);
+        auto* a0 = reinterpret_cast<__m128i*>(a);
+        auto* a1 = reinterpret_cast<__m128i*>(a + 4);
+        const __m128i s01 = _mm_shuffle_epi32(s, _MM_SHUFFLE(1, 1, 0, 0));
+        const __m128i s23 = _mm_shuffle_epi32(s, _MM_SHUFFLE(3, 3, 2, 2));
+        _mm_storeu_si128(a0, _mm_add_epi32(_mm_loadu_si128(a0), _mm_madd_epi16(s01, gains)));
+        _mm_storeu_si128(a1, _mm_add_epi32(_mm_loadu_si128(a1), _mm_madd_epi16(s23, gains)));
+    }
+    for (std::uint32_t i = 0; i < n; ++i, pos += step) {
+        const auto at = static_cast<std::uint32_t>(pos >> 32);
+        const std::int32_t s0 = data[at];
+        const auto f = static_cast<std::int32_t>((pos >> 25) & 0x7F);
+        const std::int32_t s = s0 * 128 + (data[at + 1] - s0) * f;
+        a[i * 2] += s * g.Left;
+        a[i * 2 + 1] += s * g.Right;
+    }
+}
+#endif
+
+// One voice into Acc (Channels int32 per frame).
 template <bool Interpolate, int Channels>
 void MixVoice(DSMVoice& Voice, std::int32_t* Acc, std::uint32_t Frames, std::uint32_t Rate,
               Gains g) {
@@ -81,36 +155,13 @@ void MixVoice(DSMVoice& Voice, std::int32_t* Acc, std::uint32_t Frames, std::uin
             ++done;
             continue;
         }
-        // Frames that stay inside the safe part need no checks.
         const std::uint64_t limit = std::uint64_t{Interpolate ? span.End - 1 : span.End} << 32;
         const auto n = static_cast<std::uint32_t>(
             std::min<std::uint64_t>((limit - pos + step - 1) / step, Frames - done));
-        std::int32_t* a = Acc + done * Channels;
-        if (silent) {
+        if (silent)
             pos += step * n;
-        } else {
-            // Samples first, then the gains in a loop that the compiler can vectorize.
-            std::int32_t s[BlockFrames];
-            for (std::uint32_t i = 0; i < n; ++i) {
-                const auto at = static_cast<std::uint32_t>(pos >> 32);
-                if constexpr (Interpolate) {
-                    const auto f = static_cast<std::int32_t>((pos >> 25) & 0x7F);
-                    s[i] = data[at] * 128 + (data[at + 1] - data[at]) * f;
-                } else {
-                    s[i] = data[at];
-                }
-                pos += step;
-            }
-            if constexpr (Channels == 2) {
-                for (std::uint32_t i = 0; i < n; ++i) {
-                    a[2 * i] += s[i] * g.Left;
-                    a[2 * i + 1] += s[i] * g.Right;
-                }
-            } else {
-                for (std::uint32_t i = 0; i < n; ++i)
-                    a[i] += s[i] * g.Left;
-            }
-        }
+        else
+            MixRun<Interpolate, Channels>(data, pos, step, Acc + done * Channels, n, g);
         done += n;
     }
     if (Voice.Playing)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -198,6 +199,59 @@ TEST(MixerGUS, ClipsTheSum) {
     MixGUS(voices, 8, Rate, out, 2);
     EXPECT_EQ(out[0], 32767);
     EXPECT_EQ(out[2], -32768);
+}
+
+// The frame-by-frame definition of the Gravis Ultrasound mix for one voice that stays
+// inside a sample with no loop boundary in reach: byte x 128 + (next - byte) x the top 7
+// bits of the fraction, times the side's gain, then down 13 bits and clipped.
+std::vector<std::int16_t> PlainGUS(const std::vector<std::int8_t>& data, std::uint64_t pos,
+                                   std::uint64_t step, int left, int right, std::uint32_t frames) {
+    std::vector<std::int16_t> out;
+    for (std::uint32_t i = 0; i < frames; ++i, pos += step) {
+        const auto at = static_cast<std::size_t>(pos >> 32);
+        const int f = static_cast<int>((pos >> 25) & 0x7F);
+        const int s = data[at] * 128 + (data[at + 1] - data[at]) * f;
+        out.push_back(static_cast<std::int16_t>(std::clamp((s * left) >> 13, -32768, 32767)));
+        out.push_back(static_cast<std::int16_t>(std::clamp((s * right) >> 13, -32768, 32767)));
+    }
+    return out;
+}
+
+TEST(MixerGUS, LongRunsMatchTheFrameByFrameDefinition) {
+    std::vector<std::int8_t> data(20000);
+    std::uint32_t seed = 1;
+    for (std::int8_t& b : data) {
+        seed = seed * 1664525u + 1013904223u;
+        b = static_cast<std::int8_t>(seed >> 24);
+    }
+    data[100] = -128; // the extremes, side by side
+    data[101] = 127;
+    Sample s(data);
+    struct Case {
+        word Period;
+        byte Volume, Balance;
+        std::uint32_t Fraction, Frames;
+    };
+    // Steps below, at and above a byte a frame; odd frame counts leave a tail after any
+    // grouping; every balance side and a fraction that wraps between grouped frames.
+    for (Case c : {Case{428, 64, 0x40, 0, 1001}, Case{1712, 64, 0x00, 0xFFFFFFFFu, 3003},
+                   Case{113, 37, 0x13, 0x12345678u, 999}, Case{5000, 64, 0x80, 0x7FFFFFFFu, 2},
+                   Case{300, 1, 0x6A, 0x80000000u, 1023}}) {
+        DSMVoice v = VoiceOf(s, c.Period, c.Volume, c.Balance);
+        v.Position = 99;
+        v.Fraction = c.Fraction;
+        const std::uint64_t step = (std::uint64_t{DSMPeriodClock} << 32) / (c.Period * 44100ull);
+        const int level = c.Volume * 64;
+        const int left = c.Balance <= 0x40 ? level : c.Volume * (0x80 - c.Balance);
+        const int right = c.Balance <= 0x40 ? c.Volume * c.Balance : level;
+        const std::uint64_t start = (std::uint64_t{99} << 32) | c.Fraction;
+        std::vector<std::int16_t> out(c.Frames * 2);
+        MixGUS(&v, 1, GUSMixRate, out.data(), c.Frames);
+        EXPECT_EQ(out, PlainGUS(data, start, step, left, right, c.Frames)) << c.Period;
+        const std::uint64_t end = start + step * c.Frames;
+        EXPECT_EQ(v.Position, static_cast<std::uint32_t>(end >> 32)) << c.Period;
+        EXPECT_EQ(v.Fraction, static_cast<std::uint32_t>(end)) << c.Period;
+    }
 }
 
 TEST(Mixer, HugeStepsAndLatePositionsStayInsideTheSample) {
