@@ -207,7 +207,17 @@ void MixGUS(DSMVoice* Voices, int Count, std::uint32_t Rate, std::int16_t* Out,
     while (Frames > 0) {
         const std::uint32_t n = std::min(Frames, BlockFrames);
         MixVoices<true, 2>(Voices, Count, acc, n, Rate, true);
-        for (std::uint32_t i = 0; i < n * 2; ++i)
+        std::uint32_t i = 0;
+#if defined(__SSE2__)
+        // The saturating pack clips eight values at once, exactly as the plain loop does.
+        for (; i + 8 <= n * 2; i += 8) {
+            const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(acc + i));
+            const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(acc + i + 4));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + i),
+                             _mm_packs_epi32(_mm_srai_epi32(lo, 13), _mm_srai_epi32(hi, 13)));
+        }
+#endif
+        for (; i < n * 2; ++i)
             Out[i] = static_cast<std::int16_t>(std::clamp(acc[i] >> 13, -32768, 32767));
         Out += n * 2;
         Frames -= n;

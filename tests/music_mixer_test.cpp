@@ -191,14 +191,15 @@ TEST(MixerGUS, SurroundIsCentreAndMasterVolumeHasNoPart) {
 }
 
 TEST(MixerGUS, ClipsTheSum) {
-    Sample s({127, -128});
+    // Five frames: ten values, so both the grouped conversion and the one after it clip.
+    Sample s({127, -128, 8, 127, -128, 8});
     DSMVoice voices[8];
     for (DSMVoice& v : voices)
         v = VoiceOf(s);
-    std::int16_t out[4];
-    MixGUS(voices, 8, Rate, out, 2);
-    EXPECT_EQ(out[0], 32767);
-    EXPECT_EQ(out[2], -32768);
+    std::vector<std::int16_t> out(10);
+    MixGUS(voices, 8, Rate, out.data(), 5);
+    EXPECT_EQ(out, (std::vector<std::int16_t>{32767, 32767, -32768, -32768, 4096, 4096, 32767,
+                                              32767, -32768, -32768}));
 }
 
 // The frame-by-frame definition of the Gravis Ultrasound mix for one voice that stays
