@@ -1,8 +1,8 @@
 #include "host/png.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <zlib.h>
 
 namespace {
 
@@ -41,31 +41,6 @@ void Chunk(std::vector<std::uint8_t>& out, const char* type,
     Put32(out, Crc(out.data() + start, out.size() - start));
 }
 
-// A zlib stream of stored blocks (at most 65,535 bytes each).
-std::vector<std::uint8_t> Zlib(const std::vector<std::uint8_t>& raw) {
-    std::vector<std::uint8_t> out = {0x78, 0x01};
-    std::size_t pos = 0;
-    do {
-        const std::size_t n = std::min<std::size_t>(65535, raw.size() - pos);
-        const bool last = pos + n == raw.size();
-        out.push_back(last ? 1 : 0);
-        out.push_back(static_cast<std::uint8_t>(n));
-        out.push_back(static_cast<std::uint8_t>(n >> 8));
-        out.push_back(static_cast<std::uint8_t>(~n));
-        out.push_back(static_cast<std::uint8_t>(~n >> 8));
-        out.insert(out.end(), raw.begin() + static_cast<std::ptrdiff_t>(pos),
-                   raw.begin() + static_cast<std::ptrdiff_t>(pos + n));
-        pos += n;
-    } while (pos < raw.size());
-    std::uint32_t a = 1, b = 0;
-    for (std::uint8_t byte : raw) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
-    Put32(out, (b << 16) | a);
-    return out;
-}
-
 } // namespace
 
 std::vector<std::uint8_t> EncodePng(const std::uint8_t* rgb, int Width, int Height) {
@@ -85,13 +60,20 @@ std::vector<std::uint8_t> EncodePng(const std::uint8_t* rgb, int Width, int Heig
         const std::uint8_t* line = rgb + row * static_cast<std::size_t>(y);
         raw.insert(raw.end(), line, line + row);
     }
-    Chunk(out, "IDAT", Zlib(raw));
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<std::uint8_t> packed(size);
+    if (compress2(packed.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 9) != Z_OK)
+        return {};
+    packed.resize(size);
+    Chunk(out, "IDAT", packed);
     Chunk(out, "IEND", {});
     return out;
 }
 
 bool WritePng(const std::string& Path, const std::uint8_t* rgb, int Width, int Height) {
     const std::vector<std::uint8_t> png = EncodePng(rgb, Width, Height);
+    if (png.empty())
+        return false;
     std::FILE* f = std::fopen(Path.c_str(), "wb");
     if (f == nullptr)
         return false;

@@ -1,4 +1,4 @@
-// A small PNG writer for screenshots: 8-bit RGB, stored (uncompressed) deflate blocks.
+// A small PNG writer for screenshots: 8-bit RGB, compressed with zlib.
 #pragma once
 
 #include <cstdint>
@@ -6,6 +6,7 @@
 #include <vector>
 
 // Encodes Width x Height pixels of 3 bytes each (red, green, blue), rows top to bottom.
+// Empty when compression fails.
 std::vector<std::uint8_t> EncodePng(const std::uint8_t* rgb, int Width, int Height);
 
 // Writes the PNG to Path; false (with errno set by the failing call) when it cannot.

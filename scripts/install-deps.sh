@@ -3,7 +3,7 @@
 set -euo pipefail
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-packages=(cmake g++ clang libclang-rt-14-dev pkg-config make libsdl2-dev libncurses-dev
+packages=(cmake g++ clang libclang-rt-14-dev pkg-config make libsdl2-dev libncurses-dev zlib1g-dev
   libgtest-dev libbenchmark-dev libopenmpt-dev openmpt123 ffmpeg tmux xvfb xauth)
 missing=()
 for p in "${packages[@]}"; do
