@@ -42,33 +42,14 @@ Span SpanOf(const DSMInst& Inst) {
     return {0, Inst.Length, false};
 }
 
-// Frames that stay inside the safe part of the sample: no checks. Positions are 32.32 fixed
-// point; the interpolation uses the top 7 bits of the fraction.
-template <bool Interpolate, int Channels>
-void MixRun(const std::int8_t* data, std::uint64_t& pos, std::uint64_t step, std::int32_t* a,
-            std::uint32_t n, Gains g) {
-    for (std::uint32_t i = 0; i < n; ++i, pos += step) {
-        const auto at = static_cast<std::uint32_t>(pos >> 32);
-        std::int32_t s = data[at];
-        if constexpr (Interpolate) {
-            const auto f = static_cast<std::int32_t>((pos >> 25) & 0x7F);
-            s = s * 128 + (data[at + 1] - s) * f;
-        }
-        a[i * Channels] += s * g.Left;
-        if constexpr (Channels == 2)
-            a[i * 2 + 1] += s * g.Right;
-    }
-}
-
 #if defined(__SSE2__)
-// The Gravis Ultrasound's run, four frames at a time; what is left goes through the plain
-// loop. Per frame one 16-bit load fetches both neighbouring bytes, and one multiply-add
-// (pmaddwd) interpolates them: byte0 x (128 - f) + byte1 x f, which is byte0 x 128 +
-// (byte1 - byte0) x f exactly. The result fits 16 bits, so a second multiply-add against
-// (gain, 0) pairs scales it to both sides at once.
-template <>
-void MixRun<true, 2>(const std::int8_t* data, std::uint64_t& pos, std::uint64_t step,
-                     std::int32_t* a, std::uint32_t n, Gains g) {
+// The Gravis Ultrasound's frames, four at a time; pos, a and n move past them. Per frame
+// one 16-bit load fetches both neighbouring bytes, and one multiply-add (pmaddwd)
+// interpolates them: byte x (128 - f) + next x f, which is byte x 128 + (next - byte) x f
+// exactly. That fits 16 bits, so a second multiply-add against (gain, 0) pairs scales it to
+// both sides at once.
+void MixGrouped(const std::int8_t* data, std::uint64_t& pos, std::uint64_t step, std::int32_t*& a,
+                std::uint32_t& n, Gains g) {
     const auto low = [](std::uint64_t x) {
         return static_cast<int>(static_cast<std::uint32_t>(x));
     };
@@ -89,6 +70,7 @@ void MixRun<true, 2>(const std::int8_t* data, std::uint64_t& pos, std::uint64_t 
         bytes = _mm_insert_epi16(bytes, pair(pos + step), 1);
         bytes = _mm_insert_epi16(bytes, pair(pos + 2 * step), 2);
         bytes = _mm_insert_epi16(bytes, pair(pos + 3 * step), 3);
+        // Each byte doubled into an int16 lane's high half; the shift then sign-extends it.
         const __m128i samples = _mm_srai_epi16(_mm_unpacklo_epi8(bytes, bytes), 8);
         const __m128i f = _mm_srli_epi32(frac, 25);
         const __m128i weights = _mm_sub_epi32(_mm_add_epi32(_mm_slli_epi32(f, 16), full), f);
@@ -101,16 +83,30 @@ void MixRun<true, 2>(const std::int8_t* data, std::uint64_t& pos, std::uint64_t 
         _mm_storeu_si128(a0, _mm_add_epi32(_mm_loadu_si128(a0), _mm_madd_epi16(s01, gains)));
         _mm_storeu_si128(a1, _mm_add_epi32(_mm_loadu_si128(a1), _mm_madd_epi16(s23, gains)));
     }
-    for (std::uint32_t i = 0; i < n; ++i, pos += step) {
-        const auto at = static_cast<std::uint32_t>(pos >> 32);
-        const std::int32_t s0 = data[at];
-        const auto f = static_cast<std::int32_t>((pos >> 25) & 0x7F);
-        const std::int32_t s = s0 * 128 + (data[at + 1] - s0) * f;
-        a[i * 2] += s * g.Left;
-        a[i * 2 + 1] += s * g.Right;
-    }
 }
 #endif
+
+// Frames that stay inside the safe part of the sample: no checks. Positions are 32.32 fixed
+// point; the interpolation uses the top 7 bits of the fraction.
+template <bool Interpolate, int Channels>
+void MixRun(const std::int8_t* data, std::uint64_t& pos, std::uint64_t step, std::int32_t* a,
+            std::uint32_t n, Gains g) {
+#if defined(__SSE2__)
+    if constexpr (Interpolate && Channels == 2)
+        MixGrouped(data, pos, step, a, n, g);
+#endif
+    for (std::uint32_t i = 0; i < n; ++i, pos += step) {
+        const auto at = static_cast<std::uint32_t>(pos >> 32);
+        std::int32_t s = data[at];
+        if constexpr (Interpolate) {
+            const auto f = static_cast<std::int32_t>((pos >> 25) & 0x7F);
+            s = s * 128 + (data[at + 1] - s) * f;
+        }
+        a[i * Channels] += s * g.Left;
+        if constexpr (Channels == 2)
+            a[i * 2 + 1] += s * g.Right;
+    }
+}
 
 // One voice into Acc (Channels int32 per frame).
 template <bool Interpolate, int Channels>
