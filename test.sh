@@ -23,7 +23,7 @@ ctest --test-dir build-asan --output-on-failure -j"$jobs"
 
 echo "== fuzzers"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFUZZ=ON >/dev/null
-cmake --build build-fuzz -j"$jobs"
+cmake --build build-fuzz -j"$jobs" --target fuzzers
 ./scripts/run-fuzzers.sh build-fuzz "${FUZZ_SECONDS:-60}"
 
 echo "== all tests passed"
