@@ -12,15 +12,18 @@ static constexpr std::uint64_t TickCost = 5ull * PitHz;
 
 static InterruptHandler OldUserTick = nullptr;
 static bool Running = false; // the song was playing at the last call
+static Ticks QuietSince = 0; // the last time the device saw no song playing
 static Ticks LastTime = 0;
 static std::uint64_t Credit = 0;
 
 static void RunDueTicks() {
     const Ticks Now = PcNow();
     if (!Running) {
-        // The first tick plays at once; the next ones follow at the song's rate.
+        // The song started after the device last saw it quiet: its first tick was due then,
+        // and the ticks due since are caught up now, so the song keeps its time from the
+        // start although the user tick comes only 18.2 times a second.
         Running = true;
-        LastTime = Now;
+        LastTime = QuietSince;
         Credit = TickCost;
     }
     byte Rate = DSMGetMusicInfo()->BPM;
@@ -39,18 +42,24 @@ static void RunDueTicks() {
     }
 }
 
+// Notes that no song plays now.
+static void Quiet() {
+    Running = false;
+    QuietSince = PcNow();
+}
+
 static void UserTick() {
     if (DSMMusicPlaying())
         RunDueTicks();
     else
-        Running = false;
+        Quiet();
     if (OldUserTick)
         OldUserTick();
 }
 
 static std::int16_t NullInit(const DSMCard&) {
     OldUserTick = getvect(0x1C);
-    Running = false;
+    Quiet();
     setvect(0x1C, UserTick);
     return 0;
 }
@@ -66,7 +75,12 @@ static std::int16_t NullAllocSampleData(DSMInst*) {
 }
 static void NullFreeSampleData(DSMInst*) {}
 static void NullSetupVoices(word, word) {}
-static void NullPoll() {}
+// The kit's service routine only watches for a song that has not started yet, so that the
+// song's first tick is timed from a moment closer to its start than the last user tick.
+static void NullPoll() {
+    if (!DSMMusicPlaying())
+        Quiet();
+}
 
 const DSMDevice NULLAudioDevice = {
     "silent",           NullInit,        NullDone, 2, NullAllocSampleData,
