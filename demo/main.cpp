@@ -15,6 +15,7 @@
 #include "host/recorder.h"
 #include "host/window.h"
 #include "music/kit.h"
+#include "music/status_text.h"
 #include "pc/pc.h"
 #include "timer/timer.h"
 
@@ -123,23 +124,6 @@ void GiveBack() {
 void EndFromReader() {
     GiveBack();
     CloseFrontEnd();
-}
-
-const char* StatusReason(std::int16_t status) {
-    switch (status) {
-    case DSMErrNoMemory:
-        return "out of memory";
-    case DSMErrDevice:
-        return "the sound device cannot take the sample data";
-    case DSMErrOpen:
-        return "cannot open the file";
-    case DSMErrFormat:
-        return "not a music module";
-    case DSMErrRead:
-        return "read error: the file ends early or is damaged";
-    default:
-        return "unknown error";
-    }
 }
 
 Ticks musicStart = 0;
@@ -263,7 +247,7 @@ int RunDemo(const DemoTrace& trace) {
     if (Module == nullptr) {
         const std::int16_t status = DSMStatus;
         GiveBack();
-        std::fprintf(stderr, "demo: kiksa.tav: %s (status %d)\n", StatusReason(status), status);
+        std::fprintf(stderr, "demo: kiksa.tav: %s (status %d)\n", DSMStatusText(status), status);
         return 1;
     }
     DSMSetupVoices(Module->Song.NumChannels, Module->Song.MasterVolume);

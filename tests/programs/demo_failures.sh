@@ -45,7 +45,7 @@ mv away.tav leka.tav
 printf 'RIFF\004\000\000\000WAVE' > kiksa.tav
 run
 [ "$status" -eq 1 ] || { echo "bad module: status $status"; exit 1; }
-grep -q "not a music module (status 4)" err.txt || { echo "bad module: message"; cat err.txt; exit 1; }
+grep -q "not a module (status 4)" err.txt || { echo "bad module: message"; cat err.txt; exit 1; }
 rm kiksa.tav
 run
 [ "$status" -eq 1 ] || { echo "missing module: status $status"; exit 1; }

@@ -4,7 +4,7 @@
 #include "tools/dsmplay/info.h"
 #include "tools/dsmplay/options.h"
 #include "tools/dsmplay/play.h"
-#include "tools/dsmplay/status.h"
+#include "music/status_text.h"
 #include "tools/dsmplay/timeline.h"
 
 #include <cstdio>
@@ -24,7 +24,7 @@ DSM* LoadSilently(const Options& o, HeadlessHost& host) {
     DSM* module = DSMLoad(o.File.c_str(), 0);
     if (module == nullptr) {
         std::fprintf(stderr, "dsmplay: %s: %s (status %d)\n", o.File.c_str(),
-                     LoadFailureReason(DSMStatus), DSMStatus);
+                     DSMStatusText(DSMStatus), DSMStatus);
         DSMDone();
     }
     return module;

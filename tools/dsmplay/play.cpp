@@ -5,7 +5,7 @@
 #include "host/wav.h"
 #include "music/kit.h"
 #include "tools/dsmplay/song_watch.h"
-#include "tools/dsmplay/status.h"
+#include "music/status_text.h"
 
 #include <csignal>
 #include <cstdio>
@@ -153,7 +153,7 @@ int PlayModule(const Options& o, const DSMCard& Card) {
     DSM* module = DSMLoad(o.File.c_str(), 0);
     if (module == nullptr) {
         std::fprintf(stderr, "dsmplay: %s: %s (status %d)\n", o.File.c_str(),
-                     LoadFailureReason(DSMStatus), DSMStatus);
+                     DSMStatusText(DSMStatus), DSMStatus);
         DSMDone();
         return 1;
     }

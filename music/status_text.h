@@ -4,4 +4,4 @@
 #include <cstdint>
 
 // One wording for each of the loader's status codes.
-const char* LoadFailureReason(std::int16_t Status);
+const char* DSMStatusText(std::int16_t Status);

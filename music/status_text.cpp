@@ -1,8 +1,8 @@
-#include "tools/dsmplay/status.h"
+#include "music/status_text.h"
 
 #include "music/dsm.h"
 
-const char* LoadFailureReason(std::int16_t Status) {
+const char* DSMStatusText(std::int16_t Status) {
     switch (Status) {
     case DSMErrNoMemory:
         return "out of memory";
