@@ -3,9 +3,10 @@
 // interpolation, all timed by wall clock in the same run. The demo's song is used when the
 // build has made it; a four-minute eight-channel song is built here. After the benchmarks a
 // summary compares the best times with the targets: at least 3x faster than openmpt123, and
-// a four-minute song in under 0.25 s.
+// a four-minute song in under 0.25 s. The mixer is also timed alone, in voice-frames a second.
 #include "host/headless.h"
 #include "music/kit.h"
+#include "music/mixer.h"
 #include "music/writer.h"
 
 #include <benchmark/benchmark.h>
@@ -238,6 +239,35 @@ void BM_Openmpt(benchmark::State& state, std::string name, std::string path) {
     }
 }
 
+// The mixer alone: eight looped voices at different pitches and balances, one second of
+// 44,100 Hz frames per iteration in player-tick-sized calls. Items are voice-frames.
+void BM_MixGUS(benchmark::State& state) {
+    std::vector<std::int8_t> data(8192);
+    std::uint32_t seed = 3;
+    for (std::int8_t& b : data)
+        b = static_cast<std::int8_t>(Noise(seed) - 128);
+    DSMInst inst{};
+    inst.Flags = DSMInstSigned | DSMInstLooped;
+    inst.Length = inst.LoopEnd = static_cast<std::uint32_t>(data.size());
+    inst.LoopStart = 1000;
+    inst.Address = data.data();
+    DSMVoice voices[8]{};
+    for (int v = 0; v < 8; ++v) {
+        voices[v].Inst = &inst;
+        voices[v].Playing = true;
+        voices[v].Period = static_cast<word>(113 + 150 * v);
+        voices[v].Volume = 48;
+        voices[v].Balance = static_cast<byte>(0x10 * v);
+    }
+    std::vector<std::int16_t> out(882 * 2);
+    for (auto _ : state) {
+        for (int tick = 0; tick < 50; ++tick)
+            MixGUS(voices, 8, GUSMixRate, out.data(), 882);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 8 * 50 * 882);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -258,11 +288,12 @@ int main(int argc, char** argv) {
             ->UseRealTime()
             ->Iterations(3);
     }
+    benchmark::RegisterBenchmark("mix/gus/8voices", BM_MixGUS)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    bool met = true, metCpu = true;
+    bool met = true, metCpu = true, compared = false;
     std::printf("\n%-6s %8s | %8s %10s %7s | %8s %10s %7s\n", "song", "length", "ours",
                 "openmpt123", "speedup", "ours cpu", "openmpt123", "speedup");
     for (const auto& [name, path] : songs) {
@@ -274,12 +305,16 @@ int main(int argc, char** argv) {
                     SongSeconds[name], Best[ours], Best[theirs], wall, BestCpu[ours],
                     BestCpu[theirs], cpu);
         const double scale = 240 / SongSeconds[name]; // to four minutes of song
+        compared = true;
         met = met && wall >= 3 && Best[ours] * scale < 0.25;
         metCpu = metCpu && cpu >= 3 && BestCpu[ours] * scale < 0.25;
     }
-    std::printf("targets (3x openmpt123; four minutes of song under 0.25 s): wall clock %s, "
-                "processor time %s\n",
-                met ? "met" : "NOT met", metCpu ? "met" : "NOT met");
+    if (compared)
+        std::printf("targets (3x openmpt123; four minutes of song under 0.25 s): wall clock %s, "
+                    "processor time %s\n",
+                    met ? "met" : "NOT met", metCpu ? "met" : "NOT met");
+    else
+        std::printf("targets not checked: no song was rendered by both\n");
     if (!longSong.empty())
         std::filesystem::remove(longSong);
     return 0;
