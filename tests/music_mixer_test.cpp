@@ -202,29 +202,41 @@ TEST(MixerGUS, ClipsTheSum) {
                                               32767, -32768, -32768}));
 }
 
-// The frame-by-frame definition of the Gravis Ultrasound mix for one voice that stays
-// inside a sample with no loop boundary in reach: byte x 128 + (next - byte) x the top 7
-// bits of the fraction, times the side's gain, then down 13 bits and clipped.
-std::vector<std::int16_t> PlainGUS(const std::vector<std::int8_t>& data, std::uint64_t pos,
-                                   std::uint64_t step, int left, int right, std::uint32_t frames) {
+// The frame-by-frame definition of the Gravis Ultrasound mix for one voice whose sample
+// loops from LoopStart to its last byte: byte x 128 + (next - byte) x the top 7 bits of the
+// fraction, times the side's gain, then down 13 bits and clipped. The last byte leads into
+// the loop start, and past the end the position carries on from there.
+std::vector<std::int16_t> PlainGUS(const std::vector<std::int8_t>& data, std::uint32_t loopStart,
+                                   std::uint64_t pos, std::uint64_t step, int left, int right,
+                                   std::uint32_t frames) {
+    const std::uint64_t end = std::uint64_t{data.size()} << 32;
+    const std::uint64_t length = (data.size() - loopStart) << 32;
     std::vector<std::int16_t> out;
     for (std::uint32_t i = 0; i < frames; ++i, pos += step) {
+        if (pos >= end)
+            pos = (std::uint64_t{loopStart} << 32) + (pos - end) % length;
         const auto at = static_cast<std::size_t>(pos >> 32);
+        const int next = at + 1 < data.size() ? data[at + 1] : data[loopStart];
         const int f = static_cast<int>((pos >> 25) & 0x7F);
-        const int s = data[at] * 128 + (data[at + 1] - data[at]) * f;
+        const int s = data[at] * 128 + (next - data[at]) * f;
         out.push_back(static_cast<std::int16_t>(std::clamp((s * left) >> 13, -32768, 32767)));
         out.push_back(static_cast<std::int16_t>(std::clamp((s * right) >> 13, -32768, 32767)));
     }
     return out;
 }
 
-TEST(MixerGUS, LongRunsMatchTheFrameByFrameDefinition) {
-    std::vector<std::int8_t> data(20000);
+std::vector<std::int8_t> NoiseBytes(std::size_t length) {
+    std::vector<std::int8_t> data(length);
     std::uint32_t seed = 1;
     for (std::int8_t& b : data) {
         seed = seed * 1664525u + 1013904223u;
         b = static_cast<std::int8_t>(seed >> 24);
     }
+    return data;
+}
+
+TEST(MixerGUS, LongRunsMatchTheFrameByFrameDefinition) {
+    std::vector<std::int8_t> data = NoiseBytes(20000);
     data[100] = -128; // the extremes, side by side
     data[101] = 127;
     Sample s(data);
@@ -248,10 +260,23 @@ TEST(MixerGUS, LongRunsMatchTheFrameByFrameDefinition) {
         const std::uint64_t start = (std::uint64_t{99} << 32) | c.Fraction;
         std::vector<std::int16_t> out(c.Frames * 2);
         MixGUS(&v, 1, GUSMixRate, out.data(), c.Frames);
-        EXPECT_EQ(out, PlainGUS(data, start, step, left, right, c.Frames)) << c.Period;
+        EXPECT_EQ(out, PlainGUS(data, 0, start, step, left, right, c.Frames)) << c.Period;
         const std::uint64_t end = start + step * c.Frames;
         EXPECT_EQ(v.Position, static_cast<std::uint32_t>(end >> 32)) << c.Period;
         EXPECT_EQ(v.Fraction, static_cast<std::uint32_t>(end)) << c.Period;
+    }
+}
+
+TEST(MixerGUS, ShortLoopsMatchTheFrameByFrameDefinition) {
+    // Many passes through a short loop: runs end at every offset from the loop's last byte.
+    const std::vector<std::int8_t> data = NoiseBytes(37);
+    Sample s(data, DSMInstLooped, 5, 37);
+    for (word period : {word{60}, word{113}, word{300}, word{428}, word{1712}}) {
+        DSMVoice v = VoiceOf(s, period, 64, 0x30);
+        const std::uint64_t step = (std::uint64_t{DSMPeriodClock} << 32) / (period * 44100ull);
+        std::vector<std::int16_t> out(3001 * 2);
+        MixGUS(&v, 1, GUSMixRate, out.data(), 3001);
+        EXPECT_EQ(out, PlainGUS(data, 5, 0, step, 64 * 64, 64 * 0x30, 3001)) << period;
     }
 }
 
