@@ -73,5 +73,5 @@ void plot3d(float X, float Y, float Z, byte color) {
     const std::int16_t Sy = Trunc16(static_cast<double>(Y) * eta1 / depth);
     const word off =
         static_cast<word>(static_cast<word>(Sy + 20) * 320u + static_cast<word>(Sx + 60));
-    StoreFramePixel(VideoPtr(), off, color);
+    StoreFramePixel(VideoPtr, off, color);
 }

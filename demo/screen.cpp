@@ -10,9 +10,9 @@ byte Puhver[FrameBytes];
 
 byte* const PuhverPtr = Puhver;
 
-byte* VideoPtr() {
-    return MK_FP(0xA000, 0);
-}
+// MK_FP only works out an address in the PC's memory block, so this is safe to set while
+// the program loads, whatever the order of the other files' data.
+byte* const VideoPtr = MK_FP(0xA000, 0);
 
 void Set256() {
     BiosSetMode(0x13);
@@ -28,7 +28,7 @@ void ClearWords(byte* frame) {
 } // namespace
 
 void ClrMemo() {
-    ClearWords(VideoPtr());
+    ClearWords(VideoPtr);
 }
 
 void ClrMemox() {
@@ -36,7 +36,7 @@ void ClrMemox() {
 }
 
 void ClrMem() {
-    byte* screen = VideoPtr();
+    byte* screen = VideoPtr;
     for (int i = 0; i < FrameBytes; ++i) {
         PuhverPtr[i] = 0;
         screen[i] = 0;
@@ -44,7 +44,7 @@ void ClrMem() {
 }
 
 void RunkkaaMemorya() {
-    byte* screen = VideoPtr();
+    byte* screen = VideoPtr;
     for (int i = 0; i < FrameBytes; ++i) {
         screen[i] = PuhverPtr[i];
     }

@@ -9,7 +9,7 @@
 inline constexpr int FrameBytes = 320 * 200;
 
 // The screen: the video memory of mode 0x13 at A000:0000.
-byte* VideoPtr();
+extern byte* const VideoPtr;
 // The off-screen buffer: a fixed block of 64,000 bytes, never allocated or freed.
 extern byte* const PuhverPtr;
 

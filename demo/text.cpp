@@ -12,7 +12,7 @@ constexpr word FontOffset = 0xFA6E;
 
 // Stores the colour of each row at the glyph's set pixels.
 template <typename RowColour> void DrawGlyph(std::int16_t x, std::int16_t y, RowColour colour) {
-    byte* screen = VideoPtr();
+    byte* screen = VideoPtr;
     for (int r = 0; r < 8; ++r) {
         const byte col = colour(r);
         for (int j = 0; j < 8; ++j) {

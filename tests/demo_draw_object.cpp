@@ -23,7 +23,7 @@ class ObjectTest : public ::testing::Test {
     static std::vector<int> Lit() {
         std::vector<int> lit;
         for (int i = 0; i < FrameBytes; ++i) {
-            if (VideoPtr()[i] != 0) {
+            if (VideoPtr[i] != 0) {
                 lit.push_back(i);
             }
         }
@@ -102,7 +102,7 @@ TEST_F(ObjectTest, DrawsTheCubeWhereTheSceneNeedsIt) {
                static_cast<std::int16_t>(3 * k), 8);
         DrawObject(100, 100, 100, 8, 10);
         for (int off : Lit()) {
-            EXPECT_EQ(VideoPtr()[off], 10);
+            EXPECT_EQ(VideoPtr[off], 10);
             EXPECT_GE(off % 320, 107);
             EXPECT_LE(off % 320, 191);
             EXPECT_GE(off / 320, 67);

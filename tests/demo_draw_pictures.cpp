@@ -115,7 +115,7 @@ TEST_F(PicturesTest, RunPastTheEndStoresWhatFits) {
 }
 
 TEST_F(PicturesTest, PictureFillsTheBufferOnly) {
-    std::memset(VideoPtr(), 0x11, FrameBytes);
+    std::memset(VideoPtr, 0x11, FrameBytes);
     const Bytes dacBefore(PcDac(), PcDac() + 768);
 
     LoadPcx(Coded({}).c_str());
@@ -132,7 +132,7 @@ TEST_F(PicturesTest, PictureFillsTheBufferOnly) {
     EXPECT_EQ(PuhverPtr[0], 0);
     EXPECT_EQ(PuhverPtr[50], 1);
     EXPECT_EQ(PuhverPtr[FrameBytes - 1], static_cast<byte>((FrameBytes / 50 - 1) & 0x7F));
-    EXPECT_TRUE(std::all_of(VideoPtr(), VideoPtr() + FrameBytes, [](byte b) { return b == 0x11; }));
+    EXPECT_TRUE(std::all_of(VideoPtr, VideoPtr + FrameBytes, [](byte b) { return b == 0x11; }));
     EXPECT_TRUE(std::equal(dacBefore.begin(), dacBefore.end(), PcDac()));
 }
 

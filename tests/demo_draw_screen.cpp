@@ -16,7 +16,7 @@ class ScreenTest : public ::testing::Test {
     void SetUp() override {
         PcPowerOn(Pc);
         Set256();
-        std::memset(VideoPtr(), 0x11, FrameBytes);
+        std::memset(VideoPtr, 0x11, FrameBytes);
         std::memset(PuhverPtr, 0x22, FrameBytes);
     }
     static bool All(const byte* frame, byte v) {
@@ -29,23 +29,23 @@ class ScreenTest : public ::testing::Test {
 
 TEST_F(ScreenTest, ScreenIsTheModeThirteenFrame) {
     EXPECT_EQ(BiosVideoMode(), 0x13);
-    EXPECT_EQ(VideoPtr(), MK_FP(0xA000, 0));
+    EXPECT_EQ(VideoPtr, MK_FP(0xA000, 0));
 }
 
 TEST_F(ScreenTest, ClearsTouchOnlyTheirFrames) {
     ClrMemo();
-    EXPECT_TRUE(All(VideoPtr(), 0));
+    EXPECT_TRUE(All(VideoPtr, 0));
     EXPECT_TRUE(All(PuhverPtr, 0x22));
 
-    std::memset(VideoPtr(), 0x11, FrameBytes);
+    std::memset(VideoPtr, 0x11, FrameBytes);
     ClrMemox();
     EXPECT_TRUE(All(PuhverPtr, 0));
-    EXPECT_TRUE(All(VideoPtr(), 0x11));
+    EXPECT_TRUE(All(VideoPtr, 0x11));
 
     std::memset(PuhverPtr, 0x22, FrameBytes);
     ClrMem();
     EXPECT_TRUE(All(PuhverPtr, 0));
-    EXPECT_TRUE(All(VideoPtr(), 0));
+    EXPECT_TRUE(All(VideoPtr, 0));
 }
 
 TEST_F(ScreenTest, CopyShowsTheBufferAndKeepsIt) {
@@ -53,10 +53,10 @@ TEST_F(ScreenTest, CopyShowsTheBufferAndKeepsIt) {
         PuhverPtr[i] = static_cast<byte>(i * 7);
     }
     RunkkaaMemorya();
-    EXPECT_EQ(std::memcmp(VideoPtr(), PuhverPtr, FrameBytes), 0);
-    std::memset(VideoPtr(), 0, FrameBytes);
+    EXPECT_EQ(std::memcmp(VideoPtr, PuhverPtr, FrameBytes), 0);
+    std::memset(VideoPtr, 0, FrameBytes);
     RunkkaaMemorya();
-    EXPECT_EQ(std::memcmp(VideoPtr(), PuhverPtr, FrameBytes), 0);
+    EXPECT_EQ(std::memcmp(VideoPtr, PuhverPtr, FrameBytes), 0);
     EXPECT_EQ(PuhverPtr[FrameBytes - 1], static_cast<byte>((FrameBytes - 1) * 7));
 }
 

@@ -23,9 +23,9 @@ class TextTest : public ::testing::Test {
             *MK_FP(0xF000, static_cast<word>(0xFA6E + 8 * 'A' + r)) = Glyph[r];
             *MK_FP(0xF000, static_cast<word>(0xFA6E + 8 * ' ' + r)) = 0;
         }
-        std::memset(VideoPtr(), 0x33, FrameBytes);
+        std::memset(VideoPtr, 0x33, FrameBytes);
     }
-    static byte At(int x, int y) { return VideoPtr()[y * 320 + x]; }
+    static byte At(int x, int y) { return VideoPtr[y * 320 + x]; }
     TestHost Pc;
 };
 
@@ -52,7 +52,7 @@ TEST_F(TextTest, RowsStepFromTheBeginColour) {
         {2, 0, {2, 2, 2, 2, 2, 2, 2, 2}},           {250, 5, {250, 215, 180, 145, 110, 75, 40, 5}},
     };
     for (const Case& c : cases) {
-        std::memset(VideoPtr(), 0x33, FrameBytes);
+        std::memset(VideoPtr, 0x33, FrameBytes);
         PutChar('A', 100, 50, c.Bcol, c.Ecol);
         for (int r = 0; r < 8; ++r) {
             for (int j = 0; j < 8; ++j) {
@@ -68,7 +68,7 @@ TEST_F(TextTest, BlankAndHighCodesDrawNothing) {
     PutChar(' ', 10, 10, 31, 16);
     PutChar(static_cast<signed char>(0xC4), 10, 10, 31, 16);
     for (int i = 0; i < FrameBytes; ++i) {
-        ASSERT_EQ(VideoPtr()[i], 0x33) << i;
+        ASSERT_EQ(VideoPtr[i], 0x33) << i;
     }
 }
 
@@ -90,7 +90,7 @@ TEST_F(TextTest, CellPastTheBottomDropsItsLowerRows) {
     // Rows 200 to 203 lie past the frame: nothing there was written (ASan watches the rest).
     int lit = 0;
     for (int i = 0; i < FrameBytes; ++i) {
-        lit += VideoPtr()[i] == 9 ? 1 : 0;
+        lit += VideoPtr[i] == 9 ? 1 : 0;
     }
     EXPECT_EQ(lit, 1 + 1 + 2 + 1); // rows 196 to 199 of the glyph
 }
