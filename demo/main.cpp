@@ -6,14 +6,10 @@
 #include "demo/options.h"
 #include "demo/pictures.h"
 #include "demo/run_credits.h"
+#include "demo/run_front_end.h"
 #include "demo/screen.h"
 #include "demo/sprite.h"
 #include "demo/text.h"
-#include "host/display_rgb.h"
-#include "host/headless.h"
-#include "host/png.h"
-#include "host/recorder.h"
-#include "host/window.h"
 #include "music/kit.h"
 #include "music/status_text.h"
 #include "pc/pc.h"
@@ -21,10 +17,7 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <string>
-#include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -32,75 +25,10 @@ struct DemoTrace {
     std::FILE* Out; // where scene lines go; null for none
 };
 
-// How the run is shown: a window in real time, or nothing in virtual time, with screenshots
-// and a recording taken at the display's retraces.
-struct FrontEnd : Host {
-    std::unique_ptr<WindowHost> Window;
-    HeadlessHost Headless;
-    std::unique_ptr<Recorder> Record;
-    std::vector<Screenshot> Shots; // still to take, in time order
-    bool Progress = false;         // a progress line for the recording on the terminal
-    Ticks NextProgress = 0;
-    bool Failed = false;
-
-    Host& Inner() { return Window ? static_cast<Host&>(*Window) : Headless; }
-    TimeMode Mode() const override { return Window ? TimeMode::Real : TimeMode::Virtual; }
-    void ModeChanged(byte mode) override { Inner().ModeChanged(mode); }
-    bool PollKey(word& key) override { return Inner().PollKey(key); }
-    std::unique_ptr<AudioOut> OpenAudio(const AudioFormat& format) override {
-        return Inner().OpenAudio(format);
-    }
-    void Retrace() override;
-};
-
-FrontEnd* frontEnd = nullptr;
-
-void FrontEnd::Retrace() {
-    Inner().Retrace();
-    const Ticks now = PcNow();
-    while (!Shots.empty() && now >= static_cast<Ticks>(Shots.front().Seconds * PitHz)) {
-        std::vector<std::uint8_t> rgb(std::size_t{DisplayWidth} * DisplayHeight * 3);
-        DisplayToRgb(rgb.data());
-        if (!WritePng(Shots.front().Path, rgb.data(), DisplayWidth, DisplayHeight)) {
-            std::fprintf(stderr, "demo: cannot write %s\n", Shots.front().Path.c_str());
-            Failed = true;
-        }
-        Shots.erase(Shots.begin());
-    }
-    if (Record) {
-        RecordFrame(*Record);
-        if (Record->Failed && !PcQuitRequested()) {
-            std::fprintf(stderr, "demo: the recording failed: ffmpeg stopped taking frames\n");
-            PcRequestQuit();
-        }
-        if (Progress && now >= NextProgress) {
-            std::fprintf(stderr, "\rrecording: %3.0f s", PcMilliseconds(now) / 1000.0);
-            std::fflush(stderr);
-            NextProgress = now + PitHz;
-        }
-    }
-}
-
-// Ends what the front end started: the recording is finished and the window closed.
-void CloseFrontEnd() {
-    if (frontEnd == nullptr)
-        return;
-    if (frontEnd->Record) {
-        if (frontEnd->Progress)
-            std::fputc('\n', stderr);
-        std::string error;
-        if (!FinishRecorder(*frontEnd->Record, error)) {
-            std::fprintf(stderr, "demo: cannot record %s: %s\n", frontEnd->Record->OutPath.c_str(),
-                         error.c_str());
-            frontEnd->Failed = true;
-        }
-        frontEnd->Record.reset();
-    }
-    frontEnd->Window.reset();
-}
-
 // What has been started so far, so that any end gives back exactly that, in the shutdown
 // order: music, timer service, clock, kit.
+FrontEnd* frontEnd = nullptr;
+
 struct Started {
     bool Kit = false;
     bool Timer = false;
@@ -123,7 +51,7 @@ void GiveBack() {
 // An end from within a file reader: give back what was started, then what the front end holds.
 void EndFromReader() {
     GiveBack();
-    CloseFrontEnd();
+    CloseFrontEnd(*frontEnd);
 }
 
 Ticks musicStart = 0;
@@ -290,32 +218,12 @@ int main(int argc, char** argv) {
 
     static FrontEnd front;
     frontEnd = &front;
-    front.Shots = options.Screenshots;
-    if (!options.Record.empty()) {
-        front.Record = StartRecorder(options.Record, error);
-        if (!front.Record) {
-            std::fprintf(stderr, "demo: cannot record: %s\n", error.c_str());
-            return 1;
-        }
-        front.Progress = isatty(STDERR_FILENO) != 0;
-        Recorder* record = front.Record.get();
-        front.Headless.Listener = [record](const AudioFormat& format, const void* frames,
-                                           std::uint32_t count) {
-            RecordAudio(*record, format, frames, count);
-        };
-        RecordFrame(*front.Record); // the black screen at time 0
-    } else if (!options.Headless) {
-        front.Window = OpenWindowHost({options.Fullscreen, options.Scale}, error);
-        if (!front.Window) {
-            std::fprintf(stderr, "demo: cannot open a window: %s\n(--headless runs without one)\n",
-                         error.c_str());
-            return 1;
-        }
-    }
+    if (!OpenFrontEnd(front, options))
+        return 1;
 
     PcPowerOn(front);
     int status = RunDemo({options.Trace ? stderr : nullptr});
-    CloseFrontEnd();
+    CloseFrontEnd(front);
     if (front.Failed && status == 0)
         status = 1;
     return status;
