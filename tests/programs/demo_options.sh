@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The demo's options for people: bad ones are refused, screenshots are PNG files of what the
+# display shows, and a recording without ffmpeg fails clearly.
+set -euo pipefail
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$DATA_DIR"/*.tav "$work"/
+cd "$work"
+printf '\000\000\040\002\007\001\200\076' > SOUND.CFG
+
+"$BIN_DIR"/demo --help | grep -q -- "--screenshot SECONDS:FILE" || { echo "--help"; exit 1; }
+
+for bad in "--scale 0" "--scale x" "--record out.avi" "--screenshot 5" "--screenshot x:a.png" "--bogus"; do
+  set +e
+  "$BIN_DIR"/demo $bad > out.txt 2> err.txt
+  status=$?
+  set -e
+  [ "$status" -eq 2 ] || { echo "demo $bad: status $status"; exit 1; }
+  grep -q "^demo: " err.txt || { echo "demo $bad: no message"; exit 1; }
+done
+
+# The title picture, then the cube scene: two different PNG files of the whole 320x200 frame.
+"$BIN_DIR"/demo --headless --screenshot 100:cube.png --screenshot 5:title.png > /dev/null
+for f in title.png cube.png; do
+  [ "$(head -c 8 "$f" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ] || { echo "$f is no PNG"; exit 1; }
+  [ "$(od -An -j16 -N8 -tx1 "$f" | tr -d ' \n')" = "00000140000000c8" ] || { echo "$f is not 320x200"; exit 1; }
+done
+! cmp -s title.png cube.png || { echo "the two screenshots are the same"; exit 1; }
+
+# Recording needs ffmpeg: without it, a clear message and status 1, and no file.
+set +e
+PATH=/nonexistent "$BIN_DIR"/demo --record out.mkv > /dev/null 2> err.txt
+status=$?
+set -e
+[ "$status" -eq 1 ] || { echo "record without ffmpeg: status $status"; exit 1; }
+grep -q "ffmpeg was not found" err.txt || { echo "record without ffmpeg:"; cat err.txt; exit 1; }
+[ -z "$(ls out.mkv* 2>/dev/null)" ] || { echo "record without ffmpeg left files:"; ls out.mkv*; exit 1; }
+echo ok
