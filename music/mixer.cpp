@@ -54,9 +54,9 @@ void MixGrouped(const std::int8_t* data, std::uint64_t& pos, std::uint64_t step,
         return static_cast<int>(static_cast<std::uint32_t>(x));
     };
     const auto pair = [data](std::uint64_t p) {
-        std::uint16_t bytes;
+        std::int16_t bytes;
         std::memcpy(&bytes, data + (p >> 32), sizeof bytes);
-        return static_cast<int>(bytes);
+        return bytes;
     };
     const int left = g.Left & 0xFFFF, right = g.Right & 0xFFFF;
     const __m128i gains = _mm_setr_epi32(left, right, left, right);
@@ -66,10 +66,8 @@ void MixGrouped(const std::int8_t* data, std::uint64_t& pos, std::uint64_t step,
         _mm_setr_epi32(low(pos), low(pos + step), low(pos + 2 * step), low(pos + 3 * step));
     const __m128i fracStep = _mm_set1_epi32(low(4 * step));
     for (; n >= 4; n -= 4, a += 8, pos += 4 * step) {
-        __m128i bytes = _mm_cvtsi32_si128(pair(pos));
-        bytes = _mm_insert_epi16(bytes, pair(pos + step), 1);
-        bytes = _mm_insert_epi16(bytes, pair(pos + 2 * step), 2);
-        bytes = _mm_insert_epi16(bytes, pair(pos + 3 * step), 3);
+        const __m128i bytes = _mm_setr_epi16(pair(pos), pair(pos + step), pair(pos + 2 * step),
+                                             pair(pos + 3 * step), 0, 0, 0, 0);
         // Each byte doubled into an int16 lane's high half; the shift then sign-extends it.
         const __m128i samples = _mm_srai_epi16(_mm_unpacklo_epi8(bytes, bytes), 8);
         const __m128i f = _mm_srli_epi32(frac, 25);
