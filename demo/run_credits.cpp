@@ -1,10 +1,10 @@
 #include "demo/run_credits.h"
 
-#include <climits>
+#include "host/terminal_cp437.h"
+
 #include <clocale>
 #include <cstdio>
 #include <cstring>
-#include <cwchar>
 #include <unistd.h>
 
 const char DemoCredits[] = "Teki: Koodi: Nuha-Kalle\r\n"
@@ -15,21 +15,7 @@ const char DemoCredits[] = "Teki: Koodi: Nuha-Kalle\r\n"
                            "     Ilmapula Est\x84\x84 minut!";
 
 std::string CreditsForTerminal() {
-    std::string out;
-    std::mbstate_t state{};
-    for (const char* c = DemoCredits; *c != '\0'; ++c) {
-        if (static_cast<unsigned char>(*c) != 0x84) {
-            out += *c;
-            continue;
-        }
-        char buffer[MB_LEN_MAX];
-        const std::size_t n = std::wcrtomb(buffer, L'\u00e4', &state);
-        if (n == static_cast<std::size_t>(-1))
-            out += 'a';
-        else
-            out.append(buffer, n);
-    }
-    return out;
+    return Cp437ToLocale(DemoCredits);
 }
 
 void PrintCredits() {

@@ -147,7 +147,6 @@ void RecordFrame(Recorder& r) {
     DisplayToRgb(r.Rgb.data());
     if (!WriteAll(r.VideoPipe, r.Rgb.data(), r.Rgb.size()))
         r.Failed = true;
-    r.Frames++;
 }
 
 void RecordAudio(Recorder& r, const AudioFormat& format, const void* frames, std::uint32_t count) {
@@ -156,6 +155,10 @@ void RecordAudio(Recorder& r, const AudioFormat& format, const void* frames, std
     if (!r.HasAudio) {
         r.Format = format;
         r.HasAudio = true;
+    } else if (format.Rate != r.Format.Rate || format.Channels != r.Format.Channels ||
+               format.Bits != r.Format.Bits) {
+        r.Failed = true; // one sound track holds one format
+        return;
     }
     const std::size_t bytes = std::size_t{count} * format.Channels * (format.Bits / 8u);
     if (std::fwrite(frames, 1, bytes, r.Audio) != bytes)

@@ -22,7 +22,6 @@ struct Recorder {
     AudioFormat Format{};
     bool HasAudio = false;
     bool Failed = false;
-    std::uint64_t Frames = 0;
     std::vector<std::uint8_t> Rgb;
 };
 

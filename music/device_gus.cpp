@@ -37,13 +37,20 @@ PcEventId Timer = 0;
 Ticks NextAt = 0;
 std::uint64_t TimeCarry = 0;  // fractions of a timer pulse, x 2 x BPM
 std::uint64_t FrameCarry = 0; // fractions of a frame, x 2 x BPM
+std::uint64_t Written = 0;    // frames accounted for: sent to the host or skipped
 std::int16_t Buffer[BufferFrames * 2];
 
 void WriteFrames(std::uint32_t frames) {
     while (frames > 0) {
         const std::uint32_t n = std::min(frames, BufferFrames);
         MixGUS(DSMVoices, DSMNumVoices, GUSMixRate, Buffer, n);
-        Out->Write(Buffer, n);
+        // In real time the host plays on whether frames are there or not: frames wholly
+        // behind its play position (after a stall of the program) are mixed, so the voices
+        // move on, but not sent, so the sound never stays behind the song.
+        const bool late = PcTimeMode() == TimeMode::Real && Written + n <= Out->FramesPlayed();
+        if (!late)
+            Out->Write(Buffer, n);
+        Written += n;
         frames -= n;
     }
 }
@@ -75,9 +82,11 @@ std::int16_t GUSInit(const DSMCard&) {
     Used.clear();
     TimeCarry = 0;
     FrameCarry = 0;
+    Written = 0;
     if (PcTimeMode() == TimeMode::Real) {
         std::memset(Buffer, 0, sizeof Buffer);
         Out->Write(Buffer, StartLeadFrames);
+        Written = StartLeadFrames;
     }
     NextAt = PcNow();
     Timer = PcSchedule(NextAt, TimerEvent, nullptr);

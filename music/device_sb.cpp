@@ -45,7 +45,7 @@ void PlayTick() {
         return;
     }
     DSMPlayerTick();
-    const std::uint64_t per = 2u * std::max<std::uint32_t>(DSMGetMusicInfo()->BPM, 1);
+    const std::uint64_t per = 2u * std::uint64_t{DSMGetMusicInfo()->BPM};
     TickCarry += 5ull * Rate;
     TickFrames = static_cast<std::uint32_t>(TickCarry / per);
     TickCarry -= TickFrames * per;

@@ -19,11 +19,12 @@ static DSMInst* ReadWave(std::FILE* Handle, std::uint32_t FileOffset) {
         return nullptr;
     }
     const std::uint32_t PlayRate = DSMGetLong(Wave + 24);
-    // A rate of 0 would leave no period to play at: such a file is no usable sample.
+    // The rate must fit MidCRate's 16 bits and leave a period (3,579,364 / rate) that fits
+    // too: a file outside 55 to 65,535 Hz (0 included) is no usable sample.
     if (DSMGetLong(Wave) != DSMCodeRIFF || DSMGetLong(Wave + 8) != CodeWAVE ||
         DSMGetLong(Wave + 12) != CodeFmt || DSMGetLong(Wave + 36) != CodeData ||
         DSMGetWord(Wave + 20) != 1 || DSMGetWord(Wave + 22) != 1 || DSMGetWord(Wave + 34) != 8 ||
-        PlayRate == 0) {
+        PlayRate < 55 || PlayRate > 65535) {
         DSMStatus = DSMErrFormat;
         return nullptr;
     }

@@ -15,6 +15,8 @@ static constexpr byte LowestBPM = 32;
 std::int16_t DSMPlayMusic(DSM* Module) {
     if (Module == nullptr)
         return 1;
+    // A song still playing falls silent first: its voices may point into another module.
+    DSMStopMusic();
     const DSMSong& Song = Module->Song;
     DSMPlay = DSMPlayer{};
     DSMPlay.Module = Module;

@@ -27,7 +27,10 @@ void Extended(int ch) {
         }
         break;
     case 0x5: // finetune: lasts until the instrument is given again
-        c.Rate = c.Rate * DSMFinetuneRate[y] / 8363;
+        // Finetunes compound; the rate is held below 2^24 so that any number of them stays a
+        // pitch (far beyond every period the table allows).
+        c.Rate = static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(std::uint64_t{c.Rate} * DSMFinetuneRate[y] / 8363, 1u << 24));
         if (c.Note != 0) {
             c.Period = DSMNotePeriod(c.Note, c.Rate);
             DSMSetPitch(Voice, c.Period);
