@@ -14,11 +14,15 @@ if [ ! -e SOUND.CFG ]; then
   printf '\001\000\040\002\007\001\200\076' > SOUND.CFG
 fi
 
+# The demo says nothing when its sound cannot start; every other failure has its message.
+errors=$(mktemp)
+trap 'rm -f "$errors"' EXIT
 set +e
-../bin/demo "$@"
+../bin/demo "$@" 2> >(tee "$errors" >&2)
 status=$?
 set -e
-if [ "$status" -eq 1 ]; then
+wait
+if [ "$status" -eq 1 ] && [ ! -s "$errors" ]; then
   echo "The sound could not be started: run 'cd build/data && ../bin/setuppi' to pick your sound card, or pick \"Oon Kuuro...\" there when this machine has no sound." >&2
 fi
 exit "$status"
