@@ -1,6 +1,7 @@
 // Writing a module in memory form into the file format that the loader reads.
 #include "music/writer.h"
 
+#include "common/replace_file.h"
 #include "music/loader.h"
 
 #include <cstdio>
@@ -120,15 +121,5 @@ std::vector<byte> DSMWriteBytes(const DSM& Module) {
 
 bool DSMWriteFile(const DSM& Module, const char* FileName) {
     const std::vector<byte> Bytes = DSMWriteBytes(Module);
-    const std::string TempName = std::string(FileName) + ".tmp";
-    std::FILE* File = std::fopen(TempName.c_str(), "wb");
-    if (!File)
-        return false;
-    const bool Written = std::fwrite(Bytes.data(), 1, Bytes.size(), File) == Bytes.size();
-    const bool Closed = std::fclose(File) == 0;
-    if (!Written || !Closed || std::rename(TempName.c_str(), FileName) != 0) {
-        std::remove(TempName.c_str());
-        return false;
-    }
-    return true;
+    return ReplaceFile(FileName, Bytes.data(), Bytes.size());
 }

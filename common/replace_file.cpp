@@ -1,0 +1,80 @@
+#include "common/replace_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <random>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string BaseOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Creates a new file beside the target under a name nobody else holds. O_EXCL with
+// O_NOFOLLOW never opens an existing file or follows a link planted under that name.
+int CreateTemporary(const std::string& target, std::string& name) {
+    const std::string stem = FolderOf(target) + "/." + BaseOf(target) + ".";
+    std::random_device seed;
+    std::mt19937_64 pick(seed());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name =
+            stem + std::to_string(getpid()) + "." + std::to_string(pick() % 1000000000u) + ".tmp";
+        const int fd =
+            open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    return -1;
+}
+
+bool WriteAll(int fd, const byte* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+bool ReplaceFile(const char* FileName, const byte* Data, std::size_t Size) {
+    const std::string folder = FolderOf(FileName);
+    std::string temporary;
+    const int fd = CreateTemporary(FileName, temporary);
+    if (fd < 0) {
+        return false;
+    }
+    const bool written = WriteAll(fd, Data, Size) && fsync(fd) == 0;
+    const bool closed = close(fd) == 0;
+    if (!written || !closed || std::rename(temporary.c_str(), FileName) != 0) {
+        unlink(temporary.c_str());
+        return false;
+    }
+    // Make the new name itself durable; the file is already in place if this fails.
+    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+    return true;
+}
