@@ -4,10 +4,8 @@
 #include "common/replace_file.h"
 #include "music/loader.h"
 
-#include <cstdio>
 #include <cstring>
 #include <iterator>
-#include <string>
 
 static void PutWord(std::vector<byte>& Out, word Value) {
     Out.push_back(static_cast<byte>(Value));
