@@ -76,7 +76,8 @@ struct Render {
     bool Loop = false;
     std::uint64_t Frames = 0;
     bool Limited = false;
-    std::uint64_t MaxFrames = 0;
+    double Seconds = 0;         // how long to render when Limited
+    std::uint64_t MaxFrames = 0; // the same in frames, once the card's rate is known
     SongWatch Watch;
 };
 
@@ -93,6 +94,9 @@ void Hear(Render& r, const AudioFormat& f, const void* frames, std::uint32_t cou
             return;
         }
         r.Opened = true;
+        // The card may play at another rate than asked (the Sound Blaster's lowest is
+        // 4000 Hz), so the length is counted at the rate it opened with.
+        r.MaxFrames = static_cast<std::uint64_t>(r.Seconds * f.Rate + 0.5);
     }
     if (r.Limited && r.Frames + count >= r.MaxFrames) {
         count = static_cast<std::uint32_t>(r.MaxFrames - r.Frames);
@@ -160,10 +164,9 @@ int PlayModule(const Options& o, const DSMCard& Card) {
     DSMSetupVoices(module->Song.NumChannels, module->Song.MasterVolume);
 
     const double seconds = o.Seconds >= 0 ? o.Seconds : rendering ? LongestRender : -1;
-    const auto rate = static_cast<std::uint64_t>(card.CardID == 5 ? 44100 : card.MixRate);
     if (rendering) {
         render.Limited = true;
-        render.MaxFrames = static_cast<std::uint64_t>(seconds * static_cast<double>(rate) + 0.5);
+        render.Seconds = seconds;
     }
     const Ticks limit = seconds >= 0 ? static_cast<Ticks>(seconds * PitHz) : ~Ticks{0};
 
