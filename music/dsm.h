@@ -44,6 +44,7 @@ struct DSMInst {
     word MidCRate;
     word Period;
     char SampleName[28];
+    bool OwnsData; // Address is a main-memory block of the module's, set by the loader
 };
 
 inline constexpr word DSMInstLooped = 0x0001;

@@ -8,7 +8,6 @@
 #include <algorithm>
 
 static const DSMDevice* Device = nullptr; // the started device; null while stopped
-static bool LastDeviceUsedMainMemory = false;
 
 std::int16_t DSMLoadSetup(DSMCard* Card) {
     return ReadSoundCfg(SoundCfgName, Card);
@@ -21,7 +20,6 @@ std::int16_t DSMInit(DSMCard* Card) {
     if (Chosen.Init(*Card) != 0)
         return 1;
     Device = &Chosen;
-    LastDeviceUsedMainMemory = Chosen.TypeOfRAM == 1;
     return 0;
 }
 
@@ -57,10 +55,4 @@ std::int16_t DSMTypeOfRAM() {
 void DSMFreeSampleData(DSMInst* Inst) {
     if (Device)
         Device->FreeSampleData(Inst);
-}
-
-// A module loaded under a device that mixes from main memory owns its data there, also
-// after the kit has been stopped.
-bool DSMSampleDataInMainMemory() {
-    return Device ? Device->TypeOfRAM == 1 : LastDeviceUsedMainMemory;
 }

@@ -43,7 +43,3 @@ inline constexpr std::uint32_t DSMCodePATT = 0x54544150;
 void DSMConvertSample(word Flags, std::int8_t* Data, std::uint32_t Length);
 // The inverse, used by the writer: signed 8-bit data into the form Flags names.
 void DSMEncodeSample(word Flags, std::int8_t* Data, std::uint32_t Length);
-
-// Whether the instruments' data stays in main memory, owned by the module (the device that
-// the kit runs, or ran last, mixes from main memory).
-bool DSMSampleDataInMainMemory();

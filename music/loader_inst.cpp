@@ -32,6 +32,9 @@ bool DSMReadSampleData(DSMInst* Inst, std::FILE* Handle) {
             std::free(Data);
             if (Inst->Address == Data)
                 Inst->Address = nullptr;
+        } else {
+            // The module owns its data in main memory whatever device runs when it is freed.
+            Inst->OwnsData = true;
         }
         return true;
     }
@@ -75,7 +78,7 @@ void DSMFreeInst(DSMInst* Inst) {
         return;
     if (Inst->Length != 0) {
         DSMFreeSampleData(Inst);
-        if (DSMSampleDataInMainMemory())
+        if (Inst->OwnsData)
             std::free(Inst->Address);
     }
     delete Inst;

@@ -265,27 +265,44 @@ TEST(LoaderWithCards, DataIsConvertedAndFreedByTheCardsRules) {
     const std::string Path = TempFile(
         "cards.dsm",
         Riff(Concat({Chunk("INST", InstBody(F, {0x80, 1, 1})), Chunk("INST", InstBody({}, {}))})));
+    // The module is freed while its card runs, after the kit has stopped, or while the kit runs
+    // another card (Sound Blaster data lives in main memory, Gravis Ultrasound data on the card).
+    enum class FreeWhen { CardRuns, KitStopped, OtherCardRuns };
     struct Case {
         byte CardID;
-        bool FreeAfterDone;
+        FreeWhen When;
     };
-    for (const Case C : {Case{1, false}, Case{1, true}, Case{5, false}, Case{5, true}}) {
+    const auto Start = [](byte CardID) {
         DSMCard Card{};
-        Card.CardID = C.CardID;
+        Card.CardID = CardID;
         Card.IOAddr = 0x220;
         Card.MixRate = 22050;
-        ASSERT_EQ(DSMInit(&Card), 0) << int(C.CardID);
+        return DSMInit(&Card);
+    };
+    for (const Case C : {Case{1, FreeWhen::CardRuns}, Case{1, FreeWhen::KitStopped},
+                         Case{1, FreeWhen::OtherCardRuns}, Case{5, FreeWhen::CardRuns},
+                         Case{5, FreeWhen::KitStopped}, Case{5, FreeWhen::OtherCardRuns}}) {
+        ASSERT_EQ(Start(C.CardID), 0) << int(C.CardID);
         DSM* Module = DSMLoad(Path.c_str(), 0);
         ASSERT_NE(Module, nullptr);
         ASSERT_NE(Module->Inst[0]->Address, nullptr);
         EXPECT_EQ(Bytes(Module->Inst[0]->Address, Module->Inst[0]->Address + 3), (Bytes{0, 1, 2}));
         EXPECT_EQ(Module->Inst[1]->Address, nullptr);
-        if (C.FreeAfterDone) {
-            DSMDone();
-            DSMFree(Module);
-        } else {
+        switch (C.When) {
+        case FreeWhen::CardRuns:
             DSMFree(Module);
             DSMDone();
+            break;
+        case FreeWhen::KitStopped:
+            DSMDone();
+            DSMFree(Module);
+            break;
+        case FreeWhen::OtherCardRuns:
+            DSMDone();
+            ASSERT_EQ(Start(C.CardID == 1 ? 5 : 1), 0);
+            DSMFree(Module);
+            DSMDone();
+            break;
         }
     }
     std::remove(Path.c_str());
