@@ -8,12 +8,12 @@
 
 #pragma pack(push, 1)
 struct DSMCard {
-    byte CardID;    // 0 silent, 1 SB, 2 SB 2.01, 3 SB Pro, 4 SB 16, 5 GUS; 6-255 silent
-    byte Flags;     // carries nothing
-    word IOAddr;    // base port, e.g. 0x220
-    byte IRQNum;    // 0-15
-    byte DRQNum;    // 8-bit DMA channel 0-3
-    word MixRate;   // Hz per output channel
+    byte CardID;  // 0 silent, 1 SB, 2 SB 2.01, 3 SB Pro, 4 SB 16, 5 GUS; 6-255 silent
+    byte Flags;   // carries nothing
+    word IOAddr;  // base port, e.g. 0x220
+    byte IRQNum;  // 0-15
+    byte DRQNum;  // 8-bit DMA channel 0-3
+    word MixRate; // Hz per output channel
 };
 #pragma pack(pop)
 static_assert(sizeof(DSMCard) == 8);
