@@ -15,7 +15,7 @@ struct DemoOptions {
     bool Trace = false;
     bool Fullscreen = false;
     int Scale = 3;
-    std::string Record; // .mkv or .mp4; empty for none
+    std::string Record;                  // .mkv or .mp4; empty for none
     std::vector<Screenshot> Screenshots; // in time order
 };
 

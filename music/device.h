@@ -8,7 +8,7 @@ struct DSMDevice {
     const char* Name;
     std::int16_t (*Init)(const DSMCard& Card); // 0 when the card answers
     void (*Done)();
-    std::int16_t TypeOfRAM;                       // 1 main memory, 2 own memory or none
+    std::int16_t TypeOfRAM;                         // 1 main memory, 2 own memory or none
     std::int16_t (*AllocSampleData)(DSMInst* Inst); // data already converted; 0 on success
     void (*FreeSampleData)(DSMInst* Inst);
     void (*SetupVoices)(word NumChannels, word MasterVolume);

@@ -10,7 +10,7 @@
 // One sound output opened by a sound card. Samples are little-endian PCM, interleaved
 // when there are two channels; 8-bit data is unsigned (0x80 silence), 16-bit signed.
 struct AudioFormat {
-    std::uint32_t Rate; // sample frames per second
+    std::uint32_t Rate;    // sample frames per second
     std::uint8_t Channels; // 1 or 2
     std::uint8_t Bits;     // 8 or 16
 };

@@ -90,9 +90,9 @@ void PcRaiseIrq(byte line);
 
 // ---- BIOS ---------------------------------------------------------------------------------
 
-void BiosSetMode(byte mode);  // int 10h function 0: 0x13 or 0x03; clears the mode's memory
+void BiosSetMode(byte mode); // int 10h function 0: 0x13 or 0x03; clears the mode's memory
 byte BiosVideoMode();
-word BiosReadKey();           // int 16h function 0: scan code << 8 | ASCII; time goes on
+word BiosReadKey();            // int 16h function 0: scan code << 8 | ASCII; time goes on
 std::uint32_t BiosTickCount(); // the counter at 0040:006C
 
 // The DAC as the display shows it: 256 entries of red, green, blue, 6 bits each.

@@ -1,10 +1,10 @@
 // dsmplay: plays, renders and describes DSMF music modules with the demo's sound kit.
 #include "host/headless.h"
 #include "music/kit.h"
+#include "music/status_text.h"
 #include "tools/dsmplay/info.h"
 #include "tools/dsmplay/options.h"
 #include "tools/dsmplay/play.h"
-#include "music/status_text.h"
 #include "tools/dsmplay/timeline.h"
 
 #include <cstdio>

@@ -4,8 +4,8 @@
 #include "host/headless.h"
 #include "host/wav.h"
 #include "music/kit.h"
-#include "tools/dsmplay/song_watch.h"
 #include "music/status_text.h"
+#include "tools/dsmplay/song_watch.h"
 
 #include <csignal>
 #include <cstdio>
@@ -76,7 +76,7 @@ struct Render {
     bool Loop = false;
     std::uint64_t Frames = 0;
     bool Limited = false;
-    double Seconds = 0;         // how long to render when Limited
+    double Seconds = 0;          // how long to render when Limited
     std::uint64_t MaxFrames = 0; // the same in frames, once the card's rate is known
     SongWatch Watch;
 };
