@@ -6,7 +6,7 @@ cd "$(dirname "$0")"
 
 ./scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)" --target demo setuppi assets
+cmake --build build -j"$(nproc)" --target demo setuppi dsmplay assets
 
 cd build/data
 if [ ! -e SOUND.CFG ]; then
