@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 // Plays on the host's sound device through SDL2, at the card's own rate and format, with a
-// small buffer. Returns nullptr when the device cannot be opened.
-std::unique_ptr<AudioOut> OpenSdlAudio(const AudioFormat& format);
+// small buffer. Returns nullptr, and the reason SDL gave in error, when the device cannot be
+// opened.
+std::unique_ptr<AudioOut> OpenSdlAudio(const AudioFormat& format, std::string& error);
 
 // An output paced by the PC's virtual clock: the play position is the PC's time at the
 // format's rate. Every frame written is handed to the listener (a recorder), or dropped when

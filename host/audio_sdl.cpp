@@ -57,11 +57,17 @@ struct SdlAudio : AudioOut {
 
 } // namespace
 
-std::unique_ptr<AudioOut> OpenSdlAudio(const AudioFormat& format) {
+std::unique_ptr<AudioOut> OpenSdlAudio(const AudioFormat& format, std::string& error) {
     const bool valid = format.Rate > 0 && (format.Channels == 1 || format.Channels == 2) &&
                        (format.Bits == 8 || format.Bits == 16);
-    if (!valid || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    if (!valid) {
+        error = "the card asked for a sound format the host cannot play";
         return nullptr;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = SDL_GetError();
+        return nullptr;
+    }
     auto audio = std::make_unique<SdlAudio>(format);
     SDL_AudioSpec want{};
     want.freq = static_cast<int>(format.Rate);
@@ -72,8 +78,10 @@ std::unique_ptr<AudioOut> OpenSdlAudio(const AudioFormat& format) {
     want.userdata = audio.get();
     SDL_AudioSpec have{};
     audio->Device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (audio->Device == 0)
+    if (audio->Device == 0) {
+        error = SDL_GetError();
         return nullptr; // the destructor gives the subsystem back
+    }
     SDL_PauseAudioDevice(audio->Device, 0);
     return audio;
 }

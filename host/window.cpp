@@ -93,7 +93,7 @@ void WindowHost::Retrace() {
 }
 
 std::unique_ptr<AudioOut> WindowHost::OpenAudio(const AudioFormat& format) {
-    return OpenSdlAudio(format);
+    return OpenSdlAudio(format, AudioError);
 }
 
 std::unique_ptr<WindowHost> OpenWindowHost(const WindowOptions& options, std::string& error) {

@@ -28,6 +28,7 @@ struct WindowHost : Host {
     bool Dirty = true; // the window needs drawing even if the display is the same
     std::vector<std::uint8_t> Rgb;
     std::vector<std::uint8_t> Shown; // frame, colour table and mode last presented
+    std::string AudioError;          // why the sound output did not open, if it did not
 
     WindowHost() = default;
     WindowHost(const WindowHost&) = delete;

@@ -22,8 +22,9 @@ void OnInterrupt(int) {
 // The PC in real time with nothing but a speaker: no window, no keys.
 struct SpeakerHost : Host {
     TimeMode Mode() const override { return TimeMode::Real; }
+    std::string AudioError; // why the sound output did not open, if it did not
     std::unique_ptr<AudioOut> OpenAudio(const AudioFormat& format) override {
-        return OpenSdlAudio(format);
+        return OpenSdlAudio(format, AudioError);
     }
 };
 
