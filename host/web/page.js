@@ -1,0 +1,244 @@
+// The page around the programs: its three buttons, the canvas that shows the PC's display, the
+// keys, the sound through Web Audio, and SOUND.CFG in the browser's storage. Every run of a
+// program gets a fresh instance of the module (compiled once), as DOS loaded a program afresh.
+(function () {
+  'use strict';
+  const params = new URLSearchParams(location.search);
+  const virtualTime = params.has('virtual'); // for tests: the virtual clock, fast and silent
+  const dataFiles = ['kiksa.tav', 'leka.tav', 'galzarit.tav', 'bambrz.tav', 'city.tav', 'kakka.tav'];
+  const storageFolder = '/tav';
+
+  const canvas = document.getElementById('screen');
+  const stage = document.getElementById('stage');
+  const draw = canvas.getContext('2d');
+  const buttons = ['start', 'setup'].map((id) => document.getElementById(id));
+  const status = document.getElementById('status');
+
+  // What tests and measurements read: set as the page goes.
+  const state = { running: null, clickAt: 0, firstPictureAt: 0, ended: [], peak: 0 };
+  window.tavPage = state;
+
+  function fetchBytes(name) {
+    return fetch(name).then((r) => {
+      if (!r.ok) throw new Error(name + ': ' + r.status + ' ' + r.statusText);
+      return r.arrayBuffer();
+    });
+  }
+  // Everything is fetched and compiled while the page waits for its first click.
+  const compiled = fetchBytes('tav.wasm').then((bytes) => WebAssembly.compile(bytes));
+  const data = Promise.all(dataFiles.map((name) =>
+    fetchBytes('data/' + name).then((bytes) => [name, new Uint8Array(bytes)])));
+  Promise.all([compiled, data]).then(() => {
+    buttons.forEach((b) => { b.disabled = false; });
+    status.textContent = '';
+  }, (error) => {
+    status.textContent = 'Cannot load the demo: ' + error.message;
+  });
+
+  // ---- The display ----------------------------------------------------------------------
+
+  const textColours = ['#000000', '#0000aa', '#00aa00', '#00aaaa', '#aa0000', '#aa00aa',
+    '#aa5500', '#aaaaaa', '#555555', '#5555ff', '#55ff55', '#55ffff', '#ff5555', '#ff55ff',
+    '#ffff55', '#ffffff'];
+  let glyphs = null; // the font's size, to stretch each character over its 8 x 16 cell
+
+  function showFrame(rgba) {
+    if (canvas.width !== 320) { canvas.width = 320; canvas.height = 200; }
+    draw.putImageData(new ImageData(new Uint8ClampedArray(rgba), 320, 200), 0, 0);
+    if (!state.firstPictureAt && rgba.some((v, i) => (i & 3) !== 3 && v !== 0)) {
+      state.firstPictureAt = performance.now();
+    }
+  }
+
+  function showText(characters, attributes) {
+    if (canvas.width !== 640) { canvas.width = 640; canvas.height = 400; }
+    if (!glyphs) {
+      draw.font = '32px "DejaVu Sans Mono", "Liberation Mono", monospace';
+      const m = draw.measureText('\u2588');
+      glyphs = { width: m.width, ascent: m.fontBoundingBoxAscent,
+        height: m.fontBoundingBoxAscent + m.fontBoundingBoxDescent };
+    }
+    draw.font = '32px "DejaVu Sans Mono", "Liberation Mono", monospace';
+    draw.textBaseline = 'alphabetic';
+    for (let i = 0; i < 80 * 25; i++) {
+      const x = (i % 80) * 8, y = Math.floor(i / 80) * 16, a = attributes[i];
+      draw.setTransform(1, 0, 0, 1, 0, 0);
+      draw.fillStyle = textColours[(a >> 4) & 7];
+      draw.fillRect(x, y, 8, 16);
+      if (characters[i] === 0x20) continue;
+      draw.fillStyle = textColours[a & 15];
+      draw.setTransform(8 / glyphs.width, 0, 0, 16 / glyphs.height, x, y);
+      draw.fillText(String.fromCodePoint(characters[i]), 0, glyphs.ascent);
+    }
+    draw.setTransform(1, 0, 0, 1, 0, 0);
+  }
+
+  // ---- Keys -----------------------------------------------------------------------------
+
+  const keyCodes = { ArrowUp: 0x4800, ArrowDown: 0x5000, ArrowLeft: 0x4B00, ArrowRight: 0x4D00,
+    Enter: 0x1C0D, Escape: 0x011B, Tab: 0x0F09, Backspace: 0x0E08 };
+  const keys = [];
+
+  function toggleFullscreen() {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else stage.requestFullscreen().catch(() => {});
+  }
+
+  document.addEventListener('keydown', (e) => {
+    if (e.key === 'F11') {
+      e.preventDefault();
+      toggleFullscreen();
+      return;
+    }
+    if (state.running !== 'setup' || e.ctrlKey || e.altKey || e.metaKey) return;
+    let code = keyCodes[e.key];
+    if (code === undefined && e.key.length === 1 && e.key.charCodeAt(0) < 0x80) {
+      code = 0x10000 + e.key.charCodeAt(0);
+    }
+    if (code === undefined) return;
+    e.preventDefault();
+    keys.push(code);
+  });
+
+  // ---- Sound ----------------------------------------------------------------------------
+
+  let audio = null;
+
+  // Browsers start sound only from a click: the context is made in the click's handler.
+  function startAudio() {
+    if (!audio) {
+      const context = new AudioContext();
+      const meter = context.createAnalyser();
+      meter.fftSize = 2048;
+      meter.connect(context.destination);
+      audio = { context, meter, outputs: new Map(), next: 1 };
+      const samples = new Float32Array(meter.fftSize);
+      setInterval(() => { // how loud the graph plays, for anyone who asks (tests do)
+        meter.getFloatTimeDomainData(samples);
+        state.peak = Math.max(state.peak, ...samples.map(Math.abs));
+      }, 100);
+    }
+    return audio.context.resume();
+  }
+
+  function played(o) {
+    return Math.max(0, Math.floor((audio.context.currentTime - o.start) * o.rate));
+  }
+
+  function audioOpen(rate, channels, bits) {
+    if (!audio || audio.context.state !== 'running') return -1;
+    const id = audio.next++;
+    audio.outputs.set(id, { rate, channels, bits, start: audio.context.currentTime, written: 0,
+      sources: new Set() });
+    return id;
+  }
+
+  function audioWrite(id, heap, at, count) {
+    const o = audio.outputs.get(id);
+    const now = played(o);
+    // Frames that come after their time are heard at once; the gap was silence, as on a
+    // card whose buffer ran dry. Frames far ahead are dropped, as by a full buffer.
+    if (o.written < now) o.written = now;
+    if (o.written - now > o.rate / 4) return;
+    const buffer = audio.context.createBuffer(o.channels, count, o.rate);
+    const bytes = o.bits / 8, frame = bytes * o.channels;
+    const view = new DataView(heap.buffer, at, count * frame);
+    for (let c = 0; c < o.channels; c++) {
+      const out = buffer.getChannelData(c);
+      for (let i = 0; i < count; i++) {
+        const p = i * frame + c * bytes;
+        out[i] = bytes === 1 ? (view.getUint8(p) - 128) / 128 : view.getInt16(p, true) / 32768;
+      }
+    }
+    const source = audio.context.createBufferSource();
+    source.buffer = buffer;
+    source.connect(audio.meter);
+    source.onended = () => o.sources.delete(source);
+    o.sources.add(source);
+    source.start(o.start + o.written / o.rate);
+    o.written += count;
+  }
+
+  function audioClose(id) {
+    const o = audio.outputs.get(id);
+    o.sources.forEach((s) => s.stop());
+    audio.outputs.delete(id);
+  }
+
+  // ---- Runs -----------------------------------------------------------------------------
+
+  const page = {
+    showFrame, showText, audioOpen, audioWrite, audioClose,
+    audioPlayed: (id) => played(audio.outputs.get(id)),
+    pollKey: () => (keys.length ? keys.shift() : -1),
+  };
+
+  // SOUND.CFG lives in the browser's storage: the current folder of every run is kept there.
+  function mountStorage(instance, files) {
+    const FS = instance.FS;
+    FS.mkdir(storageFolder);
+    FS.mount(FS.filesystems.IDBFS, {}, storageFolder);
+    instance.addRunDependency('storage');
+    FS.syncfs(true, (error) => {
+      if (error) console.warn('The browser storage cannot be read: ' + error);
+      FS.chdir(storageFolder);
+      for (const [name, bytes] of files) FS.writeFile(name, bytes);
+      instance.removeRunDependency('storage');
+    });
+  }
+
+  function saveStorage(instance) {
+    return new Promise((resolve) => instance.FS.syncfs(false, (error) => {
+      if (error) console.warn('The browser storage cannot be written: ' + error);
+      resolve();
+    }));
+  }
+
+  async function run(program) {
+    if (state.running) return;
+    state.running = program;
+    buttons.forEach((b) => { b.disabled = true; });
+    status.textContent = '';
+    try {
+      if (program === 'demo') {
+        state.clickAt = performance.now();
+        state.firstPictureAt = 0;
+        if (!virtualTime) await startAudio();
+      }
+      const [module, files] = await Promise.all([compiled, data]);
+      let line = '';
+      const config = {
+        page,
+        instantiateWasm: (imports, done) => {
+          WebAssembly.instantiate(module, imports).then((instance) => done(instance));
+          return {};
+        },
+        print: (text) => console.log(text),
+        printErr: (text) => console.log(text),
+        stdout: (c) => { // the program's standard output: onto its text screen, and logged
+          if (c === null) return;
+          config._WebConsoleByte(c);
+          if (c === 10) { console.log(line); line = ''; } else if (c !== 13) line += String.fromCharCode(c);
+        },
+        preRun: [() => mountStorage(config, program === 'demo' ? files : [])],
+      };
+      const instance = await createTavPc(config);
+      const exitStatus = await instance.ccall('WebRun', 'number', ['number', 'number'],
+        [program === 'demo' ? 0 : 1, virtualTime ? 1 : 0], { async: true });
+      if (line) console.log(line);
+      if (program === 'setup') await saveStorage(instance);
+      state.ended.push({ program, status: exitStatus });
+      console.log(program + ' ended with status ' + exitStatus);
+    } catch (error) {
+      status.textContent = 'The ' + program + ' failed: ' + error.message;
+      console.error(error);
+    } finally {
+      state.running = null;
+      buttons.forEach((b) => { b.disabled = false; });
+    }
+  }
+
+  document.getElementById('start').addEventListener('click', () => run('demo'));
+  document.getElementById('setup').addEventListener('click', () => run('setup'));
+  document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
+})();
