@@ -54,9 +54,10 @@
     if (canvas.width !== 640) { canvas.width = 640; canvas.height = 400; }
     if (!glyphs) {
       draw.font = '32px "DejaVu Sans Mono", "Liberation Mono", monospace';
+      // The full block spans the cell as the line-drawing characters do, so they join.
       const m = draw.measureText('\u2588');
-      glyphs = { width: m.width, ascent: m.fontBoundingBoxAscent,
-        height: m.fontBoundingBoxAscent + m.fontBoundingBoxDescent };
+      glyphs = { width: m.width, ascent: m.actualBoundingBoxAscent,
+        height: m.actualBoundingBoxAscent + m.actualBoundingBoxDescent };
     }
     draw.font = '32px "DejaVu Sans Mono", "Liberation Mono", monospace';
     draw.textBaseline = 'alphabetic';

@@ -2,9 +2,9 @@
 
 #include "host/audio.h"
 #include "host/display_rgb.h"
-#include "host/keys_stdin.h"
 #include "host/terminal_cp437.h"
 #include "host/web/page.h"
+#include "pc/bios_keys.h"
 
 #include <emscripten.h>
 
