@@ -15,7 +15,8 @@
   const status = document.getElementById('status');
 
   // What tests and measurements read: set as the page goes.
-  const state = { running: null, clickAt: 0, firstPictureAt: 0, ended: [], peak: 0 };
+  const state = { running: null, clickAt: 0, firstPictureAt: 0, ended: [], peak: 0, outputs: [],
+    trace: [] };
   window.tavPage = state;
 
   function fetchBytes(name) {
@@ -112,7 +113,7 @@
       const meter = context.createAnalyser();
       meter.fftSize = 2048;
       meter.connect(context.destination);
-      audio = { context, meter, outputs: new Map(), next: 1 };
+      audio = { context, meter, outputs: new Map(), next: 1, now: 0 };
       const samples = new Float32Array(meter.fftSize);
       setInterval(() => { // how loud the graph plays, for anyone who asks (tests do)
         meter.getFloatTimeDomainData(samples);
@@ -122,15 +123,32 @@
     return audio.context.resume();
   }
 
+  // The audio clock where it is heard, read smoothly: the context's time moves in steps of a
+  // render buffer (10 ms and more), its output time stamp is extrapolated between them.
+  function audioNow() {
+    const context = audio.context, stamp = context.getOutputTimestamp();
+    let t = context.currentTime;
+    if (stamp.performanceTime > 0) {
+      t = Math.min(t, stamp.contextTime + (performance.now() - stamp.performanceTime) / 1000);
+    }
+    audio.now = Math.max(audio.now, t);
+    return audio.now;
+  }
+
   function played(o) {
-    return Math.max(0, Math.floor((audio.context.currentTime - o.start) * o.rate));
+    return Math.max(0, Math.floor((audioNow() - o.start) * o.rate));
   }
 
   function audioOpen(rate, channels, bits) {
     if (!audio || audio.context.state !== 'running') return -1;
     const id = audio.next++;
-    audio.outputs.set(id, { rate, channels, bits, start: audio.context.currentTime, written: 0,
+    state.outputs.push({ rate, channels, bits });
+    // Frames are scheduled this far behind their play position: ahead of the renderer by the
+    // output's latency and 20 ms more, so a late turn of the program is not heard as a gap.
+    const now = audioNow(), delay = Math.max(0, audio.context.currentTime - now) + 0.02;
+    audio.outputs.set(id, { rate, channels, bits, start: now, delay, written: 0, late: 0,
       sources: new Set() });
+    audio.last = id;
     return id;
   }
 
@@ -139,7 +157,10 @@
     const now = played(o);
     // Frames that come after their time are heard at once; the gap was silence, as on a
     // card whose buffer ran dry. Frames far ahead are dropped, as by a full buffer.
-    if (o.written < now) o.written = now;
+    if (o.written < now) {
+      o.late += now - o.written;
+      o.written = now;
+    }
     if (o.written - now > o.rate / 4) return;
     const buffer = audio.context.createBuffer(o.channels, count, o.rate);
     const bytes = o.bits / 8, frame = bytes * o.channels;
@@ -156,8 +177,16 @@
     source.connect(audio.meter);
     source.onended = () => o.sources.delete(source);
     o.sources.add(source);
-    source.start(o.start + o.written / o.rate);
+    source.start(o.start + o.delay + o.written / o.rate);
     o.written += count;
+  }
+
+  // Where the song stands at the card's play position, in ms: the frames played less those the
+  // card made too late to be heard, after a stall of the page or of the machine (the song
+  // skips them). The trace's times are on the page's clock; this is on the music's.
+  function songMs() {
+    const o = audio && audio.outputs.get(audio.last);
+    return o ? (played(o) - o.late) * 1000 / o.rate : 0;
   }
 
   function audioClose(id) {
@@ -215,7 +244,10 @@
           return {};
         },
         print: (text) => console.log(text),
-        printErr: (text) => console.log(text),
+        printErr: (text) => {
+          if (/^(scene|end) /.test(text)) state.trace.push({ line: text, songMs: songMs() });
+          console.log(text);
+        },
         stdout: (c) => { // the program's standard output: onto its text screen, and logged
           if (c === null) return;
           config._WebConsoleByte(c);
