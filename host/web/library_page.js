@@ -1,6 +1,9 @@
 // The calls a program makes into its page (host/web/page.h). The page object is handed to
 // each instance of the module as Module.page by page.js.
 mergeInto(LibraryManager.library, {
+  WebPageWantsPicture: function () {
+    return Module['page'].wantsPicture();
+  },
   WebPageShowFrame: function (rgba) {
     Module['page'].showFrame(HEAPU8.subarray(rgba, rgba + 320 * 200 * 4));
   },

@@ -48,7 +48,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int WebRun(int program, int virtualTime) {
         status = RunDemoInPage();
     else if (program == Setup)
         status = RunSetupInPage();
-    WebPresent(*TheHost); // what the program left on the screen
+    WebPresent(*TheHost, true); // what the program left on the screen
     return status;
 }
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 
 extern "C" {
+// True when the page has shown a frame of its own since the last picture it was given.
+bool WebPageWantsPicture();
 // Shows a 320 x 200 picture, 4 bytes a pixel (red, green, blue, 255).
 void WebPageShowFrame(const std::uint8_t* rgba);
 // Shows the 80 x 25 text screen: each cell's character as a Unicode code point and its

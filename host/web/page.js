@@ -41,7 +41,16 @@
   const textColours = ['#000000', '#0000aa', '#00aa00', '#00aaaa', '#aa0000', '#aa00aa',
     '#aa5500', '#aaaaaa', '#555555', '#5555ff', '#55ff55', '#55ffff', '#ff5555', '#ff55ff',
     '#ffff55', '#ffffff'];
+  // A picture is taken once per frame that the page shows: more would never be seen. The
+  // next frame is asked for only when a picture came, so a still screen costs nothing.
+  let pictureShown = false;
+  function pictureTaken() {
+    if (!pictureShown) requestAnimationFrame(() => { pictureShown = false; });
+    pictureShown = true;
+  }
+
   function showFrame(rgba) {
+    pictureTaken();
     if (canvas.width !== 320) { canvas.width = 320; canvas.height = 200; }
     draw.putImageData(new ImageData(new Uint8ClampedArray(rgba), 320, 200), 0, 0);
     if (!state.firstPictureAt && rgba.some((v, i) => (i & 3) !== 3 && v !== 0)) {
@@ -122,6 +131,7 @@
   }
 
   function showText(characters, attributes) {
+    pictureTaken();
     if (canvas.width !== 640) { canvas.width = 640; canvas.height = 400; }
     for (let i = 0; i < 80 * 25; i++) {
       draw.drawImage(cell(characters[i], attributes[i]), (i % 80) * 8, Math.floor(i / 80) * 16);
@@ -251,7 +261,7 @@
   // ---- Runs -----------------------------------------------------------------------------
 
   const page = {
-    showFrame, showText, audioOpen, audioWrite, audioClose,
+    showFrame, showText, audioOpen, audioWrite, audioClose, wantsPicture: () => !pictureShown,
     audioPlayed: (id) => played(audio.outputs.get(id)),
     pollKey: () => (keys.length ? keys.shift() : -1),
   };

@@ -34,15 +34,22 @@ void Snapshot(std::vector<std::uint8_t>& out) {
     out[0] = mode;
 }
 
+// The frame through the DAC, 4 bytes a pixel; each colour is worked out once, as the display
+// shows it (6 bits widened to 8, as in every other picture the hosts make).
 void ShowFrame() {
-    static std::vector<std::uint8_t> rgb(std::size_t{DisplayWidth} * DisplayHeight * 3);
-    static std::vector<std::uint8_t> rgba(std::size_t{DisplayWidth} * DisplayHeight * 4);
-    DisplayToRgb(rgb.data());
-    for (std::size_t i = 0, n = std::size_t{DisplayWidth} * DisplayHeight; i < n; i++) {
-        std::memcpy(&rgba[4 * i], &rgb[3 * i], 3);
-        rgba[4 * i + 3] = 255;
+    static std::vector<std::uint32_t> rgba(std::size_t{DisplayWidth} * DisplayHeight);
+    std::uint32_t colours[256];
+    const byte* dac = PcDac();
+    for (int i = 0; i < 256; i++) {
+        std::uint32_t c = 0xFF000000u; // little-endian: red, green, blue, then opaque
+        for (int k = 0; k < 3; k++)
+            c |= static_cast<std::uint32_t>((dac[3 * i + k] & 63) * 255 / 63) << (8 * k);
+        colours[i] = c;
     }
-    WebPageShowFrame(rgba.data());
+    const byte* frame = MK_FP(0xA000, 0);
+    for (std::size_t i = 0; i < rgba.size(); i++)
+        rgba[i] = colours[frame[i]];
+    WebPageShowFrame(reinterpret_cast<const std::uint8_t*>(rgba.data()));
 }
 
 void ShowText() {
@@ -60,12 +67,15 @@ void ShowText() {
 
 WebHost::WebHost(TimeMode time) : Time(time), LastTurn(emscripten_get_now()) {}
 
-void WebPresent(WebHost& host) {
-    static std::vector<std::uint8_t> now;
-    Snapshot(now);
-    if (now == host.Shown)
+void WebPresent(WebHost& host, bool now) {
+    // The page shows a new picture once per frame of its own; a change waits for the next.
+    if (!now && !WebPageWantsPicture())
         return;
-    host.Shown.swap(now);
+    static std::vector<std::uint8_t> state;
+    Snapshot(state);
+    if (state == host.Shown)
+        return;
+    host.Shown.swap(state);
     if (BiosVideoMode() == 0x13)
         ShowFrame();
     else
@@ -73,7 +83,7 @@ void WebPresent(WebHost& host) {
 }
 
 void WebHost::Retrace() {
-    WebPresent(*this);
+    WebPresent(*this, false);
     if (emscripten_get_now() - LastTurn >= TurnEveryMs) {
         emscripten_sleep(0);
         LastTurn = emscripten_get_now();

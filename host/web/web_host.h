@@ -26,8 +26,9 @@ struct WebHost : Host {
     void SleepUntil(std::chrono::steady_clock::time_point until) override;
 };
 
-// Draws the display in the page unless the page shows it already.
-void WebPresent(WebHost& host);
+// Draws the display in the page unless the page shows it already. Unless now is set, a change
+// waits until the page has shown a frame of its own since the last picture.
+void WebPresent(WebHost& host, bool now);
 
 // The program wrote bytes to standard output: in the text mode they go onto the screen.
 void WebConsoleWrite(WebHost& host, const byte* bytes, std::size_t count);

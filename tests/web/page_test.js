@@ -50,7 +50,9 @@ function readPng(file) {
 }
 
 function nativeTitle() {
-  const folder = fs.mkdtempSync(path.join(outDir, 'native-'));
+  const folder = path.join(outDir, 'native');
+  fs.rmSync(folder, { recursive: true, force: true });
+  fs.mkdirSync(folder);
   for (const name of fs.readdirSync(dataDir).filter((n) => n.endsWith('.tav'))) {
     fs.copyFileSync(path.join(dataDir, name), path.join(folder, name));
   }
@@ -180,6 +182,12 @@ async function main() {
     checkScene(cues, `scene 2 ${second.songMs} ${position}`);
     const times = [];
     times.push(await page.evaluate(() => window.tavPage.firstPictureAt - window.tavPage.clickAt));
+    // Everything the page loaded: the page, the script, the module and the data.
+    report.bytesTransferred = await page.evaluate(() => performance.getEntriesByType('navigation')
+      .concat(performance.getEntriesByType('resource')).reduce((sum, e) => sum + e.transferSize, 0));
+    assert.ok(report.bytesTransferred > 0 && report.bytesTransferred <= 2 * 1024 * 1024,
+      `${report.bytesTransferred} bytes transferred`);
+    console.log(`bytes transferred: ${report.bytesTransferred}`);
     await page.close();
     console.log('real time: the title picture equals the native one; sound plays; scene 2 on its cue');
 
@@ -230,8 +238,18 @@ async function main() {
       { timeout: 10000 });
     const output = await page.evaluate(() => window.tavPage.outputs[0]);
     assert.deepStrictEqual(output, { rate: 44100, channels: 2, bits: 16 }, 'the Gravis Ultrasound plays');
+    // Fullscreen from its button: the picture fills the screen's height at 4:3.
+    await page.click('#fullscreen');
+    await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 5000 });
+    const box = await page.evaluate(() => {
+      const r = document.getElementById('screen').getBoundingClientRect();
+      return { width: r.width, height: r.height, screenHeight: window.innerHeight };
+    });
+    assert.ok(Math.abs(box.width * 3 - box.height * 4) <= 4 && Math.abs(box.height - box.screenHeight) <= 1,
+      `the picture in full screen: ${JSON.stringify(box)}`);
+    await page.screenshot({ path: path.join(outDir, 'fullscreen.png') });
     await page.close();
-    console.log('setup: the Gravis Ultrasound is chosen, kept, and plays after a reload');
+    console.log('setup: the Gravis Ultrasound is chosen, kept, and plays after a reload; full screen at 4:3');
     fs.writeFileSync(path.join(outDir, 'report.json'), JSON.stringify(report, null, 1) + '\n');
   } finally {
     await browser.close();
