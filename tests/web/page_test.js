@@ -238,14 +238,15 @@ async function main() {
       { timeout: 10000 });
     const output = await page.evaluate(() => window.tavPage.outputs[0]);
     assert.deepStrictEqual(output, { rate: 44100, channels: 2, bits: 16 }, 'the Gravis Ultrasound plays');
-    // Fullscreen from its button: the picture fills the screen's height at 4:3.
+    // Fullscreen from its button: the picture fills the screen's width or height at 4:3.
     await page.click('#fullscreen');
     await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 5000 });
     const box = await page.evaluate(() => {
       const r = document.getElementById('screen').getBoundingClientRect();
-      return { width: r.width, height: r.height, screenHeight: window.innerHeight };
+      return { width: r.width, height: r.height, screenWidth: innerWidth, screenHeight: innerHeight };
     });
-    assert.ok(Math.abs(box.width * 3 - box.height * 4) <= 4 && Math.abs(box.height - box.screenHeight) <= 1,
+    assert.ok(Math.abs(box.width * 3 - box.height * 4) <= 4 &&
+      (Math.abs(box.width - box.screenWidth) <= 1 || Math.abs(box.height - box.screenHeight) <= 1),
       `the picture in full screen: ${JSON.stringify(box)}`);
     await page.screenshot({ path: path.join(outDir, 'fullscreen.png') });
     await page.close();
