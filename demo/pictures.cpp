@@ -16,7 +16,8 @@ std::FILE* OpenOrExit(const char* name, const char* message) {
     std::FILE* f = std::fopen(name, "rb");
     if (f == nullptr) {
         std::fputs(message, stdout);
-        DemoExit(0);
+        // The original ends with status 0 here, which reports the failure as a success.
+        DemoExit(1);
     }
     return f;
 }

@@ -196,7 +196,7 @@ void ExpectExitWithMessage(Reader read, const std::string& path, const std::stri
             read();
             std::_Exit(4);
         },
-        ::testing::ExitedWithCode(0), "");
+        ::testing::ExitedWithCode(1), "");
     std::ifstream in(path, std::ios::binary);
     const std::string printed{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     EXPECT_EQ(printed, message + "<given back>");

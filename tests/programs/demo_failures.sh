@@ -20,24 +20,24 @@ run
 
 printf '\000\000\040\002\007\001\200\076' > SOUND.CFG
 
-# A missing picture ends the program from its reader, status 0, with its message.
+# A missing picture ends the program from its reader with its message; status 1, as a failure.
 mv bambrz.tav away.tav
 run
-[ "$status" -eq 0 ] || { echo "missing picture: status $status"; exit 1; }
+[ "$status" -eq 1 ] || { echo "missing picture: status $status"; exit 1; }
 grep -q "unable to open" out.txt || { echo "missing picture: no message"; cat out.txt; exit 1; }
 mv away.tav bambrz.tav
 
 # A missing sprite: its own message.
 mv kakka.tav away.tav
 run
-[ "$status" -eq 0 ] || { echo "missing sprite: status $status"; exit 1; }
+[ "$status" -eq 1 ] || { echo "missing sprite: status $status"; exit 1; }
 [ "$(cat out.txt)" = "$(printf '\nunable to open file')" ] || { echo "missing sprite: message"; od -c out.txt; exit 1; }
 mv away.tav kakka.tav
 
 # A missing palette: its message, before the sound starts.
 mv leka.tav away.tav
 run
-[ "$status" -eq 0 ] || { echo "missing palette: status $status"; exit 1; }
+[ "$status" -eq 1 ] || { echo "missing palette: status $status"; exit 1; }
 [ "$(cat out.txt)" = "$(printf '\nunable to open palette file')" ] || { echo "missing palette: message"; od -c out.txt; exit 1; }
 mv away.tav leka.tav
 
