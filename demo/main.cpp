@@ -14,8 +14,13 @@ namespace {
 
 FrontEnd front;
 
-void CloseFront() {
+void FileMissing(const char* file) {
     CloseFrontEnd(front);
+    SayFileMissing(file);
+}
+
+void SoundFailed(DemoSoundFailure failure) {
+    SaySoundFailed(front, failure == DemoSoundFailure::NoSetup);
 }
 
 } // namespace
@@ -39,7 +44,8 @@ int main(int argc, char** argv) {
     DemoHooks hooks;
     hooks.Trace = options.Trace ? stderr : nullptr;
     hooks.WriteCredits = PrintCp437;
-    hooks.Ending = CloseFront;
+    hooks.FileMissing = FileMissing;
+    hooks.SoundFailed = SoundFailed;
     int status = RunDemo(hooks);
     CloseFrontEnd(front);
     if (front.Failed && status == 0)

@@ -16,8 +16,7 @@ std::FILE* OpenOrExit(const char* name, const char* message) {
     std::FILE* f = std::fopen(name, "rb");
     if (f == nullptr) {
         std::fputs(message, stdout);
-        // The original ends with status 0 here, which reports the failure as a success.
-        DemoExit(1);
+        DemoExit(name);
     }
     return f;
 }
