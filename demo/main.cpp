@@ -19,6 +19,10 @@ void FileMissing(const char* file) {
     SayFileMissing(file);
 }
 
+void SceneStarted(int scene) {
+    FrontEndScene(front, scene);
+}
+
 void SoundFailed(DemoSoundFailure failure) {
     SaySoundFailed(front, failure == DemoSoundFailure::NoSetup);
 }
@@ -43,6 +47,7 @@ int main(int argc, char** argv) {
     PcPowerOn(front);
     DemoHooks hooks;
     hooks.Trace = options.Trace ? stderr : nullptr;
+    hooks.SceneStarted = SceneStarted;
     hooks.WriteCredits = PrintCp437;
     hooks.FileMissing = FileMissing;
     hooks.SoundFailed = SoundFailed;

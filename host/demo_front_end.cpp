@@ -77,7 +77,8 @@ bool OpenFrontEnd(FrontEnd& front, const DemoOptions& options) {
         };
         RecordFrame(*front.Record); // the black screen at time 0
     } else if (!options.Headless) {
-        front.Window = OpenWindowHost({options.Fullscreen, options.Scale}, error);
+        front.Window = OpenWindowHost(
+            {options.Fullscreen, options.Scale, options.Mode, options.Aspect}, error);
         if (!front.Window) {
             std::fprintf(stderr, "demo: cannot open a window: %s\n(--headless runs without one)\n",
                          error.c_str());
@@ -85,6 +86,11 @@ bool OpenFrontEnd(FrontEnd& front, const DemoOptions& options) {
         }
     }
     return true;
+}
+
+void FrontEndScene(FrontEnd& front, int scene) {
+    if (front.Window)
+        SetWindowScene(*front.Window, scene);
 }
 
 void SayFileMissing(const char* file) {

@@ -37,6 +37,9 @@ bool OpenFrontEnd(FrontEnd& front, const DemoOptions& options);
 // Ends what the front end started: the recording is finished and the window closed.
 void CloseFrontEnd(FrontEnd& front);
 
+// A scene of the demo has started: the window's title names it.
+void FrontEndScene(FrontEnd& front, int scene);
+
 // One line on standard error for a file the demo could not open: its name and the folder
 // the demo looked in.
 void SayFileMissing(const char* file);
