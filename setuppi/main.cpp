@@ -23,7 +23,8 @@ constexpr const char* Usage =
     "Keys: Up and Down move the bar, Enter takes the item, Esc goes back.\n"
     "When standard input is not a terminal, keys are read from it as bytes\n"
     "(ESC [ A and ESC [ B for the arrows, CR or LF for Enter, ESC for Esc);\n"
-    "the end of the input acts as Esc. Example: printf '\\e[B\\r' | setuppi\n";
+    "the end of the input acts as Esc. Example: printf '\\e[B\\r' | setuppi\n"
+    "Exit status: 0 when saved or left with Esc, 1 when SOUND.CFG could not be written.\n";
 
 void PrintMessage(const char* message) {
     if (isatty(STDOUT_FILENO)) {
@@ -51,7 +52,8 @@ int Run() {
         outcome = RunSetup();
     }
     PrintMessage(SetupMessage(outcome));
-    return 0;
+    // A save that failed is not a success, whatever the message's wording.
+    return outcome == SetupOutcome::SaveFailed ? 1 : 0;
 }
 
 } // namespace

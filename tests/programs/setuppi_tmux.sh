@@ -29,10 +29,10 @@ hexbytes() { od -An -tx1 -v "$1" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }
 DEFAULTS="01 00 20 02 07 01 80 3e"
 
 # ---- keys piped into standard input -----------------------------------------------------------
-piped() { # folder, input bytes (printf format); prints the output, fails on a status other than 0
-    local dir="$1" keys="$2" out rc=0
+piped() { # folder, input bytes (printf format)[, status]; prints the output, fails on another status
+    local dir="$1" keys="$2" want="${3:-0}" out rc=0
     out="$(cd "$dir" && printf "$keys" | timeout 20 "$SETUPPI")" || rc=$?
-    [ "$rc" -eq 0 ] || fail "piped '$keys': exit status $rc"
+    [ "$rc" -eq "$want" ] || fail "piped '$keys': exit status $rc, not $want"
     printf '%s' "$out"
 }
 
@@ -51,12 +51,12 @@ mkdir -p "$d"
 [ "$(piped "$d" '\r\e[B')" = "teit Abortitn." ] || fail "end of input"
 [ "$(hexbytes "$d/SOUND.CFG")" = "03 00 20 02 07 01 22 56" ] || fail "abort changed SOUND.CFG"
 
-# A SOUND.CFG that cannot be replaced (a directory): the failure message, status 0, nothing
+# A SOUND.CFG that cannot be replaced (a directory): the failure message, status 1, nothing
 # changed and nothing left behind.
 f="$WORK/fails"
 mkdir -p "$f/SOUND.CFG"
 touch "$f/SOUND.CFG/keep"
-[ "$(piped "$f" '\e[B\r')" = "Vittu On Paska Kovalevy Sulla" ] || fail "failed save: message"
+[ "$(piped "$f" '\e[B\r' 1)" = "Vittu On Paska Kovalevy Sulla" ] || fail "failed save: message"
 [ -f "$f/SOUND.CFG/keep" ] || fail "failed save: SOUND.CFG changed"
 [ "$(ls -A "$f")" = "SOUND.CFG" ] || fail "failed save left files: $(ls -A "$f")"
 
