@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <random>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -55,9 +56,22 @@ bool WriteAll(int fd, const byte* data, std::size_t size) {
     return true;
 }
 
+// A file its owner made read-only stays as it is, as it would for a program that opens it
+// for writing; the write bit is asked of the owner even where the caller could write anyway.
+bool MayReplace(const char* path) {
+    struct stat old {};
+    if (stat(path, &old) != 0) {
+        return errno == ENOENT;
+    }
+    return (old.st_mode & S_IWUSR) != 0 && faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0;
+}
+
 } // namespace
 
 bool ReplaceFile(const char* FileName, const byte* Data, std::size_t Size) {
+    if (!MayReplace(FileName)) {
+        return false;
+    }
     const std::string folder = FolderOf(FileName);
     std::string temporary;
     const int fd = CreateTemporary(FileName, temporary);

@@ -151,3 +151,17 @@ TEST_F(SoundCfgTest, SymlinkedTargetIsReplacedNotFollowed) {
     EXPECT_EQ(ReadBytes(Cfg), DefaultBytes);
     EXPECT_EQ(ReadBytes(elsewhere), (std::vector<byte>{1, 2, 3}));
 }
+
+TEST_F(SoundCfgTest, FileWithoutTheOwnersWriteBitIsKept) {
+    for (const mode_t mode : {0444, 0400, 0466}) {
+        WriteBytes(Cfg, DefaultBytes);
+        ASSERT_EQ(chmod(Cfg.c_str(), mode), 0);
+        EXPECT_FALSE(WriteSoundCfg(Cfg.c_str(), DSMCard{5, 0, 0x240, 11, 3, 0})) << mode;
+        EXPECT_EQ(ReadBytes(Cfg), DefaultBytes) << mode;
+        struct stat st {};
+        ASSERT_EQ(stat(Cfg.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_EQ(FolderEntries(), std::vector<std::string>{"SOUND.CFG"}) << "no temporary left";
+        ASSERT_EQ(chmod(Cfg.c_str(), 0644), 0);
+    }
+}
