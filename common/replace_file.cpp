@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <optional>
 #include <random>
 #include <string>
 #include <sys/stat.h>
@@ -58,18 +59,21 @@ bool WriteAll(int fd, const byte* data, std::size_t size) {
 
 // A file its owner made read-only stays as it is, as it would for a program that opens it
 // for writing; the write bit is asked of the owner even where the caller could write anyway.
-bool MayReplace(const char* path) {
+// The permissions of a file that may be replaced go to its successor.
+bool MayReplace(const char* path, std::optional<mode_t>& mode) {
     struct stat old {};
     if (stat(path, &old) != 0) {
         return errno == ENOENT;
     }
+    mode = old.st_mode & 0777;
     return (old.st_mode & S_IWUSR) != 0 && faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0;
 }
 
 } // namespace
 
 bool ReplaceFile(const char* FileName, const byte* Data, std::size_t Size) {
-    if (!MayReplace(FileName)) {
+    std::optional<mode_t> mode;
+    if (!MayReplace(FileName, mode)) {
         return false;
     }
     const std::string folder = FolderOf(FileName);
@@ -78,7 +82,8 @@ bool ReplaceFile(const char* FileName, const byte* Data, std::size_t Size) {
     if (fd < 0) {
         return false;
     }
-    const bool written = WriteAll(fd, Data, Size) && fsync(fd) == 0;
+    const bool written =
+        (!mode || fchmod(fd, *mode) == 0) && WriteAll(fd, Data, Size) && fsync(fd) == 0;
     const bool closed = close(fd) == 0;
     if (!written || !closed || std::rename(temporary.c_str(), FileName) != 0) {
         unlink(temporary.c_str());

@@ -165,3 +165,17 @@ TEST_F(SoundCfgTest, FileWithoutTheOwnersWriteBitIsKept) {
         ASSERT_EQ(chmod(Cfg.c_str(), 0644), 0);
     }
 }
+
+TEST_F(SoundCfgTest, SavedFileKeepsTheOldFilesMode) {
+    const mode_t oldMask = umask(022);
+    for (const mode_t mode : {0600, 0664, 0640}) {
+        WriteBytes(Cfg, {1, 2, 3});
+        ASSERT_EQ(chmod(Cfg.c_str(), mode), 0);
+        ASSERT_TRUE(WriteSoundCfg(Cfg.c_str(), Defaults));
+        struct stat st {};
+        ASSERT_EQ(stat(Cfg.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_EQ(ReadBytes(Cfg), DefaultBytes);
+    }
+    umask(oldMask);
+}

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # setuppi saving over a SOUND.CFG the user already has, with keys piped in: a file its owner
-# made read-only stays byte for byte.
+# made read-only stays byte for byte, and a saved file keeps the old one's mode.
 set -euo pipefail
 
 SETUPPI="${BIN_DIR:?BIN_DIR is not set}/setuppi"
@@ -49,6 +49,15 @@ old_cfg "$d/SOUND.CFG" 444
 save_defaults "$d" "$REFUSED" 1
 [ "$(hexbytes "$d/SOUND.CFG")" = "$OLD" ] || fail "read-only file changed"
 [ "$(stat -c %a "$d/SOUND.CFG")" = 444 ] || fail "read-only file's mode changed"
+only "$d" SOUND.CFG
+
+# A private SOUND.CFG (600) stays private once saved.
+d="$WORK/private"
+mkdir "$d"
+old_cfg "$d/SOUND.CFG" 600
+(umask 022 && save_defaults "$d" "$SAVED" 0)
+[ "$(hexbytes "$d/SOUND.CFG")" = "$DEFAULTS" ] || fail "private file: bytes"
+[ "$(stat -c %a "$d/SOUND.CFG")" = 600 ] || fail "private file's mode: $(stat -c %a "$d/SOUND.CFG")"
 only "$d" SOUND.CFG
 
 echo "setuppi saves: all checks passed"
