@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # setuppi saving over a SOUND.CFG the user already has, with keys piped in: a file its owner
-# made read-only stays byte for byte, and a saved file keeps the old one's mode.
+# made read-only stays byte for byte, a saved file keeps the old one's mode, and a link stays a
+# link to the file it names.
 set -euo pipefail
 
 SETUPPI="${BIN_DIR:?BIN_DIR is not set}/setuppi"
@@ -59,5 +60,18 @@ old_cfg "$d/SOUND.CFG" 600
 [ "$(hexbytes "$d/SOUND.CFG")" = "$DEFAULTS" ] || fail "private file: bytes"
 [ "$(stat -c %a "$d/SOUND.CFG")" = 600 ] || fail "private file's mode: $(stat -c %a "$d/SOUND.CFG")"
 only "$d" SOUND.CFG
+
+# A SOUND.CFG that is a link to a file in another folder: the file there is updated (its mode
+# kept, no temporary left beside it) and the link stays.
+d="$WORK/linked"
+mkdir -p "$d/run" "$d/keep"
+old_cfg "$d/keep/sound.cfg" 640
+ln -s ../keep/sound.cfg "$d/run/SOUND.CFG"
+save_defaults "$d/run" "$SAVED" 0
+[ "$(readlink "$d/run/SOUND.CFG")" = "../keep/sound.cfg" ] || fail "the link was replaced"
+[ "$(hexbytes "$d/keep/sound.cfg")" = "$DEFAULTS" ] || fail "linked file: bytes"
+[ "$(stat -c %a "$d/keep/sound.cfg")" = 640 ] || fail "linked file's mode"
+only "$d/run" SOUND.CFG
+only "$d/keep" sound.cfg
 
 echo "setuppi saves: all checks passed"
