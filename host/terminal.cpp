@@ -1,5 +1,6 @@
 #include "host/terminal.h"
 
+#include "host/stop_signals.h"
 #include "host/terminal_cp437.h"
 #include "pc/bios_keys.h"
 
@@ -7,7 +8,6 @@
 #include <curses.h>
 
 #include <array>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,14 +19,6 @@ namespace {
 constexpr int Columns = 80;
 constexpr int Rows = 25;
 constexpr int CellBytes = Columns * Rows * 2;
-
-volatile std::sig_atomic_t Interrupted = 0;
-
-void OnSignal(int) {
-    Interrupted = 1;
-}
-
-constexpr int StopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // The text palette's colour numbers in curses' order (blue and red, cyan and brown swap).
 constexpr short CursesColor[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
@@ -41,9 +33,8 @@ struct CellStyle {
 
 class TerminalHost final : public Host {
   public:
-    TerminalHost(SCREEN* screen, std::FILE* out, bool ownsOut,
-                 std::array<struct sigaction, 3> oldActions)
-        : Screen(screen), Out(out), OwnsOut(ownsOut), OldActions(oldActions) {
+    TerminalHost(SCREEN* screen, std::FILE* out, bool ownsOut)
+        : Screen(screen), Out(out), OwnsOut(ownsOut) {
         SetUpColours();
     }
 
@@ -56,9 +47,6 @@ class TerminalHost final : public Host {
         if (OwnsOut) {
             std::fclose(Out);
         }
-        for (std::size_t i = 0; i < OldActions.size(); i++) {
-            sigaction(StopSignals[i], &OldActions[i], nullptr);
-        }
     }
 
     TimeMode Mode() const override { return TimeMode::Real; }
@@ -66,7 +54,7 @@ class TerminalHost final : public Host {
     void Retrace() override { Draw(); }
 
     bool PollKey(word& key) override {
-        if (Interrupted != 0) {
+        if (StopSignal() != 0) {
             key = BiosKeyEsc;
             return true;
         }
@@ -99,7 +87,6 @@ class TerminalHost final : public Host {
     SCREEN* Screen;
     std::FILE* Out;
     bool OwnsOut;
-    std::array<struct sigaction, 3> OldActions;
     Palette Colours = Palette::None;
     std::array<byte, CellBytes> Last{}; // the cells as the terminal shows them
     bool Shown = false;                 // false: Last means nothing, draw every cell
@@ -237,26 +224,13 @@ std::unique_ptr<Host> OpenTerminalHost(std::string& error) {
     }
 
     // Our handlers go in before curses starts, so that it leaves them alone.
-    Interrupted = 0;
-    std::array<struct sigaction, 3> oldActions{};
-    struct sigaction action {};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < oldActions.size(); i++) {
-        sigaction(StopSignals[i], &action, &oldActions[i]);
-    }
-    auto restoreSignals = [&] {
-        for (std::size_t i = 0; i < oldActions.size(); i++) {
-            sigaction(StopSignals[i], &oldActions[i], nullptr);
-        }
-    };
+    CatchStopSignals();
 
     set_escdelay(25);
     SCREEN* screen = newterm(nullptr, out, stdin);
     if (screen == nullptr) {
         const char* type = std::getenv("TERM");
         error = std::string("cannot use the terminal type '") + (type ? type : "") + "' (TERM)";
-        restoreSignals();
         release();
         return nullptr;
     }
@@ -264,7 +238,6 @@ std::unique_ptr<Host> OpenTerminalHost(std::string& error) {
         error = TooSmall(COLS, LINES);
         endwin();
         delscreen(screen);
-        restoreSignals();
         release();
         return nullptr;
     }
@@ -274,5 +247,5 @@ std::unique_ptr<Host> OpenTerminalHost(std::string& error) {
     nonl();
     keypad(stdscr, TRUE);
     nodelay(stdscr, TRUE);
-    return std::make_unique<TerminalHost>(screen, out, ownsOut, oldActions);
+    return std::make_unique<TerminalHost>(screen, out, ownsOut);
 }

@@ -3,6 +3,7 @@
 // standard input it runs without showing anything.
 #include "host/print_cp437.h"
 #include "host/setuppi_host.h"
+#include "host/stop_signals.h"
 #include "pc/pc.h"
 #include "setuppi/setup.h"
 
@@ -22,7 +23,10 @@ constexpr const char* Usage =
     "When standard input is not a terminal, keys are read from it as bytes\n"
     "(ESC [ A and ESC [ B for the arrows, CR or LF for Enter, ESC for Esc);\n"
     "the end of the input acts as Esc. Example: printf '\\e[B\\r' | setuppi\n"
-    "Exit status: 0 when saved or left with Esc, 1 when SOUND.CFG could not be written.\n";
+    "Exit status: 0 when saved or left with Esc, 1 when SOUND.CFG could not be written,\n"
+    "128 + the signal's number when INT, TERM, HUP or QUIT ended it (Ctrl+C: 130). A signal\n"
+    "backs out of the menus without saving; one that comes while SOUND.CFG is being written\n"
+    "waits until the file is whole.\n";
 
 int Run() {
     SetupOutcome outcome = SetupOutcome::Aborted;
@@ -37,6 +41,12 @@ int Run() {
         outcome = RunSetup();
     }
     PrintCp437(SetupMessage(outcome));
+    // A stop signal backed the program out of its menus, or came while SOUND.CFG was being
+    // replaced and waited for it; the message has told what became of the file.
+    if (const int signal = StopSignal(); signal != 0) {
+        std::fprintf(stderr, "setuppi: ended by signal %d (%s)\n", signal, strsignal(signal));
+        return 128 + signal;
+    }
     // A save that failed is not a success, whatever the message's wording.
     return outcome == SetupOutcome::SaveFailed ? 1 : 0;
 }

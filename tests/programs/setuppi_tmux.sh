@@ -127,15 +127,15 @@ wait_for main "EXIT=0"
 [ "$(screen_of main | head -2)" = $'Setuppi Savetetu.\nEXIT=0' ] || fail "save message: $(screen_of main)"
 [ "$(hexbytes "$t/SOUND.CFG")" = "$DEFAULTS" ] || fail "terminal save: bytes"
 
-# Ctrl+C gives the terminal back with the abort message and status 0; the file stays.
+# Ctrl+C gives the terminal back with the abort message and status 130; the file stays.
 T kill-session -t main
 start intr "$t" 100x30
 wait_for intr "PääValiko"
 T send-keys -t intr Enter
 wait_for intr "Valitse Kortsusi"
 T send-keys -t intr C-c
-wait_for intr "EXIT=0"
-[ "$(screen_of intr | head -2)" = $'teit Abortitn.\nEXIT=0' ] || fail "Ctrl+C: $(screen_of intr)"
+wait_for intr "EXIT=130"
+[ "$(screen_of intr | head -2)" = $'teit Abortitn.\nEXIT=130' ] || fail "Ctrl+C: $(screen_of intr)"
 [ "$(hexbytes "$t/SOUND.CFG")" = "$DEFAULTS" ] || fail "Ctrl+C changed SOUND.CFG"
 
 # A terminal smaller than 80 x 25: a message, status 1, SOUND.CFG untouched.
