@@ -97,6 +97,10 @@ start() {
         "cd '$dir' && LC_ALL=C.UTF-8 '$SETUPPI' 2>'$dir/stderr'; echo EXIT=\$?; sleep 600"
 }
 
+# One session stays for the whole test: a server whose last session ends exits, and a new
+# session started in that moment fails with "server exited unexpectedly".
+T new-session -d -s keep "sleep 600"
+
 t="$WORK/term"
 mkdir -p "$t"
 start main "$t" 80x25
