@@ -6,6 +6,7 @@
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
+#include <term.h>
 
 #include <array>
 #include <cstdio>
@@ -182,19 +183,40 @@ class TerminalHost final : public Host {
     }
 };
 
-bool LargeEnough(int fd, int& columns, int& rows) {
+bool LargeEnough(int fd, int& width, int& height) {
     winsize size{};
     if (ioctl(fd, TIOCGWINSZ, &size) != 0) {
         return true; // unknown here: curses will tell
     }
-    columns = size.ws_col;
-    rows = size.ws_row;
-    return columns >= Columns && rows >= Rows;
+    width = size.ws_col;
+    height = size.ws_row;
+    return width >= Columns && height >= Rows;
 }
 
-std::string TooSmall(int columns, int rows) {
-    return "the terminal is " + std::to_string(columns) + "x" + std::to_string(rows) +
+std::string TooSmall(int width, int height) {
+    return "the terminal is " + std::to_string(width) + "x" + std::to_string(height) +
            "; it must be at least 80 columns by 25 rows";
+}
+
+// Whether the terminal named by TERM can place the cursor, which drawing a screen needs;
+// asked before curses starts, so that a terminal that cannot is left untouched.
+bool CanMoveCursor(int fd, std::string& error) {
+    const char* type = std::getenv("TERM");
+    const std::string name = type != nullptr ? type : "";
+    int result = 0;
+    if (setupterm(nullptr, fd, &result) != OK) {
+        error = "cannot use the terminal type '" + name + "' (TERM)";
+        return false;
+    }
+    char* move = tigetstr("cup");
+    const bool can = move != nullptr && move != reinterpret_cast<char*>(-1);
+    del_curterm(cur_term);
+    if (!can) {
+        error = "the terminal type '" + name +
+                "' (TERM) cannot move the cursor; run setuppi in a full-screen terminal, or " +
+                "pipe its keys in (see --help)";
+    }
+    return can;
 }
 
 } // namespace
@@ -215,10 +237,15 @@ std::unique_ptr<Host> OpenTerminalHost(std::string& error) {
             std::fclose(out);
         }
     };
-    int columns = 0;
-    int rows = 0;
-    if (!LargeEnough(fileno(out), columns, rows)) {
-        error = TooSmall(columns, rows);
+    int width = 0;
+    int height = 0;
+    if (!LargeEnough(fileno(out), width, height)) {
+        error = TooSmall(width, height);
+        release();
+        return nullptr;
+    }
+
+    if (!CanMoveCursor(fileno(out), error)) {
         release();
         return nullptr;
     }

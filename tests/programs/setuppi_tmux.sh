@@ -91,10 +91,12 @@ wait_for() {
 
 # Starts setuppi in a new session of the given size in folder dir; the pane stays open after
 # it ends and shows its exit status.
+# Settings after the size (NAME=value) go into setuppi's environment.
 start() {
     local session="$1" dir="$2" size="$3"
+    shift 3
     T new-session -d -s "$session" -x "${size%x*}" -y "${size#*x}" \
-        "cd '$dir' && LC_ALL=C.UTF-8 '$SETUPPI' 2>'$dir/stderr'; echo EXIT=\$?; sleep 600"
+        "cd '$dir' && env LC_ALL=C.UTF-8 $* '$SETUPPI' 2>'$dir/stderr'; echo EXIT=\$?; sleep 600"
 }
 
 # One session stays for the whole test: a server whose last session ends exits, and a new
@@ -149,5 +151,13 @@ start small "$s" 70x20
 wait_for small "EXIT=1"
 grep -q "80 columns by 25 rows" "$s/stderr" || fail "too small: $(cat "$s/stderr")"
 [ ! -e "$s/SOUND.CFG" ] || fail "too small: SOUND.CFG written"
+
+# A terminal that cannot place the cursor: a message and status 1, nothing drawn.
+d="$WORK/dumb"
+mkdir -p "$d"
+start dumb "$d" 80x25 TERM=dumb
+wait_for dumb "EXIT=1"
+[ "$(screen_of dumb | head -1)" = "EXIT=1" ] || fail "TERM=dumb drew: $(screen_of dumb)"
+grep -q "cannot move the cursor" "$d/stderr" || fail "TERM=dumb: $(cat "$d/stderr")"
 
 echo "setuppi: all checks passed"
