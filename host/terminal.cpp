@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -32,11 +33,19 @@ struct CellStyle {
     short Pair;
 };
 
+// How a character of the text screen is shown: as a wide character, or when that is 0 as
+// a curses character of the terminal's own.
+struct Glyph {
+    wchar_t Wide;
+    chtype StandIn;
+};
+
 class TerminalHost final : public Host {
   public:
     TerminalHost(SCREEN* screen, std::FILE* out, bool ownsOut)
         : Screen(screen), Out(out), OwnsOut(ownsOut) {
         SetUpColours();
+        SetUpGlyphs();
     }
 
     TerminalHost(const TerminalHost&) = delete;
@@ -89,6 +98,7 @@ class TerminalHost final : public Host {
     std::FILE* Out;
     bool OwnsOut;
     Palette Colours = Palette::None;
+    std::array<Glyph, 256> Glyphs{};
     std::array<byte, CellBytes> Last{}; // the cells as the terminal shows them
     bool Shown = false;                 // false: Last means nothing, draw every cell
 
@@ -113,6 +123,56 @@ class TerminalHost final : public Host {
             return static_cast<word>((0x3B + (ch - KEY_F(1))) << 8);
         }
         return 0;
+    }
+
+    // Each character as itself where the locale can show it; otherwise the terminal's own
+    // line drawing for lines, shades and blocks (curses' alternate character set, which works
+    // in any locale), or a plain stand-in such as "a" for "ä".
+    void SetUpGlyphs() {
+        for (int c = 0; c < 256; c++) {
+            const auto wide = static_cast<wchar_t>(Cp437ToUnicode(static_cast<byte>(c)));
+            if (wcwidth(wide) == 1) {
+                Glyphs[c] = {wide, 0};
+            } else {
+                Glyphs[c] = {0, StandIn(static_cast<byte>(c))};
+            }
+        }
+    }
+
+    static chtype StandIn(byte c) {
+        switch (Cp437Lines(c)) {
+        case 0:
+            break;
+        case LineUp | LineDown:
+            return ACS_VLINE;
+        case LineLeft | LineRight:
+            return ACS_HLINE;
+        case LineDown | LineRight:
+            return ACS_ULCORNER;
+        case LineDown | LineLeft:
+            return ACS_URCORNER;
+        case LineUp | LineRight:
+            return ACS_LLCORNER;
+        case LineUp | LineLeft:
+            return ACS_LRCORNER;
+        case LineUp | LineDown | LineRight:
+            return ACS_LTEE;
+        case LineUp | LineDown | LineLeft:
+            return ACS_RTEE;
+        case LineLeft | LineRight | LineDown:
+            return ACS_TTEE;
+        case LineLeft | LineRight | LineUp:
+            return ACS_BTEE;
+        default:
+            return ACS_PLUS;
+        }
+        if (c >= 0xB0 && c <= 0xB2) {
+            return ACS_CKBOARD;
+        }
+        if (c >= 0xDB && c <= 0xDF) {
+            return ACS_BLOCK;
+        }
+        return static_cast<byte>(Cp437Fallback(c));
     }
 
     void SetUpColours() {
@@ -165,11 +225,18 @@ class TerminalHost final : public Host {
             }
             Last[i] = text[i];
             Last[i + 1] = text[i + 1];
-            CellStyle style = Style(text[i + 1]);
-            wchar_t glyph[2] = {static_cast<wchar_t>(Cp437ToUnicode(text[i])), 0};
-            cchar_t cell;
-            setcchar(&cell, glyph, style.Attr, style.Pair, nullptr);
-            mvadd_wch(i / 2 / Columns, i / 2 % Columns, &cell);
+            const CellStyle style = Style(text[i + 1]);
+            const Glyph& glyph = Glyphs[text[i]];
+            const int y = i / 2 / Columns;
+            const int x = i / 2 % Columns;
+            if (glyph.Wide != 0) {
+                const wchar_t wide[2] = {glyph.Wide, 0};
+                cchar_t cell;
+                setcchar(&cell, wide, style.Attr, style.Pair, nullptr);
+                mvadd_wch(y, x, &cell);
+            } else {
+                mvaddch(y, x, glyph.StandIn | style.Attr | COLOR_PAIR(style.Pair));
+            }
             changed = true;
         }
         if (!Shown) {

@@ -112,7 +112,15 @@ grep -qF "╔═════" <<<"$screen" || fail "title bar frame"
 grep -qF "Pimpeli PimPom Pax pililiil moothiip" <<<"$screen" || fail "bottom line"
 grep -qF "▓▓▓▓┌───── PääValiko ─────┐▓▓▓▓" <<<"$screen" || fail "main menu frame"
 grep -qF "│  Valihe ÄäniKortsu  │" <<<"$screen" || fail "main menu item"
-shade() { local n="$1" out=""; while [ "$n" -gt 0 ]; do out+="▓"; n=$((n - 1)); done; printf '%s' "$out"; }
+# n copies of a character (the desktop's shade unless given).
+shade() {
+    local n="$1" c="${2:-▓}" out=""
+    while [ "$n" -gt 0 ]; do
+        out+="$c"
+        n=$((n - 1))
+    done
+    printf '%s' "$out"
+}
 # Row 12: columns 0-27 desktop, the box in 28-50, desktop again in 51-79.
 [ "$(sed -n 13p <<<"$screen")" = "$(shade 28)│    Seivaa&Poistu    │$(shade 29)" ] ||
     fail "second item: $(sed -n 13p <<<"$screen")"
@@ -151,6 +159,30 @@ start small "$s" 70x20
 wait_for small "EXIT=1"
 grep -q "80 columns by 25 rows" "$s/stderr" || fail "too small: $(cat "$s/stderr")"
 [ ! -e "$s/SOUND.CFG" ] || fail "too small: SOUND.CFG written"
+
+# A capture with escapes (capture-pane -e) as a person sees it: text between SO and SI is in
+# the terminal's line-drawing set, whose letters stand for lines and the shade; colours go.
+line_drawing() {
+    perl -CS -pe 'BEGIN { our $on = 0; our %draw = (l => "\x{250C}", k => "\x{2510}",
+        m => "\x{2514}", j => "\x{2518}", q => "\x{2500}", x => "\x{2502}", a => "\x{2592}") }
+        s/\e\[[0-9;]*m//g;
+        $_ = join "", map { $_ eq "\x0e" ? do { $on = 1; "" } : $_ eq "\x0f" ? do { $on = 0; "" }
+            : ($on && exists $draw{$_}) ? $draw{$_} : $_ } split //;'
+}
+
+# The C locale cannot show the box characters: the terminal's own line drawing stands in for
+# them and for the shade, and "ä" is "a".
+d="$WORK/clocale"
+mkdir -p "$d"
+start clocale "$d" 80x25 LC_ALL=C
+wait_for clocale "PaaValiko"
+screen="$(T capture-pane -e -p -t clocale | line_drawing)"
+[ "$(sed -n 11p <<<"$screen")" = "$(shade 28 ▒)┌───── PaaValiko ─────┐$(shade 29 ▒)" ] ||
+    fail "C locale, main menu: $(sed -n 11p <<<"$screen")"
+[ "$(sed -n 2p <<<"$screen")" = "│$(shade 21 ' ')TAV aaanisetuppi ohojelma-dwdwed-m$(shade 23 ' ')│" ] ||
+    fail "C locale, title: $(sed -n 2p <<<"$screen")"
+T send-keys -t clocale Escape
+wait_for clocale "EXIT=0"
 
 # A terminal that cannot place the cursor: a message and status 1, nothing drawn.
 d="$WORK/dumb"
