@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <string>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -33,6 +34,19 @@ struct CellStyle {
     short Pair;
 };
 
+// A terminal of 24 rows shows the screen without its spare row, where there is one.
+int MinimumRows(int spareRow) {
+    return spareRow >= 0 ? Rows - 1 : Rows;
+}
+
+std::string SizeText(int width, int height) {
+    return std::to_string(width) + "x" + std::to_string(height);
+}
+
+std::string NeededText(int spareRow) {
+    return "80 columns by " + std::to_string(MinimumRows(spareRow)) + " rows";
+}
+
 // How a character of the text screen is shown: as a wide character, or when that is 0 as
 // a curses character of the terminal's own.
 struct Glyph {
@@ -42,8 +56,8 @@ struct Glyph {
 
 class TerminalHost final : public Host {
   public:
-    TerminalHost(SCREEN* screen, std::FILE* out, bool ownsOut)
-        : Screen(screen), Out(out), OwnsOut(ownsOut) {
+    TerminalHost(SCREEN* screen, std::FILE* out, bool ownsOut, int spareRow)
+        : Screen(screen), Out(out), OwnsOut(ownsOut), SpareRow(spareRow) {
         SetUpColours();
         SetUpGlyphs();
     }
@@ -87,7 +101,8 @@ class TerminalHost final : public Host {
             } else {
                 key = 0;
             }
-            if (key != 0) {
+            // Keys typed while the screen cannot be shown would act unseen.
+            if (key != 0 && !TooSmall()) {
                 return true;
             }
         }
@@ -97,10 +112,12 @@ class TerminalHost final : public Host {
     SCREEN* Screen;
     std::FILE* Out;
     bool OwnsOut;
+    int SpareRow;
     Palette Colours = Palette::None;
     std::array<Glyph, 256> Glyphs{};
     std::array<byte, CellBytes> Last{}; // the cells as the terminal shows them
     bool Shown = false;                 // false: Last means nothing, draw every cell
+    bool Told = false;                  // the terminal shows the message that it is too small
 
     static word FunctionKey(wint_t ch) {
         switch (ch) {
@@ -214,9 +231,34 @@ class TerminalHost final : public Host {
         return {attr, 0};
     }
 
+    bool TooSmall() const { return COLS < Columns || LINES < MinimumRows(SpareRow); }
+
+    // The terminal's row for a row of the text screen, or -1 when a terminal of 24 rows
+    // leaves it out.
+    int TerminalRow(int y) const {
+        if (LINES >= Rows || SpareRow < 0 || y < SpareRow) {
+            return y;
+        }
+        return y == SpareRow ? -1 : y - 1;
+    }
+
     // Shows the cells that changed since the last time, then puts the cursor back at the top
-    // left, where the mode set left it.
+    // left, where the mode set left it. A terminal made too small shows one line saying so
+    // until it is large enough again.
     void Draw() {
+        if (TooSmall()) {
+            if (!Told) {
+                const std::string message = "Make the terminal at least " + NeededText(SpareRow) +
+                                            " (it is " + SizeText(COLS, LINES) + ").";
+                erase();
+                mvaddstr(0, 0, message.c_str()); // wraps where the terminal is narrower
+                refresh();
+                Told = true;
+                Shown = false;
+            }
+            return;
+        }
+        Told = false;
         const byte* text = MK_FP(0xB800, 0);
         bool changed = false;
         for (int i = 0; i < CellBytes; i += 2) {
@@ -225,10 +267,13 @@ class TerminalHost final : public Host {
             }
             Last[i] = text[i];
             Last[i + 1] = text[i + 1];
+            const int y = TerminalRow(i / 2 / Columns);
+            const int x = i / 2 % Columns;
+            if (y < 0) {
+                continue;
+            }
             const CellStyle style = Style(text[i + 1]);
             const Glyph& glyph = Glyphs[text[i]];
-            const int y = i / 2 / Columns;
-            const int x = i / 2 % Columns;
             if (glyph.Wide != 0) {
                 const wchar_t wide[2] = {glyph.Wide, 0};
                 cchar_t cell;
@@ -250,19 +295,19 @@ class TerminalHost final : public Host {
     }
 };
 
-bool LargeEnough(int fd, int& width, int& height) {
+bool LargeEnough(int fd, int spareRow, int& width, int& height) {
     winsize size{};
     if (ioctl(fd, TIOCGWINSZ, &size) != 0) {
         return true; // unknown here: curses will tell
     }
     width = size.ws_col;
     height = size.ws_row;
-    return width >= Columns && height >= Rows;
+    return width >= Columns && height >= MinimumRows(spareRow);
 }
 
-std::string TooSmall(int width, int height) {
-    return "the terminal is " + std::to_string(width) + "x" + std::to_string(height) +
-           "; it must be at least 80 columns by 25 rows";
+std::string TooSmallError(int width, int height, int spareRow) {
+    return "the terminal is " + SizeText(width, height) + "; it must be at least " +
+           NeededText(spareRow);
 }
 
 // Whether the terminal named by TERM can place the cursor, which drawing a screen needs;
@@ -288,7 +333,7 @@ bool CanMoveCursor(int fd, std::string& error) {
 
 } // namespace
 
-std::unique_ptr<Host> OpenTerminalHost(std::string& error) {
+std::unique_ptr<Host> OpenTerminalHost(int spareRow, std::string& error) {
     std::FILE* out = stdout;
     bool ownsOut = false;
     if (!isatty(STDOUT_FILENO)) {
@@ -306,8 +351,8 @@ std::unique_ptr<Host> OpenTerminalHost(std::string& error) {
     };
     int width = 0;
     int height = 0;
-    if (!LargeEnough(fileno(out), width, height)) {
-        error = TooSmall(width, height);
+    if (!LargeEnough(fileno(out), spareRow, width, height)) {
+        error = TooSmallError(width, height, spareRow);
         release();
         return nullptr;
     }
@@ -328,8 +373,8 @@ std::unique_ptr<Host> OpenTerminalHost(std::string& error) {
         release();
         return nullptr;
     }
-    if (COLS < Columns || LINES < Rows) {
-        error = TooSmall(COLS, LINES);
+    if (COLS < Columns || LINES < MinimumRows(spareRow)) {
+        error = TooSmallError(COLS, LINES, spareRow);
         endwin();
         delscreen(screen);
         release();
@@ -341,5 +386,5 @@ std::unique_ptr<Host> OpenTerminalHost(std::string& error) {
     nonl();
     keypad(stdscr, TRUE);
     nodelay(stdscr, TRUE);
-    return std::make_unique<TerminalHost>(screen, out, ownsOut);
+    return std::make_unique<TerminalHost>(screen, out, ownsOut, spareRow);
 }

@@ -152,13 +152,62 @@ wait_for intr "EXIT=130"
 [ "$(screen_of intr | head -2)" = $'teit Abortitn.\nEXIT=130' ] || fail "Ctrl+C: $(screen_of intr)"
 [ "$(hexbytes "$t/SOUND.CFG")" = "$DEFAULTS" ] || fail "Ctrl+C changed SOUND.CFG"
 
-# A terminal smaller than 80 x 25: a message, status 1, SOUND.CFG untouched.
-s="$WORK/small"
-mkdir -p "$s"
-start small "$s" 70x20
-wait_for small "EXIT=1"
-grep -q "80 columns by 25 rows" "$s/stderr" || fail "too small: $(cat "$s/stderr")"
-[ ! -e "$s/SOUND.CFG" ] || fail "too small: SOUND.CFG written"
+# A terminal smaller than 80 x 24: a message, status 1, SOUND.CFG untouched.
+for size in 70x20 79x24 80x23; do
+    s="$WORK/small-$size"
+    mkdir -p "$s"
+    start "small-$size" "$s" "$size"
+    wait_for "small-$size" "EXIT=1"
+    grep -q "80 columns by 24 rows" "$s/stderr" || fail "$size: $(cat "$s/stderr")"
+    [ ! -e "$s/SOUND.CFG" ] || fail "$size: SOUND.CFG written"
+done
+
+# 80 x 24, the size most terminals open with: one row of the desktop's shade is left out,
+# and the title bar, the bottom line and the tallest menu all show.
+d="$WORK/rows24"
+mkdir -p "$d"
+start rows24 "$d" 80x24
+wait_for rows24 "PääValiko"
+T send-keys -t rows24 Enter
+wait_for rows24 "Valitse Kortsusi"
+T send-keys -t rows24 Enter
+wait_for rows24 "valihe I/O Port"
+screen="$(screen_of rows24)"
+[ "$(wc -l <<<"$screen")" -eq 24 ] || fail "80x24: $(wc -l <<<"$screen") rows"
+grep -qF "╔═════" <<<"$(sed -n 1p <<<"$screen")" || fail "80x24: title bar"
+grep -qF "TAV ääänisetuppi" <<<"$(sed -n 2p <<<"$screen")" || fail "80x24: title"
+grep -qF "┌── valihe I/O Port ──┐" <<<"$(sed -n 8p <<<"$screen")" || fail "80x24: menu top"
+grep -qF "└│         280         │┘" <<<"$(sed -n 16p <<<"$screen")" || fail "80x24: last item"
+grep -qF "└─────────────────────┘" <<<"$(sed -n 17p <<<"$screen")" || fail "80x24: menu bottom"
+[ "$(sed -n 23p <<<"$screen")" = "$(shade 80)" ] || fail "80x24: shade row"
+grep -qF "Pimpeli PimPom Pax pililiil moothiip" <<<"$(sed -n 24p <<<"$screen")" ||
+    fail "80x24: bottom line: $(sed -n 24p <<<"$screen")"
+T send-keys -t rows24 Escape Escape
+wait_for rows24 "EXIT=0"
+
+# Made too small while a menu is open: the message until it is large enough again, keys
+# meanwhile ignored; then the menu is back and the run goes on where it was.
+d="$WORK/resized"
+mkdir -p "$d"
+start resized "$d" 80x25
+wait_for resized "PääValiko"
+T send-keys -t resized Enter
+wait_for resized "Valitse Kortsusi"
+T send-keys -t resized Enter
+wait_for resized "valihe I/O Port"
+T resize-window -t resized -x 70 -y 20
+wait_for resized "80 columns by 24 rows"
+screen_of resized | grep -qF "valihe I/O Port" && fail "resized: the menu is still drawn"
+T send-keys -t resized Down Down
+sleep 0.3
+T resize-window -t resized -x 80 -y 24
+wait_for resized "valihe I/O Port"
+screen_of resized | grep -qF "80 columns by 24 rows" && fail "resized: the message stayed"
+T send-keys -t resized Down Enter Enter Enter Enter
+wait_for resized "PääValiko"
+T send-keys -t resized Enter
+wait_for resized "EXIT=0"
+[ "$(hexbytes "$d/SOUND.CFG")" = "01 00 30 02 07 01 80 3e" ] || fail "resized: $(hexbytes "$d/SOUND.CFG")"
 
 # A capture with escapes (capture-pane -e) as a person sees it: text between SO and SI is in
 # the terminal's line-drawing set, whose letters stand for lines and the shade; colours go.
