@@ -24,12 +24,11 @@ constexpr const char* Usage =
     "When standard input is not a terminal, keys are read from it as bytes\n"
     "(ESC [ A and ESC [ B for the arrows, CR or LF for Enter, ESC for Esc);\n"
     "the end of the input acts as Esc. Example: printf '\\e[B\\r' | setuppi\n"
-    "Exit status: 0 when saved or left with Esc, 1 when SOUND.CFG could not be written\n"
-    "(a SOUND.CFG without its owner's write permission is never replaced) or the terminal\n"
-    "cannot be used,\n"
-    "128 + the signal's number when INT, TERM, HUP or QUIT ended it (Ctrl+C: 130). A signal\n"
-    "backs out of the menus without saving; one that comes while SOUND.CFG is being written\n"
-    "waits until the file is whole.\n";
+    "Exit status: 0 when saved or left with Esc; 1 when SOUND.CFG could not be written (a\n"
+    "SOUND.CFG without its owner's write permission is never replaced) or the terminal cannot\n"
+    "be used; 128 + the signal's number when INT, TERM, HUP or QUIT ended it (Ctrl+C: 130).\n"
+    "A signal backs out of the menus without saving; one that comes while SOUND.CFG is being\n"
+    "written waits until the file is whole.\n";
 
 int Run() {
     SetupOutcome outcome = SetupOutcome::Aborted;
