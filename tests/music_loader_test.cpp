@@ -224,7 +224,7 @@ TEST_F(LoaderTest, PatternOfLengthTwoHasNoRows) {
 }
 
 TEST(LoaderWithoutKit, SampleDataNeedsAStartedKit) {
-    VirtualHost Machine;
+    TestHost Machine;
     PcPowerOn(Machine);
     InstFields F;
     F.Length = 3;
@@ -243,21 +243,10 @@ TEST(LoaderWithoutKit, SampleDataNeedsAStartedKit) {
     std::remove(NoData.c_str());
 }
 
-struct NullAudio : AudioOut {
-    std::uint64_t FramesPlayed() override { return 0; }
-    void Write(const void*, std::uint32_t) override {}
-};
-
-struct AudioHost : VirtualHost {
-    std::unique_ptr<AudioOut> OpenAudio(const AudioFormat&) override {
-        return std::make_unique<NullAudio>();
-    }
-};
-
 // The data reaches the device converted, and the module owns exactly what stays in main
 // memory: the leak checker and the freeing below see to the rest.
 TEST(LoaderWithCards, DataIsConvertedAndFreedByTheCardsRules) {
-    AudioHost Machine;
+    TestHost Machine;
     PcPowerOn(Machine);
     InstFields F;
     F.Flags = DSMInstDelta;
