@@ -1,7 +1,7 @@
 #include "host/terminal.h"
 
-#include "host/keys_stdin.h"
 #include "host/terminal_cp437.h"
+#include "pc/bios_keys.h"
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>

@@ -1,9 +1,8 @@
 // setuppi: picks the sound card and its settings in a few menus and saves them to SOUND.CFG
 // in the current directory. On a terminal it runs in the terminal; with keys piped into
 // standard input it runs without showing anything.
-#include "host/keys_stdin.h"
-#include "host/terminal.h"
-#include "host/terminal_cp437.h"
+#include "host/print_cp437.h"
+#include "host/setuppi_host.h"
 #include "pc/pc.h"
 #include "setuppi/setup.h"
 
@@ -12,7 +11,6 @@
 #include <cstring>
 #include <exception>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -25,32 +23,19 @@ constexpr const char* Usage =
     "(ESC [ A and ESC [ B for the arrows, CR or LF for Enter, ESC for Esc);\n"
     "the end of the input acts as Esc. Example: printf '\\e[B\\r' | setuppi\n";
 
-void PrintMessage(const char* message) {
-    if (isatty(STDOUT_FILENO)) {
-        std::fputs(Cp437ToLocale(message).c_str(), stdout);
-    } else {
-        std::fputs(message, stdout);
-    }
-    std::fflush(stdout);
-}
-
 int Run() {
     SetupOutcome outcome = SetupOutcome::Aborted;
-    if (isatty(STDIN_FILENO)) {
+    {
         std::string error;
-        std::unique_ptr<Host> host = OpenTerminalHost(error);
+        std::unique_ptr<Host> host = OpenSetuppiHost(error);
         if (host == nullptr) {
             std::fprintf(stderr, "setuppi: %s\n", error.c_str());
             return 1;
         }
         PcPowerOn(*host);
         outcome = RunSetup();
-    } else {
-        std::unique_ptr<Host> host = OpenStdinKeysHost(STDIN_FILENO);
-        PcPowerOn(*host);
-        outcome = RunSetup();
     }
-    PrintMessage(SetupMessage(outcome));
+    PrintCp437(SetupMessage(outcome));
     return 0;
 }
 

@@ -2,6 +2,7 @@
 // keyboard, and code page 437 in Unicode.
 #include "host/keys_stdin.h"
 #include "host/terminal_cp437.h"
+#include "pc/bios_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "demo/run_front_end.h"
+#include "host/demo_front_end.h"
 
 #include "host/display_rgb.h"
 #include "host/png.h"

@@ -1,4 +1,4 @@
-#include "demo/options.h"
+#include "host/demo_options.h"
 
 #include <algorithm>
 #include <charconv>

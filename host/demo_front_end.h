@@ -2,7 +2,7 @@
 // screenshots and a recording taken at the display's retraces.
 #pragma once
 
-#include "demo/options.h"
+#include "host/demo_options.h"
 #include "host/headless.h"
 #include "host/recorder.h"
 #include "host/window.h"

@@ -1,0 +1,21 @@
+// The demo: its start-up, six scenes timed by the music, shutdown and credits, on the
+// emulated PC that the caller has powered on with its host.
+#pragma once
+
+#include <cstdio>
+
+// What the caller learns of a run, and where the credits go. Every member may be left empty.
+struct DemoHooks {
+    std::FILE* Trace = nullptr;                // a line as each scene starts, and at the end
+    void (*SceneStarted)(int scene) = nullptr; // 1 to 6, as each scene starts
+    // Writes the credits' code page 437 bytes; when empty they go to standard output as
+    // they are.
+    void (*WriteCredits)(const char* text) = nullptr;
+    // Called when a file reader ends the program, after the demo has given back what it
+    // started and before the process exits.
+    void (*Ending)() = nullptr;
+};
+
+// Runs the demo once. Returns the exit status; a reader that cannot open its file ends the
+// process from within.
+int RunDemo(const DemoHooks& hooks);

@@ -1,0 +1,18 @@
+#include "host/print_cp437.h"
+
+#include "host/terminal_cp437.h"
+
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+void PrintCp437(const char* text) {
+    if (isatty(STDOUT_FILENO)) {
+        std::setlocale(LC_CTYPE, "");
+        std::fputs(Cp437ToLocale(text).c_str(), stdout);
+    } else {
+        std::fwrite(text, 1, std::strlen(text), stdout);
+    }
+    std::fflush(stdout);
+}
