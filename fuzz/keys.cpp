@@ -1,7 +1,8 @@
 // setuppi's piped keys: any bytes through the reader that turns them into BIOS keys off a
 // terminal. Every key takes at least one new byte, so after as many keys as there were bytes
 // the whole input has been read, and from then on every key is Esc, which ends any menu.
-#include "host/keys_stdin.h"
+#include "host/virtual/keys_stdin.h"
+#include "pc/bios_keys.h"
 
 #include <cstdint>
 #include <cstdlib>

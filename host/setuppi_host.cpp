@@ -1,7 +1,7 @@
 #include "host/setuppi_host.h"
 
-#include "host/keys_stdin.h"
 #include "host/terminal.h"
+#include "host/virtual/keys_stdin.h"
 
 #include <unistd.h>
 
