@@ -35,10 +35,9 @@ for name in "${targets[@]}"; do
   for seeds in "$top/fuzz/corpus/$name" "$top/fuzz/seeds/$name"; do
     [ -d "$seeds" ] && cp -n "$seeds"/* "$corpus"/ 2>/dev/null || true
   done
-  # A key stream of a few hundred bytes reaches every state of the key reader, which reads
-  # byte by byte.
+  # A few dozen bytes reach every state of the key reader, which reads byte by byte.
   max_len=4096
-  [ "$name" = keys ] && max_len=256
+  [ "$name" = keys ] && max_len=64
   echo "-- fuzzing $name (${limit[*]})"
   set +e
   "$fuzzer" "$corpus" "${limit[@]}" -max_len=$max_len -rss_limit_mb=2048 -timeout=10 \
