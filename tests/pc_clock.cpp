@@ -76,12 +76,8 @@ TEST_F(PcClock, QuitRequestIsAFlagThatPowerOnClears) {
     EXPECT_FALSE(PcQuitRequested());
 }
 
-struct RealTimeHost : TestHost {
-    TimeMode Mode() const override { return TimeMode::Real; }
-};
-
 TEST(PcRealTime, WaitsSleepAndABusyProgramCatchesUp) {
-    RealTimeHost host;
+    TestHost host(TimeMode::Real);
     PcPowerOn(host);
     using namespace std::chrono;
     auto start = steady_clock::now();
