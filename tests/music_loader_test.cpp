@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -87,6 +89,27 @@ TEST_F(LoaderTest, MissingFileIsStatus3) {
     DSMStatus = 0;
     EXPECT_EQ(DSMLoad("/nonexistent/kiksa.tav", 0), nullptr);
     EXPECT_EQ(DSMStatus, DSMErrOpen);
+}
+
+// A directory, a FIFO or a device in a module's or a sample's place cannot be opened: status
+// 3 at once, never a read or a wait for a writer.
+TEST_F(LoaderTest, OnlyRegularFilesAreOpened) {
+    const std::string Folder = TempFile("folder", {});
+    std::remove(Folder.c_str());
+    ASSERT_EQ(mkdir(Folder.c_str(), 0700), 0);
+    const std::string Fifo = Folder + "/fifo";
+    ASSERT_EQ(mkfifo(Fifo.c_str(), 0600), 0);
+    for (const std::string& Name : {Folder, Fifo, std::string("/dev/zero")}) {
+        SCOPED_TRACE(Name);
+        DSMStatus = 0;
+        EXPECT_EQ(DSMLoad(Name.c_str(), 0), nullptr);
+        EXPECT_EQ(DSMStatus, DSMErrOpen);
+        DSMStatus = 0;
+        EXPECT_EQ(DSMLoadSample(Name.c_str(), 0), nullptr);
+        EXPECT_EQ(DSMStatus, DSMErrOpen);
+    }
+    std::remove(Fifo.c_str());
+    rmdir(Folder.c_str());
 }
 
 TEST_F(LoaderTest, EmptyModuleLoadsAllZeroAndLeavesStatus) {
