@@ -29,12 +29,14 @@ SteadyClock::time_point PowerOnTime;
 std::multimap<Ticks, Event> Queue; // equal times keep the order they were scheduled in
 PcEventId NextId = 1;
 std::atomic<bool> QuitRequested{false};
+bool Held = false;
+SteadyClock::time_point HeldAt;
 static_assert(std::atomic<bool>::is_always_lock_free);
 
 // The host's steady clock in timer pulses since power-on.
 Ticks WallTicks() {
-    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now() - PowerOnTime)
-                  .count();
+    const auto now = Held ? HeldAt : SteadyClock::now();
+    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now - PowerOnTime).count();
     if (ns <= 0)
         return 0;
     auto u = static_cast<std::uint64_t>(ns);
@@ -59,6 +61,7 @@ void ClockReset(TimeMode mode) {
     PowerOnTime = SteadyClock::now();
     Queue.clear();
     NextId = 1;
+    Held = false;
     QuitRequested.store(false);
 }
 
@@ -136,6 +139,16 @@ void PcCancel(PcEventId id) {
             return;
         }
     }
+}
+
+void PcHoldClock(bool Hold) {
+    if (Mode != TimeMode::Real || Hold == Held)
+        return;
+    if (Hold)
+        HeldAt = SteadyClock::now();
+    else
+        PowerOnTime += SteadyClock::now() - HeldAt;
+    Held = Hold;
 }
 
 void PcRequestQuit() {

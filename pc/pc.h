@@ -42,6 +42,11 @@ using PcEventId = std::uint64_t;
 PcEventId PcSchedule(Ticks at, void (*fn)(void* ctx), void* ctx);
 void PcCancel(PcEventId id);
 
+// In real time, stops the clock from following the host's while held (a paused player, which
+// must not wait on the PC meanwhile); released, it goes on from where it stood. Virtual time
+// is not affected.
+void PcHoldClock(bool Hold);
+
 // The program is asked to end (window closed, Ctrl+C). Set by the host, read by programs.
 void PcRequestQuit();
 bool PcQuitRequested();

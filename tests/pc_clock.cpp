@@ -99,4 +99,21 @@ TEST(PcRealTime, WaitsSleepAndABusyProgramCatchesUp) {
     EXPECT_GE(PcMilliseconds(PcNow()), 55.0);
 }
 
+// Held (a paused player), the clock stands still however long the host's clock runs; released,
+// it goes on from where it stood and delivers no burst of what it would have missed.
+TEST(PcRealTime, HeldClockLosesNoTimeAndCatchesNothingUp) {
+    RealTimeHost host;
+    PcPowerOn(host);
+    using namespace std::chrono;
+    PcIdleUntil(PitHz / 100);
+    const Ticks stood = PcNow();
+    PcHoldClock(true);
+    std::this_thread::sleep_for(milliseconds(300));
+    PcHoldClock(false);
+    const int before = host.Retraces;
+    PcIdle();
+    EXPECT_LT(PcMilliseconds(PcNow() - stood), 150.0);
+    EXPECT_LE(host.Retraces - before, 1);
+}
+
 } // namespace
