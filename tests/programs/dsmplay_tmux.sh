@@ -6,7 +6,8 @@ set -euo pipefail
 dsmplay="${BIN_DIR:?BIN_DIR is not set}/dsmplay"
 export LC_ALL=C.UTF-8
 work=$(mktemp -d)
-socket="dsmplay-test-$$"
+runs=0
+socket="dsmplay-test-$$-0"
 cleanup() {
     tmux -L "$socket" kill-server > /dev/null 2>&1 || true
     rm -rf "$work"
@@ -50,9 +51,13 @@ await() {
 # Starts dsmplay in a terminal of the given width; after it ends the shell prints its status
 # and the terminal's settings.
 start() {
+    # A fresh server each time: one being shut down must not take the new session with it.
     tmux -L "$socket" kill-server > /dev/null 2>&1 || true
+    runs=$((runs + 1))
+    socket="dsmplay-test-$$-$runs"
+    rm -f pid.txt
     tmux -L "$socket" new-session -d -s play -x "$1" -y 8 \
-        "stty -g > before.txt; $dsmplay --card 0 long.tav; echo \"status \$?\"; stty -g > after.txt; sleep 60"
+        "stty -g > before.txt; sh -c 'echo \$\$ > pid.txt; exec $dsmplay --card 0 long.tav'; s=\$?; stty -g > after.txt; echo \"status \$s\"; sleep 60"
 }
 restored() {
     await "status $1"
@@ -93,6 +98,10 @@ start 100
 await "order 0/4"
 keys C-c
 restored 130
+start 100
+await "order 0/4"
+kill -TERM "$(cat pid.txt)"
+restored 143
 
 # A narrow terminal: the status line is cut to fit, never wrapped.
 start 40
