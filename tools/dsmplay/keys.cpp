@@ -1,7 +1,6 @@
 #include "tools/dsmplay/keys.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <termios.h>
 #include <unistd.h>

@@ -47,10 +47,10 @@ int TerminalWidth() {
     return 80;
 }
 
-// The status line, cut to the terminal's width so that it never wraps: the most useful part
-// first.
-void ShowStatus(const DSMMusicInfo& info, double Ms, const std::string& Total, int Percent,
-                bool Paused) {
+// The status line, cut to the terminal's width so that it never wraps: the module's name when
+// there is room, then the most useful part first.
+void ShowStatus(const std::string& Name, const DSMMusicInfo& info, double Ms,
+                const std::string& Total, int Percent, bool Paused) {
     char full[160], brief[80];
     std::snprintf(full, sizeof full, "order %u/%u  pattern %u  row %2u  %s / %s  vol %d%%%s",
                   info.OrderPosition, info.OrderLength, info.PatternNumber, info.PatternRow,
@@ -58,7 +58,8 @@ void ShowStatus(const DSMMusicInfo& info, double Ms, const std::string& Total, i
     std::snprintf(brief, sizeof brief, "%s / %s %u/%u%s", ClockText(Ms).c_str(), Total.c_str(),
                   info.OrderPosition, info.OrderLength, Paused ? " [paused]" : "");
     const auto width = static_cast<std::size_t>(TerminalWidth() - 1);
-    std::string line = std::strlen(full) <= width ? full : brief;
+    const std::string named = Name + "  " + full;
+    std::string line = named.size() <= width ? named : std::strlen(full) <= width ? full : brief;
     if (line.size() > width)
         line.resize(width);
     std::fprintf(stderr, "\r%s\x1b[K", line.c_str());
@@ -199,7 +200,8 @@ PlayEnd PlayModule(const Options& o, const ModuleFile& File, const SongMap& Map,
             break;
         const auto now = std::chrono::steady_clock::now();
         if (status && (key != Key::None || now - last >= std::chrono::milliseconds(100))) {
-            ShowStatus(*DSMGetMusicInfo(), position, total, percent, paused);
+            ShowStatus(File.Name == "-" ? "(standard input)" : File.Name, *DSMGetMusicInfo(),
+                       position, total, percent, paused);
             last = now;
         }
         if (paused)

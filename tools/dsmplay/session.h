@@ -25,8 +25,8 @@ struct Session {
 const char* CardName(byte CardID);
 
 // Starts the card (the PC must be powered on), loads the module onto it and plays it. False
-// with a message in Error when the card does not start ("the card does not start" is left to
-// the caller, who knows why) or the module does not load on it.
+// when the card does not start (CardFailed set; the caller knows the host's reason) or the
+// module does not load on it (the reason in Error).
 bool SessionStart(Session& s, const ModuleFile& File, const DSMCard& Card, bool& CardFailed,
                   std::string& Error);
 // Stops the music and the card and frees the module.
