@@ -96,7 +96,7 @@ TEST(PcRealTime, WaitsSleepAndABusyProgramCatchesUp) {
 }
 
 TEST(PcRealTime, APauseStopsTheClockAndItGoesOnWhereItStood) {
-    RealTimeHost host;
+    TestHost host(TimeMode::Real);
     PcPowerOn(host);
     PcSetPaused(true);
     PcSetPaused(true); // a second pause changes nothing
