@@ -105,6 +105,9 @@ grep -q '^Length: *0:01.280, 64 rows' info.txt || fail "--info: length: $(grep L
 cat tiny.tav | "$dsmplay" --wav - - > file.wav
 check_wav file.wav 44100 2 16 $((64 * 882))
 cmp -s <(tail -c +45 file.wav) <(tail -c +45 piped.wav) || fail "piped and filed sound differ"
+: > appended.wav
+"$dsmplay" --wav - tiny.tav >> appended.wav
+cmp -s appended.wav piped.wav || fail "a WAV appended to an empty file is not the stream's"
 
 # What --wav refuses, and what a failed or interrupted render leaves: the old file as it was.
 expect_error 2 '--wav takes a file name ending in .wav, or - for standard output, not "out.raw"' \
