@@ -114,6 +114,10 @@ expect_error 2 '--wav takes a file name ending in .wav, or - for standard output
     --wav out.raw tiny.tav
 expect_error 2 "--wav renders one module at a time" --wav x.wav tiny.tav tiny.tav
 expect_error 2 "standard input (-) can be read only once" --info - -
+set +e; "$dsmplay" --info tiny.tav - < wave.tav > out.txt 2> err.txt; got=$?; set -e
+[ "$got" = 1 ] && grep -qx '==> tiny.tav <==' out.txt &&
+    grep -q '^dsmplay: standard input: not a module of this format' err.txt ||
+    fail "a bad module from standard input after a good file: status $got, $(cat err.txt)"
 cp tiny.tav song.wav
 expect_error 1 "dsmplay: song.wav: will not write the WAV over the module it plays" \
     --wav song.wav song.wav

@@ -200,8 +200,7 @@ PlayEnd PlayModule(const Options& o, const ModuleFile& File, const SongMap& Map,
             break;
         const auto now = std::chrono::steady_clock::now();
         if (status && (key != Key::None || now - last >= std::chrono::milliseconds(100))) {
-            ShowStatus(File.Name == "-" ? "(standard input)" : File.Name, *DSMGetMusicInfo(),
-                       position, total, percent, paused);
+            ShowStatus(File.Name, *DSMGetMusicInfo(), position, total, percent, paused);
             last = now;
         }
         if (paused)
