@@ -153,7 +153,7 @@ expect_error 1 "dsmplay: folder.tav: cannot open: Is a directory" --config folde
 # No sound device: one line with the reason and the way out, none of the sound system's own
 # noise. (Where ALSA finds a device the tiny song simply plays.)
 for driver in nosuchdriver alsa; do
-    set +e; SDL_AUDIODRIVER=$driver "$dsmplay" --seconds 0.1 tiny.tav > out.txt 2> err.txt; got=$?; set -e
+    set +e; SDL_AUDIODRIVER=$driver "$dsmplay" --seconds 0.1 tiny.tav tiny.tav > out.txt 2> err.txt; got=$?; set -e
     [ "$got" = 0 ] && continue
     [ "$got" = 1 ] && [ "$(wc -l < err.txt)" = 1 ] && [ ! -s out.txt ] &&
         grep -q "^dsmplay: the Gravis Ultrasound does not start: no sound output (.*); pick another card with setuppi (--config) or --card$" err.txt ||

@@ -131,16 +131,17 @@ PlayEnd PlayModule(const Options& o, const ModuleFile& File, const SongMap& Map,
     bool cardFailed = false;
     std::string error;
     if (!SessionStart(session, File, Card, cardFailed, error)) {
-        if (cardFailed)
-            std::fprintf(stderr,
-                         "dsmplay: the %s does not start: no sound output (%s); pick another "
-                         "card with setuppi (--config) or --card\n",
-                         CardName(Card.CardID),
-                         speaker.AudioError.empty() ? "the card did not start"
-                                                    : speaker.AudioError.c_str());
-        else
+        if (!cardFailed) {
             std::fprintf(stderr, "dsmplay: %s: %s\n", File.Name.c_str(), error.c_str());
-        return PlayEnd::Failed;
+            return PlayEnd::Failed;
+        }
+        std::fprintf(stderr,
+                     "dsmplay: the %s does not start: no sound output (%s); pick another card "
+                     "with setuppi (--config) or --card\n",
+                     CardName(Card.CardID),
+                     speaker.AudioError.empty() ? "the card did not start"
+                                                : speaker.AudioError.c_str());
+        return PlayEnd::NoCard;
     }
     const bool status = !o.Quiet && isatty(STDERR_FILENO) == 1;
     KeysHold();
