@@ -184,8 +184,6 @@ PlayEnd PlayModule(const Options& o, const ModuleFile& File, const SongMap& Map,
             if (at >= Map.Marks.size())
                 break; // past the last pattern: the song is over
             Seek(Map.Marks[at]);
-            played += PcMilliseconds(PcNow() - playedFrom);
-            playedFrom = PcNow();
             base = Map.Marks[at].Ms;
             from = PcNow();
             position = base;
