@@ -142,6 +142,28 @@ for sig in INT TERM HUP; do
     ! ls .old.wav.* 2>/dev/null || fail "render stopped by $sig left its temporary"
 done
 
+# A song that never comes back to its start (position 1 jumps to itself) stops at the hour,
+# with one line saying so; --seconds chooses the length.
+{
+    printf RIFF; le32 $((4 + 8 + 192 + 8 + 66 + 8 + 69)); printf DSMF
+    printf SONG; le32 192
+    printf 'loop'; zeros 24; zeros 8
+    le16 2; le16 0; le16 2; le16 1
+    bytes 64 32 1 125
+    for _ in $(seq 16); do bytes 64; done
+    bytes 0 1; zeros 126
+    printf PATT; le32 66; le16 66; zeros 64
+    printf PATT; le32 69; le16 69; bytes 16 11 1; zeros 64
+} > loop.tav
+"$dsmplay" --card 1 --rate 4000 --wav loop.wav loop.tav 2> err.txt || fail "the endless song did not render"
+[ "$(cat err.txt)" = "dsmplay: loop.tav: the song never comes back to its start; rendered the first 60:00.0 (choose a length with --seconds)" ] ||
+    fail "the endless song said: $(cat err.txt)"
+check_wav loop.wav 4000 1 8 $((3600 * 4000))
+"$dsmplay" --card 1 --rate 4000 --seconds 2 --wav loop.wav loop.tav 2> err.txt
+[ ! -s err.txt ] || fail "an endless song with --seconds said: $(cat err.txt)"
+check_wav loop.wav 4000 1 8 8000
+"$dsmplay" --help | grep -q "stops after 60 minutes" || fail "--help does not state the limit"
+
 # Only regular files are read; a FIFO is never waited on.
 mkdir folder.tav
 mkfifo fifo.tav
