@@ -28,15 +28,15 @@ Ticks Now = 0;
 SteadyClock::time_point PowerOnTime;
 std::multimap<Ticks, Event> Queue; // equal times keep the order they were scheduled in
 PcEventId NextId = 1;
+bool Paused = false;
+SteadyClock::time_point PausedAt;
 std::atomic<bool> QuitRequested{false};
-bool Held = false;
-SteadyClock::time_point HeldAt;
 static_assert(std::atomic<bool>::is_always_lock_free);
 
 // The host's steady clock in timer pulses since power-on.
 Ticks WallTicks() {
-    const auto now = Held ? HeldAt : SteadyClock::now();
-    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now - PowerOnTime).count();
+    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now() - PowerOnTime)
+                  .count();
     if (ns <= 0)
         return 0;
     auto u = static_cast<std::uint64_t>(ns);
@@ -49,11 +49,14 @@ void WaitForWall(Ticks t) {
         return;
     std::uint64_t ns = t / PitHz * 1000000000u + t % PitHz * 1000000000u / PitHz;
     // Round up so that after the sleep the host's clock stands at t or later.
-    std::this_thread::sleep_until(PowerOnTime +
-                                  std::chrono::nanoseconds(static_cast<std::int64_t>(ns) + 1));
+    TheHost->SleepUntil(PowerOnTime + std::chrono::nanoseconds(static_cast<std::int64_t>(ns) + 1));
 }
 
 } // namespace
+
+void Host::SleepUntil(std::chrono::steady_clock::time_point until) {
+    std::this_thread::sleep_until(until);
+}
 
 void ClockReset(TimeMode mode) {
     Mode = mode;
@@ -61,7 +64,7 @@ void ClockReset(TimeMode mode) {
     PowerOnTime = SteadyClock::now();
     Queue.clear();
     NextId = 1;
-    Held = false;
+    Paused = false;
     QuitRequested.store(false);
 }
 
@@ -91,6 +94,20 @@ Ticks PcNow() {
 }
 double PcMilliseconds(Ticks t) {
     return static_cast<double>(t) * 1000.0 / PitHz;
+}
+
+void PcSetPaused(bool paused) {
+    if (paused == Paused)
+        return;
+    Paused = paused;
+    if (paused)
+        PausedAt = SteadyClock::now();
+    else
+        PowerOnTime += SteadyClock::now() - PausedAt; // the pause never happened
+}
+
+bool PcPaused() {
+    return Paused;
 }
 
 Ticks ClockNextEvent() {
@@ -139,16 +156,6 @@ void PcCancel(PcEventId id) {
             return;
         }
     }
-}
-
-void PcHoldClock(bool Hold) {
-    if (Mode != TimeMode::Real || Hold == Held)
-        return;
-    if (Hold)
-        HeldAt = SteadyClock::now();
-    else
-        PowerOnTime += SteadyClock::now() - HeldAt;
-    Held = Hold;
 }
 
 void PcRequestQuit() {

@@ -32,6 +32,12 @@ TimeMode PcTimeMode();
 Ticks PcNow();
 double PcMilliseconds(Ticks t);
 
+// In real time, a paused clock stands still: the host's time that passes until the pause
+// ends does not count. Virtual time never follows the host's clock, so a pause changes
+// nothing there.
+void PcSetPaused(bool paused);
+bool PcPaused();
+
 // Wait points. Time passes and every event that falls due is delivered, in order.
 void PcIdle();             // until the next event has been delivered
 void PcIdleUntil(Ticks t); // until t, delivering everything due by then
@@ -41,11 +47,6 @@ void PcIdleUntil(Ticks t); // until t, delivering everything due by then
 using PcEventId = std::uint64_t;
 PcEventId PcSchedule(Ticks at, void (*fn)(void* ctx), void* ctx);
 void PcCancel(PcEventId id);
-
-// In real time, stops the clock from following the host's while held (a paused player, which
-// must not wait on the PC meanwhile); released, it goes on from where it stood. Virtual time
-// is not affected.
-void PcHoldClock(bool Hold);
 
 // The program is asked to end (window closed, Ctrl+C). Set by the host, read by programs.
 void PcRequestQuit();

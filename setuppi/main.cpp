@@ -1,9 +1,9 @@
 // setuppi: picks the sound card and its settings in a few menus and saves them to SOUND.CFG
 // in the current directory. On a terminal it runs in the terminal; with keys piped into
 // standard input it runs without showing anything.
-#include "host/keys_stdin.h"
-#include "host/terminal.h"
-#include "host/terminal_cp437.h"
+#include "host/print_cp437.h"
+#include "host/setuppi_host.h"
+#include "host/virtual/stop_signals.h"
 #include "pc/pc.h"
 #include "setuppi/setup.h"
 
@@ -12,7 +12,6 @@
 #include <cstring>
 #include <exception>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -21,37 +20,37 @@ constexpr const char* Usage =
     "Chooses the sound card, its port, IRQ line, DMA channel and mixing rate in menus and\n"
     "saves them to SOUND.CFG in the current directory.\n"
     "Keys: Up and Down move the bar, Enter takes the item, Esc goes back.\n"
+    "A terminal needs at least 80 columns by 24 rows and must be able to move the cursor.\n"
     "When standard input is not a terminal, keys are read from it as bytes\n"
     "(ESC [ A and ESC [ B for the arrows, CR or LF for Enter, ESC for Esc);\n"
-    "the end of the input acts as Esc. Example: printf '\\e[B\\r' | setuppi\n";
-
-void PrintMessage(const char* message) {
-    if (isatty(STDOUT_FILENO)) {
-        std::fputs(Cp437ToLocale(message).c_str(), stdout);
-    } else {
-        std::fputs(message, stdout);
-    }
-    std::fflush(stdout);
-}
+    "the end of the input acts as Esc. Example: printf '\\e[B\\r' | setuppi\n"
+    "Exit status: 0 when saved or left with Esc; 1 when SOUND.CFG could not be written (a\n"
+    "SOUND.CFG without its owner's write permission is never replaced) or the terminal cannot\n"
+    "be used; 128 + the signal's number when INT, TERM, HUP or QUIT ended it (Ctrl+C: 130).\n"
+    "A signal backs out of the menus without saving; one that comes while SOUND.CFG is being\n"
+    "written waits until the file is whole.\n";
 
 int Run() {
     SetupOutcome outcome = SetupOutcome::Aborted;
-    if (isatty(STDIN_FILENO)) {
+    {
         std::string error;
-        std::unique_ptr<Host> host = OpenTerminalHost(error);
+        std::unique_ptr<Host> host = OpenSetuppiHost(error);
         if (host == nullptr) {
             std::fprintf(stderr, "setuppi: %s\n", error.c_str());
             return 1;
         }
         PcPowerOn(*host);
         outcome = RunSetup();
-    } else {
-        std::unique_ptr<Host> host = OpenStdinKeysHost(STDIN_FILENO);
-        PcPowerOn(*host);
-        outcome = RunSetup();
     }
-    PrintMessage(SetupMessage(outcome));
-    return 0;
+    PrintCp437(SetupMessage(outcome));
+    // A stop signal backed the program out of its menus, or came while SOUND.CFG was being
+    // replaced and waited for it; the message has told what became of the file.
+    if (const int signal = StopSignal(); signal != 0) {
+        std::fprintf(stderr, "setuppi: ended by signal %d (%s)\n", signal, strsignal(signal));
+        return 128 + signal;
+    }
+    // A save that failed is not a success, whatever the message's wording.
+    return outcome == SetupOutcome::SaveFailed ? 1 : 0;
 }
 
 } // namespace

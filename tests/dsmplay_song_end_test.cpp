@@ -107,7 +107,7 @@ TEST(DsmplaySongEnd, RenderEndsWhereTheTimelineEnds) {
         file.Name = c.Name;
         file.Bytes = DSMWriteBytes(*m.get());
 
-        VirtualHost host;
+        TestHost host;
         PcPowerOn(host);
         DSMCard silent{};
         ASSERT_EQ(DSMInit(&silent), 0);
@@ -150,7 +150,7 @@ TEST(DsmplaySongEnd, SongThatNeverEndsStopsAtTheLimit) {
     m.Pattern({});
     m.Pattern({{5, {Ev{0, -1, -1, -1, Jump, 0x01}}}});
     m.Orders({0, 1});
-    VirtualHost host;
+    TestHost host;
     PcPowerOn(host);
     DSMCard silent{};
     ASSERT_EQ(DSMInit(&silent), 0);

@@ -1,7 +1,7 @@
 // The setup program on the PC in virtual time: text primitives, menus and the whole flow
 // driven by queued keys.
 #include "common/dsmcard.h"
-#include "host/keys_stdin.h"
+#include "pc/bios_keys.h"
 #include "pc/host.h"
 #include "pc/pc.h"
 #include "setuppi/menu.h"

@@ -127,6 +127,8 @@ expect_error 1 "dsmplay: full.wav: No space left on device" --wav full.wav tiny.
 set +e; "$dsmplay" --info tiny.tav > /dev/full 2> err.txt; got=$?; set -e
 [ "$got" = 1 ] && grep -qx "dsmplay: standard output: No space left on device" err.txt ||
     fail "--info into a full output: status $got, $(cat err.txt)"
+# Job control on, so that the background render does not start with INT ignored.
+set -m
 for sig in INT TERM HUP; do
     echo old > old.wav
     "$dsmplay" --loop --seconds 100000 --wav old.wav tiny.tav 2> err.txt &

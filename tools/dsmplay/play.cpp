@@ -2,13 +2,13 @@
 
 #include "common/regular_file.h"
 #include "host/audio.h"
+#include "host/virtual/stop_signals.h"
 #include "music/kit.h"
 #include "tools/dsmplay/clock_text.h"
 #include "tools/dsmplay/keys.h"
 #include "tools/dsmplay/output_control.h"
 #include "tools/dsmplay/render.h"
 #include "tools/dsmplay/session.h"
-#include "tools/dsmplay/stop_signal.h"
 
 #include <cerrno>
 #include <chrono>
@@ -166,7 +166,7 @@ PlayEnd PlayModule(const Options& o, const ModuleFile& File, const SongMap& Map,
         }
         if (key == Key::Pause) {
             paused = !paused;
-            PcHoldClock(paused);
+            PcSetPaused(paused);
             if (speaker.Out != nullptr)
                 SetPaused(*speaker.Out, paused);
         }
@@ -207,13 +207,12 @@ PlayEnd PlayModule(const Options& o, const ModuleFile& File, const SongMap& Map,
         else
             PcIdle();
     }
-    PcHoldClock(false);
+    PcSetPaused(false);
     if (status)
         std::fprintf(stderr, "\r\x1b[K");
     SessionStop(session);
     KeysRelease();
     Signal = StopSignal();
-    ReleaseStopSignals();
     if (limited && end == PlayEnd::Done && Signal == 0)
         std::fprintf(stderr,
                      "dsmplay: %s: the song never comes back to its start; stopped after %s "

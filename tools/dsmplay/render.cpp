@@ -1,11 +1,11 @@
 #include "tools/dsmplay/render.h"
 
 #include "host/headless.h"
+#include "host/virtual/stop_signals.h"
 #include "host/wav.h"
 #include "music/kit.h"
 #include "tools/dsmplay/clock_text.h"
 #include "tools/dsmplay/session.h"
-#include "tools/dsmplay/stop_signal.h"
 
 #include <cmath>
 #include <cstdio>
@@ -119,7 +119,6 @@ int RenderModule(const Options& o, const ModuleFile& File, const SongMap& Map,
         std::fprintf(stderr, "\r\x1b[K");
     SessionStop(session);
     const int signal = StopSignal();
-    ReleaseStopSignals();
     if (signal != 0) {
         WavAbandon(render.Wav);
         if (o.Wav == "-")

@@ -1,0 +1,213 @@
+#include "demo/demo.h"
+
+#include "demo/credits.h"
+#include "demo/exit.h"
+#include "demo/object.h"
+#include "demo/pictures.h"
+#include "demo/screen.h"
+#include "demo/sprite.h"
+#include "demo/text.h"
+#include "music/kit.h"
+#include "music/status_text.h"
+#include "pc/pc.h"
+#include "timer/timer.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// What has been started so far, so that any end gives back exactly that, in the shutdown
+// order: music, timer service, clock, kit.
+
+struct Started {
+    bool Kit = false;
+    bool Timer = false;
+    bool Music = false;
+};
+Started started;
+
+void GiveBack() {
+    if (started.Music)
+        DSMStopMusic();
+    if (started.Timer) {
+        TSDone();
+        TSRestoreTime();
+    }
+    if (started.Kit)
+        DSMDone();
+    started = Started{};
+}
+
+void (*fileMissingHook)(const char* file) = nullptr;
+
+// An end from within a file reader: give back what was started, then tell the caller.
+void EndFromReader(const char* file) {
+    GiveBack();
+    if (fileMissingHook != nullptr)
+        fileMissingHook(file);
+}
+
+Ticks musicStart = 0;
+
+void TraceScene(const DemoHooks& hooks, int scene, byte position) {
+    if (hooks.SceneStarted != nullptr)
+        hooks.SceneStarted(scene);
+    if (hooks.Trace == nullptr)
+        return;
+    std::fprintf(hooks.Trace, "scene %d %.0f %u\n", scene, PcMilliseconds(PcNow() - musicStart),
+                 static_cast<unsigned>(position));
+    std::fflush(hooks.Trace);
+}
+
+// Waits until the music's position equals n. The position is read afresh at every test;
+// between tests the PC's time passes, so the wait costs no CPU. False when the program was
+// asked to end meanwhile.
+bool WaitFor(const DSMMusicInfo* Music, byte n) {
+    while (Music->OrderPosition != n) {
+        if (PcQuitRequested())
+            return false;
+        PcIdle();
+    }
+    return true;
+}
+
+// The six scenes. False when the program was asked to end before the last wait was over.
+bool Scenes(const DemoHooks& hooks, const DSMMusicInfo* Music) {
+    object cube[8] = {{-25, 25, -25}, {25, 25, -25}, {-25, -25, -25}, {25, -25, -25},
+                      {-25, 25, 25},  {25, 25, 25},  {-25, -25, 25},  {25, -25, 25}};
+    static const char texti[26] = {'t', 'A', 'V', '$', 'O', 'n', '$', 'H', 'i', 'E', 'm', 'A', 'n',
+                                   '$', 'H', 'i', 'E', 'n', 'O', 's', 't', 'e', 'l', 'e', 'v', 'a'};
+    static const char texti2[26] = {'k', 'u', 'u', 't', 'i', 'o', '$', 'i', 'l',
+                                    'm', 'a', 'n', '$', 'r', 'e', 'u', 'n', 'a',
+                                    'v', 'i', 'i', 'v', 'o', 'j', 'a', '$'};
+    const std::int16_t stpos = 20;
+    std::int32_t ix = 0, o = 0, p = 0;
+    float kulma = 0.0f;
+    static byte bitmap[1024];
+
+    TraceScene(hooks, 1, Music->OrderPosition);
+    LoadPcx("leka.tav");
+    RunkkaaMemorya();
+    if (!WaitFor(Music, 4))
+        return false;
+
+    TraceScene(hooks, 2, Music->OrderPosition);
+    LoadPcx("galzarit.tav");
+    RunkkaaMemorya();
+    if (!WaitFor(Music, 8))
+        return false;
+
+    TraceScene(hooks, 3, Music->OrderPosition);
+    rotate(cube, 0, 0, 0, 8);
+    for (;;) {
+        ClrMemo();
+        DrawObject(100, 100, 100, 8, 10);
+        rotate(cube, static_cast<std::int16_t>(ix), static_cast<std::int16_t>(o),
+               static_cast<std::int16_t>(p), 8);
+        ix++;
+        o++;
+        p++;
+        for (std::int16_t i = 0; i <= 25; i++) {
+            const auto x = static_cast<std::int16_t>(stpos + 8 * i);
+            if (texti[i] != '$')
+                PutChar(texti[i], x, 10, 31, 16);
+            if (texti2[i] != '$')
+                PutChar(texti2[i], x, 180, 31, 16);
+        }
+        delay(200);
+        if (PcQuitRequested())
+            return false;
+        if (Music->OrderPosition >= 16)
+            break;
+    }
+
+    TraceScene(hooks, 4, Music->OrderPosition);
+    LoadPcx("bambrz.tav");
+    RunkkaaMemorya();
+    if (!WaitFor(Music, 20))
+        return false;
+
+    TraceScene(hooks, 5, Music->OrderPosition);
+    ClrMemox();
+    LoadBOB(bitmap, "kakka.tav");
+    for (;;) {
+        // The angle is the float truncated toward zero; its low 16 bits are passed on. The
+        // float stays far below 2^31 for any run a person would watch (6 per frame).
+        const auto whole = static_cast<std::int32_t>(kulma);
+        RotaBOBnPUT(bitmap, 160, 100, static_cast<std::int16_t>(whole));
+        RunkkaaMemorya();
+        ClrMemox();
+        kulma += 6.0f;
+        if (Music->OrderPosition == 28)
+            break;
+        delay(50);
+        if (PcQuitRequested())
+            return false;
+    }
+
+    TraceScene(hooks, 6, Music->OrderPosition);
+    LoadPcx("city.tav");
+    RunkkaaMemorya();
+    return WaitFor(Music, 0);
+}
+
+} // namespace
+
+int RunDemo(const DemoHooks& hooks) {
+    DSMCard Card{};
+
+    fileMissingHook = hooks.FileMissing;
+    DemoSetExitHandler(EndFromReader);
+    Set256();
+    ClrMemo();
+    GetPalette("leka.tav");
+
+    if (DSMLoadSetup(&Card) != 0) {
+        if (hooks.SoundFailed != nullptr)
+            hooks.SoundFailed(DemoSoundFailure::NoSetup);
+        return 1;
+    }
+    if (DSMInit(&Card) != 0) {
+        if (hooks.SoundFailed != nullptr)
+            hooks.SoundFailed(DemoSoundFailure::NoDevice);
+        return 1;
+    }
+    started.Kit = true;
+
+    DSM* Module = DSMLoad("kiksa.tav", 0);
+    if (Module == nullptr) {
+        const std::int16_t status = DSMStatus;
+        GiveBack();
+        std::fprintf(stderr, "demo: kiksa.tav: %s (status %d)\n", DSMStatusText(status), status);
+        return 1;
+    }
+    DSMSetupVoices(Module->Song.NumChannels, Module->Song.MasterVolume);
+
+    TSInit();
+    TSSetRate(70);
+    TSSetRoutine(DSMPoll);
+    started.Timer = true;
+
+    DSMPlayMusic(Module);
+    started.Music = true;
+    musicStart = PcNow();
+
+    const DSMMusicInfo* Music = DSMGetMusicInfo();
+    Scenes(hooks, Music);
+
+    if (hooks.Trace != nullptr) {
+        std::fprintf(hooks.Trace, "end %.0f\n", PcMilliseconds(PcNow() - musicStart));
+        std::fflush(hooks.Trace);
+    }
+    GiveBack();
+    BiosSetMode(0x03);
+    if (hooks.WriteCredits != nullptr) {
+        hooks.WriteCredits(DemoCredits);
+    } else {
+        std::fwrite(DemoCredits, 1, std::strlen(DemoCredits), stdout);
+        std::fflush(stdout);
+    }
+    return 0;
+}

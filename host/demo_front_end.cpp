@@ -1,0 +1,119 @@
+#include "host/demo_front_end.h"
+
+#include "host/display_rgb.h"
+#include "host/png.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+
+namespace {
+
+std::string CurrentFolder() {
+    std::error_code ec;
+    const std::filesystem::path here = std::filesystem::current_path(ec);
+    return ec ? std::string("the current folder") : here.string();
+}
+
+} // namespace
+
+void FrontEnd::Retrace() {
+    Inner().Retrace();
+    const Ticks now = PcNow();
+    while (!Shots.empty() && now >= static_cast<Ticks>(Shots.front().Seconds * PitHz)) {
+        std::vector<std::uint8_t> rgb(std::size_t{DisplayWidth} * DisplayHeight * 3);
+        DisplayToRgb(rgb.data());
+        if (!WritePng(Shots.front().Path, rgb.data(), DisplayWidth, DisplayHeight)) {
+            std::fprintf(stderr, "demo: cannot write %s\n", Shots.front().Path.c_str());
+            Failed = true;
+        }
+        Shots.erase(Shots.begin());
+    }
+    if (Record) {
+        RecordFrame(*Record);
+        if (Record->Failed && !PcQuitRequested()) {
+            std::fprintf(stderr, "demo: the recording failed: ffmpeg stopped taking frames\n");
+            PcRequestQuit();
+        }
+        if (Progress && now >= NextProgress) {
+            std::fprintf(stderr, "\rrecording: %3.0f s", PcMilliseconds(now) / 1000.0);
+            std::fflush(stderr);
+            NextProgress = now + PitHz;
+        }
+    }
+}
+
+void CloseFrontEnd(FrontEnd& front) {
+    if (front.Record) {
+        if (front.Progress)
+            std::fputc('\n', stderr);
+        std::string error;
+        if (!FinishRecorder(*front.Record, error)) {
+            std::fprintf(stderr, "demo: cannot record %s: %s\n", front.Record->OutPath.c_str(),
+                         error.c_str());
+            front.Failed = true;
+        }
+        front.Record.reset();
+    }
+    front.Window.reset();
+}
+
+bool OpenFrontEnd(FrontEnd& front, const DemoOptions& options) {
+    std::string error;
+    front.Shots = options.Screenshots;
+    if (!options.Record.empty()) {
+        front.Record = StartRecorder(options.Record, error);
+        if (!front.Record) {
+            std::fprintf(stderr, "demo: cannot record: %s\n", error.c_str());
+            return false;
+        }
+        front.Progress = isatty(STDERR_FILENO) != 0;
+        Recorder* record = front.Record.get();
+        front.Headless.Listener = [record](const AudioFormat& format, const void* frames,
+                                           std::uint32_t count) {
+            RecordAudio(*record, format, frames, count);
+        };
+        RecordFrame(*front.Record); // the black screen at time 0
+    } else if (!options.Headless) {
+        front.Window = OpenWindowHost(
+            {options.Fullscreen, options.Scale, options.Mode, options.Aspect}, error);
+        if (!front.Window) {
+            std::fprintf(stderr, "demo: cannot open a window: %s\n(--headless runs without one)\n",
+                         error.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+void FrontEndScene(FrontEnd& front, int scene) {
+    if (front.Window)
+        SetWindowScene(*front.Window, scene);
+}
+
+void SayFileMissing(const char* file) {
+    // The reader's message ends without a line break; on a terminal this line starts afresh.
+    if (isatty(STDOUT_FILENO) && isatty(STDERR_FILENO))
+        std::fputc('\n', stderr);
+    std::fprintf(stderr, "demo: cannot open %s in %s\n", file, CurrentFolder().c_str());
+}
+
+void SaySoundFailed(const FrontEnd& front, bool setupMissing) {
+    if (setupMissing) {
+        std::fprintf(stderr,
+                     "demo: no sound card is set up: SOUND.CFG in %s is missing or too short; "
+                     "run setuppi there to pick a card, or \"Oon Kuuro...\" to watch without "
+                     "sound\n",
+                     CurrentFolder().c_str());
+        return;
+    }
+    const std::string reason = front.Window && !front.Window->AudioError.empty()
+                                   ? front.Window->AudioError
+                                   : std::string("no reason given");
+    std::fprintf(stderr,
+                 "demo: the sound card's output cannot open (%s); pick another card with "
+                 "setuppi, or \"Oon Kuuro...\" there to watch without sound\n",
+                 reason.c_str());
+}

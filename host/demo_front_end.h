@@ -1,0 +1,49 @@
+// How a run of the demo is shown: a window in real time, or nothing in virtual time, with
+// screenshots and a recording taken at the display's retraces.
+#pragma once
+
+#include "host/demo_options.h"
+#include "host/headless.h"
+#include "host/recorder.h"
+#include "host/window.h"
+#include "pc/host.h"
+
+#include <memory>
+#include <vector>
+
+struct FrontEnd : Host {
+    std::unique_ptr<WindowHost> Window;
+    HeadlessHost Headless;
+    std::unique_ptr<Recorder> Record;
+    std::vector<Screenshot> Shots; // still to take, in time order
+    bool Progress = false;         // a progress line for the recording on the terminal
+    Ticks NextProgress = 0;
+    bool Failed = false;
+
+    Host& Inner() { return Window ? static_cast<Host&>(*Window) : Headless; }
+    TimeMode Mode() const override { return Window ? TimeMode::Real : TimeMode::Virtual; }
+    void ModeChanged(byte mode) override { Inner().ModeChanged(mode); }
+    bool PollKey(word& key) override { return Inner().PollKey(key); }
+    std::unique_ptr<AudioOut> OpenAudio(const AudioFormat& format) override {
+        return Inner().OpenAudio(format);
+    }
+    void Retrace() override;
+};
+
+// Opens what the options ask for: the window, or the recorder, or nothing. False, with the
+// reason printed, when it cannot.
+bool OpenFrontEnd(FrontEnd& front, const DemoOptions& options);
+
+// Ends what the front end started: the recording is finished and the window closed.
+void CloseFrontEnd(FrontEnd& front);
+
+// A scene of the demo has started: the window's title names it.
+void FrontEndScene(FrontEnd& front, int scene);
+
+// One line on standard error for a file the demo could not open: its name and the folder
+// the demo looked in.
+void SayFileMissing(const char* file);
+
+// One line on standard error for a sound that did not start, with the ways on: setupMissing
+// when SOUND.CFG holds no record, otherwise the reason the host's sound output gave.
+void SaySoundFailed(const FrontEnd& front, bool setupMissing);

@@ -1,0 +1,119 @@
+#include "host/demo_options.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+const char DemoUsage[] =
+    "usage: demo [options]\n"
+    "Shows the demo in a window with its music, from the current directory's files\n"
+    "(SOUND.CFG, kiksa.tav, leka.tav, galzarit.tav, bambrz.tav, city.tav, kakka.tav).\n"
+    "\n"
+    "  --headless                 no window and no sound; runs as fast as it can\n"
+    "  --record FILE              record the run to FILE (.mkv or .mp4) through ffmpeg\n"
+    "  --screenshot SECONDS:FILE  write what the display shows at that time as PNG;\n"
+    "                             may be given more than once\n"
+    "  --trace                    print a line on standard error as each scene starts\n"
+    "  --fullscreen               start in full screen\n"
+    "  --scale N                  window size N x 320 by N x 240, or N x 200 with\n"
+    "                             --no-aspect (default 3)\n"
+    "  --scaling sharp|nearest|integer\n"
+    "                             sharp (default): every row the same height at any size;\n"
+    "                             nearest: plain nearest pixel; integer: the largest whole\n"
+    "                             multiple that fits, black around it\n"
+    "  --no-aspect                square pixels (320 by 200 in proportion), not 4:3\n"
+    "  --help                     this text\n"
+    "\n"
+    "Keys in the window: Esc ends the run, F11 or Alt+Enter toggles full screen,\n"
+    "Pause or P pauses the picture and the sound, F12 saves what is shown as\n"
+    "demo-NNN.png in the current directory.\n";
+
+namespace {
+
+bool EndsWith(const std::string& s, const char* suffix) {
+    const std::size_t n = std::strlen(suffix);
+    return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
+}
+
+bool ParseScreenshot(const std::string& arg, Screenshot& shot) {
+    const std::size_t colon = arg.find(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == arg.size())
+        return false;
+    const std::string number = arg.substr(0, colon);
+    char* end = nullptr;
+    const double seconds = std::strtod(number.c_str(), &end);
+    if (end != number.c_str() + number.size() || !std::isfinite(seconds) || seconds < 0 ||
+        seconds > 86400)
+        return false;
+    shot = {seconds, arg.substr(colon + 1)};
+    return EndsWith(shot.Path, ".png");
+}
+
+} // namespace
+
+bool ParseDemoOptions(int argc, const char* const* argv, DemoOptions& o, std::string& error) {
+    for (int i = 1; i < argc; i++) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--help" || arg == "-h") {
+            o.Help = true;
+        } else if (arg == "--headless") {
+            o.Headless = true;
+        } else if (arg == "--trace") {
+            o.Trace = true;
+        } else if (arg == "--fullscreen") {
+            o.Fullscreen = true;
+        } else if (arg == "--scale" && hasValue) {
+            const std::string value = argv[++i];
+            int scale = 0;
+            const auto [end, ec] =
+                std::from_chars(value.data(), value.data() + value.size(), scale);
+            if (ec != std::errc{} || end != value.data() + value.size() || scale < 1 ||
+                scale > 16) {
+                error = "--scale takes a whole number from 1 to 16, not '" + value + "'";
+                return false;
+            }
+            o.Scale = scale;
+        } else if (arg == "--scaling" && hasValue) {
+            const std::string value = argv[++i];
+            if (value == "sharp") {
+                o.Mode = Scaling::Sharp;
+            } else if (value == "nearest") {
+                o.Mode = Scaling::Nearest;
+            } else if (value == "integer") {
+                o.Mode = Scaling::Integer;
+            } else {
+                error = "--scaling takes sharp, nearest or integer, not '" + value + "'";
+                return false;
+            }
+        } else if (arg == "--no-aspect") {
+            o.Aspect = false;
+        } else if (arg == "--record" && hasValue) {
+            o.Record = argv[++i];
+            if (!EndsWith(o.Record, ".mkv") && !EndsWith(o.Record, ".mp4")) {
+                error = "--record writes .mkv or .mp4 files, not '" + o.Record + "'";
+                return false;
+            }
+        } else if (arg == "--screenshot" && hasValue) {
+            Screenshot shot;
+            if (!ParseScreenshot(argv[++i], shot)) {
+                error = std::string("--screenshot takes SECONDS:FILE.png, not '") + argv[i] + "'";
+                return false;
+            }
+            o.Screenshots.push_back(shot);
+        } else if (arg == "--scale" || arg == "--scaling" || arg == "--record" ||
+                   arg == "--screenshot") {
+            error = arg + " needs a value";
+            return false;
+        } else {
+            error = "unknown option '" + arg + "'";
+            return false;
+        }
+    }
+    std::stable_sort(
+        o.Screenshots.begin(), o.Screenshots.end(),
+        [](const Screenshot& a, const Screenshot& b) { return a.Seconds < b.Seconds; });
+    return true;
+}

@@ -1,0 +1,29 @@
+// The demo's command line: options for people, none of which changes what is drawn.
+#pragma once
+
+#include "host/window_scaling.h"
+
+#include <string>
+#include <vector>
+
+struct Screenshot {
+    double Seconds;   // PC time after start
+    std::string Path; // PNG file
+};
+
+struct DemoOptions {
+    bool Help = false;
+    bool Headless = false;
+    bool Trace = false;
+    bool Fullscreen = false;
+    int Scale = 3;
+    Scaling Mode = Scaling::Sharp;
+    bool Aspect = true;
+    std::string Record;                  // .mkv or .mp4; empty for none
+    std::vector<Screenshot> Screenshots; // in time order
+};
+
+extern const char DemoUsage[];
+
+// Parses argv. False with a one-line message in Error on a bad command line.
+bool ParseDemoOptions(int argc, const char* const* argv, DemoOptions& Options, std::string& Error);

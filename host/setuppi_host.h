@@ -1,0 +1,13 @@
+// The host for the setup program: the terminal when standard input is one, otherwise keys
+// read as bytes from standard input, showing nothing.
+#pragma once
+
+#include "pc/host.h"
+
+#include <memory>
+#include <string>
+
+// Catches the stop signals first (host/virtual/stop_signals.h): each then backs the program out of
+// its menus as Esc keys would. Returns nullptr with a one-line reason when the terminal cannot be
+// taken over.
+std::unique_ptr<Host> OpenSetuppiHost(std::string& error);

@@ -1,0 +1,30 @@
+// Both programs on a PC whose host shows nothing and has no sound: proof that they link
+// without the host layer. Runs the demo when given "demo", the setup program otherwise
+// (every key is Esc).
+#include "demo/demo.h"
+#include "pc/bios_keys.h"
+#include "pc/host.h"
+#include "setuppi/setup.h"
+
+#include <cstring>
+
+namespace {
+
+struct BareHost : Host {
+    TimeMode Mode() const override { return TimeMode::Virtual; }
+    bool PollKey(word& key) override {
+        key = BiosKeyEsc;
+        return true;
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    static BareHost host;
+    PcPowerOn(host);
+    if (argc > 1 && std::strcmp(argv[1], "demo") == 0)
+        return RunDemo({});
+    RunSetup();
+    return 0;
+}
