@@ -91,6 +91,7 @@ class TerminalHost final : public Host {
             if (kind == KEY_CODE_YES) {
                 if (ch == KEY_RESIZE) {
                     Shown = false;
+                    Told = false;
                     continue;
                 }
                 key = FunctionKey(ch);
