@@ -4,10 +4,10 @@
 // build has made it; a four-minute eight-channel song is built here. After the benchmarks a
 // summary compares the best times with the targets: at least 3x faster than openmpt123, and
 // a four-minute song in under 0.25 s. The mixer is also timed alone, in voice-frames a second.
-#include "host/headless.h"
 #include "music/kit.h"
 #include "music/mixer.h"
 #include "music/writer.h"
+#include "tests/support/test_host.h"
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -149,7 +149,7 @@ struct Render {
 // The song once through on the Gravis Ultrasound, in virtual time. Returns the frames made.
 std::uint64_t RenderSong(const std::string& path) {
     Render r;
-    HeadlessHost host;
+    TestHost host;
     host.Listener = [&r](const AudioFormat&, const void* frames, std::uint32_t count) {
         const byte order = DSMGetMusicInfo()->OrderPosition;
         if (order == 0 && r.LastOrder != 0)

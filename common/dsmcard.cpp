@@ -10,9 +10,14 @@ std::int16_t ReadSoundCfg(const char* FileName, DSMCard* Card) {
     if (f == nullptr) {
         return 1;
     }
+    const std::int16_t status = ReadSoundCfgFrom(f, Card);
+    std::fclose(f);
+    return status;
+}
+
+std::int16_t ReadSoundCfgFrom(std::FILE* f, DSMCard* Card) {
     byte bytes[sizeof(DSMCard)];
     const std::size_t got = std::fread(bytes, 1, sizeof bytes, f);
-    std::fclose(f);
     std::memcpy(static_cast<void*>(Card), bytes, got);
     return got == sizeof bytes ? 0 : 1;
 }

@@ -53,6 +53,8 @@ struct SdlAudio : AudioOut {
     void Write(const void* frames, std::uint32_t count) override {
         Ring.Write(frames, std::size_t{count} * FrameBytes);
     }
+
+    void SetPaused(bool paused) override { SDL_PauseAudioDevice(Device, paused ? 1 : 0); }
 };
 
 } // namespace

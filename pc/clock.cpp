@@ -28,6 +28,8 @@ Ticks Now = 0;
 SteadyClock::time_point PowerOnTime;
 std::multimap<Ticks, Event> Queue; // equal times keep the order they were scheduled in
 PcEventId NextId = 1;
+bool Paused = false;
+SteadyClock::time_point PausedAt;
 std::atomic<bool> QuitRequested{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
@@ -59,6 +61,7 @@ void ClockReset(TimeMode mode) {
     PowerOnTime = SteadyClock::now();
     Queue.clear();
     NextId = 1;
+    Paused = false;
     QuitRequested.store(false);
 }
 
@@ -88,6 +91,20 @@ Ticks PcNow() {
 }
 double PcMilliseconds(Ticks t) {
     return static_cast<double>(t) * 1000.0 / PitHz;
+}
+
+void PcSetPaused(bool paused) {
+    if (paused == Paused)
+        return;
+    Paused = paused;
+    if (paused)
+        PausedAt = SteadyClock::now();
+    else
+        PowerOnTime += SteadyClock::now() - PausedAt; // the pause never happened
+}
+
+bool PcPaused() {
+    return Paused;
 }
 
 Ticks ClockNextEvent() {

@@ -22,6 +22,8 @@ struct AudioOut {
     virtual std::uint64_t FramesPlayed() = 0;
     // Queues frames behind what was written before. Called from the program's thread only.
     virtual void Write(const void* frames, std::uint32_t count) = 0;
+    // A paused output plays nothing and its play position stands still.
+    virtual void SetPaused(bool /*paused*/) {}
 };
 
 struct Host {

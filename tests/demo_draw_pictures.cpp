@@ -179,14 +179,15 @@ TEST_F(PicturesTest, PaletteFileOfTableOnlyOrLess) {
 
 namespace {
 
-// The exit handler notes that it ran; the message must already be out by then.
-void NoteExit() {
-    std::fputs("<given back>", stdout);
+// The exit handler notes that it ran and for which file; the message must already be out.
+void NoteExit(const char* file) {
+    std::printf("<given back: %s>", file);
 }
 
 // Runs a reader on a missing file in a child whose standard output goes to path.
 template <typename Reader>
-void ExpectExitWithMessage(Reader read, const std::string& path, const std::string& message) {
+void ExpectExitWithMessage(Reader read, const std::string& file, const std::string& path,
+                           const std::string& message) {
     EXPECT_EXIT(
         {
             DemoSetExitHandler(NoteExit);
@@ -196,10 +197,10 @@ void ExpectExitWithMessage(Reader read, const std::string& path, const std::stri
             read();
             std::_Exit(4);
         },
-        ::testing::ExitedWithCode(0), "");
+        ::testing::ExitedWithCode(1), "");
     std::ifstream in(path, std::ios::binary);
     const std::string printed{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    EXPECT_EQ(printed, message + "<given back>");
+    EXPECT_EQ(printed, message + "<given back: " + file + ">");
 }
 
 } // namespace
@@ -207,9 +208,11 @@ void ExpectExitWithMessage(Reader read, const std::string& path, const std::stri
 TEST_F(PicturesTest, MissingFilesEndTheProgramWithTheirMessage) {
     const std::string out = (Dir / "stdout.txt").string();
     const std::string missing = Missing();
-    ExpectExitWithMessage([&] { LoadPcx(missing.c_str()); }, out, "\nunable to open picture file");
+    ExpectExitWithMessage([&] { LoadPcx(missing.c_str()); }, missing, out,
+                          "\nunable to open picture file");
     byte bob[BobBytes];
-    ExpectExitWithMessage([&] { LoadBOB(bob, missing.c_str()); }, out, "\nunable to open file");
-    ExpectExitWithMessage([&] { GetPalette(missing.c_str()); }, out,
+    ExpectExitWithMessage([&] { LoadBOB(bob, missing.c_str()); }, missing, out,
+                          "\nunable to open file");
+    ExpectExitWithMessage([&] { GetPalette(missing.c_str()); }, missing, out,
                           "\nunable to open palette file");
 }

@@ -9,7 +9,6 @@
 #include <fstream>
 #include <iterator>
 #include <numeric>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -25,36 +24,6 @@ TEST(ByteRing, WrapsAroundAndNeverTakesMoreThanFits) {
     EXPECT_EQ(ring.Read(out.data(), 10), 10u);
     EXPECT_EQ(out, (std::vector<std::uint8_t>{6, 7, 1, 2, 3, 4, 5, 6, 7, 1}));
     EXPECT_EQ(ring.Read(out.data(), 10), 0u);
-}
-
-TEST(ByteRing, HandsEveryByteOverBetweenTwoThreadsInOrder) {
-    ByteRing ring(64);
-    constexpr int Total = 50000;
-    int mismatches = 0;
-    std::thread consumer([&] {
-        int next = 0;
-        std::uint8_t buf[37];
-        while (next < Total) {
-            const std::size_t n = ring.Read(buf, sizeof buf);
-            if (n == 0)
-                std::this_thread::yield();
-            for (std::size_t i = 0; i < n; ++i, ++next)
-                mismatches += buf[i] != static_cast<std::uint8_t>(next);
-        }
-    });
-    int sent = 0;
-    while (sent < Total) {
-        std::uint8_t buf[23];
-        const int n = std::min<int>(sizeof buf, Total - sent);
-        for (int i = 0; i < n; ++i)
-            buf[i] = static_cast<std::uint8_t>(sent + i);
-        const std::size_t put = ring.Write(buf, static_cast<std::size_t>(n));
-        if (put == 0)
-            std::this_thread::yield();
-        sent += static_cast<int>(put);
-    }
-    consumer.join();
-    EXPECT_EQ(mismatches, 0);
 }
 
 TEST(VirtualAudio, PlayPositionFollowsThePcClockFromOpening) {

@@ -224,7 +224,7 @@ TEST_F(LoaderTest, PatternOfLengthTwoHasNoRows) {
 }
 
 TEST(LoaderWithoutKit, SampleDataNeedsAStartedKit) {
-    VirtualHost Machine;
+    TestHost Machine;
     PcPowerOn(Machine);
     InstFields F;
     F.Length = 3;
@@ -243,21 +243,10 @@ TEST(LoaderWithoutKit, SampleDataNeedsAStartedKit) {
     std::remove(NoData.c_str());
 }
 
-struct NullAudio : AudioOut {
-    std::uint64_t FramesPlayed() override { return 0; }
-    void Write(const void*, std::uint32_t) override {}
-};
-
-struct AudioHost : VirtualHost {
-    std::unique_ptr<AudioOut> OpenAudio(const AudioFormat&) override {
-        return std::make_unique<NullAudio>();
-    }
-};
-
 // The data reaches the device converted, and the module owns exactly what stays in main
 // memory: the leak checker and the freeing below see to the rest.
 TEST(LoaderWithCards, DataIsConvertedAndFreedByTheCardsRules) {
-    AudioHost Machine;
+    TestHost Machine;
     PcPowerOn(Machine);
     InstFields F;
     F.Flags = DSMInstDelta;
@@ -394,6 +383,28 @@ TEST_F(LoaderTest, WaveFileAsOneInstrument) {
     }
     EXPECT_EQ(DSMLoadSample("/nonexistent/a.wav", 0), nullptr);
     EXPECT_EQ(DSMStatus, DSMErrOpen);
+}
+
+// A sample's rate must fit its 16-bit MidCRate and leave a period that fits 16 bits too.
+TEST_F(LoaderTest, WaveRatesAtTheEdges) {
+    struct Case {
+        std::uint32_t Rate;
+        bool Loads;
+    };
+    for (const Case C : {Case{54, false}, Case{55, true}, Case{65535, true}, Case{65536, false}}) {
+        const std::string Path = TempFile("rate.wav", Wave(1, 1, C.Rate, 8, Bytes(4, 0x80), 4));
+        DSMStatus = 0;
+        DSMInst* I = DSMLoadSample(Path.c_str(), 0);
+        std::remove(Path.c_str());
+        EXPECT_EQ(I != nullptr, C.Loads) << C.Rate;
+        if (I == nullptr) {
+            EXPECT_EQ(DSMStatus, DSMErrFormat) << C.Rate;
+            continue;
+        }
+        EXPECT_EQ(I->MidCRate, C.Rate);
+        EXPECT_EQ(I->Period, 3579364 / C.Rate);
+        DSMFreeSample(I);
+    }
 }
 
 } // namespace

@@ -76,12 +76,8 @@ TEST_F(PcClock, QuitRequestIsAFlagThatPowerOnClears) {
     EXPECT_FALSE(PcQuitRequested());
 }
 
-struct RealTimeHost : TestHost {
-    TimeMode Mode() const override { return TimeMode::Real; }
-};
-
 TEST(PcRealTime, WaitsSleepAndABusyProgramCatchesUp) {
-    RealTimeHost host;
+    TestHost host(TimeMode::Real);
     PcPowerOn(host);
     using namespace std::chrono;
     auto start = steady_clock::now();
@@ -97,6 +93,22 @@ TEST(PcRealTime, WaitsSleepAndABusyProgramCatchesUp) {
     PcIdle();
     EXPECT_GE(host.Retraces - before, 2);
     EXPECT_GE(PcMilliseconds(PcNow()), 55.0);
+}
+
+TEST(PcRealTime, APauseStopsTheClockAndItGoesOnWhereItStood) {
+    RealTimeHost host;
+    PcPowerOn(host);
+    PcSetPaused(true);
+    PcSetPaused(true); // a second pause changes nothing
+    EXPECT_TRUE(PcPaused());
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    PcSetPaused(false);
+    EXPECT_FALSE(PcPaused());
+    // The 60 ms paused do not count: the next wait ends at the first retrace, 14.3 ms in,
+    // instead of catching up on the four that fell into the pause.
+    PcIdle();
+    EXPECT_EQ(host.Retraces, 1);
+    EXPECT_LT(PcMilliseconds(PcNow()), 50.0);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "host/keys_stdin.h"
+#include "host/virtual/keys_stdin.h"
 
 #include "host/stop_signals.h"
 #include "pc/bios_keys.h"
