@@ -1,7 +1,7 @@
 #include "host/terminal.h"
 
-#include "host/stop_signals.h"
 #include "host/terminal_cp437.h"
+#include "host/virtual/stop_signals.h"
 #include "pc/bios_keys.h"
 
 #define NCURSES_WIDECHAR 1
