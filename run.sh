@@ -5,24 +5,19 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 ./scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)" --target demo setuppi dsmplay assets
+# Configure once, showing the first build's progress; later builds re-run CMake by themselves
+# when a CMakeLists.txt changes, and say only what fails.
+targets=(demo setuppi dsmplay assets)
+if [ ! -e build/CMakeCache.txt ]; then
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build build -j"$(nproc)" --target "${targets[@]}"
+else
+  cmake --build build -j"$(nproc)" --target "${targets[@]}" >/dev/null
+fi
 
 cd build/data
 if [ ! -e SOUND.CFG ]; then
   # The setup program's defaults: Sound Blaster at 0x220, IRQ 7, DMA 1, 16000 Hz.
   printf '\001\000\040\002\007\001\200\076' > SOUND.CFG
 fi
-
-# The demo says nothing when its sound cannot start; every other failure has its message.
-errors=$(mktemp)
-trap 'rm -f "$errors"' EXIT
-set +e
-../bin/demo "$@" 2> >(tee "$errors" >&2)
-status=$?
-set -e
-wait
-if [ "$status" -eq 1 ] && [ ! -s "$errors" ]; then
-  echo "The sound could not be started: run 'cd build/data && ../bin/setuppi' to pick your sound card, or pick \"Oon Kuuro...\" there when this machine has no sound." >&2
-fi
-exit "$status"
+exec ../bin/demo "$@"

@@ -40,13 +40,13 @@ void GiveBack() {
     started = Started{};
 }
 
-void (*endingHook)() = nullptr;
+void (*fileMissingHook)(const char* file) = nullptr;
 
 // An end from within a file reader: give back what was started, then tell the caller.
-void EndFromReader() {
+void EndFromReader(const char* file) {
     GiveBack();
-    if (endingHook != nullptr)
-        endingHook();
+    if (fileMissingHook != nullptr)
+        fileMissingHook(file);
 }
 
 Ticks musicStart = 0;
@@ -158,16 +158,22 @@ bool Scenes(const DemoHooks& hooks, const DSMMusicInfo* Music) {
 int RunDemo(const DemoHooks& hooks) {
     DSMCard Card{};
 
-    endingHook = hooks.Ending;
+    fileMissingHook = hooks.FileMissing;
     DemoSetExitHandler(EndFromReader);
     Set256();
     ClrMemo();
     GetPalette("leka.tav");
 
-    if (DSMLoadSetup(&Card) != 0)
+    if (DSMLoadSetup(&Card) != 0) {
+        if (hooks.SoundFailed != nullptr)
+            hooks.SoundFailed(DemoSoundFailure::NoSetup);
         return 1;
-    if (DSMInit(&Card) != 0)
+    }
+    if (DSMInit(&Card) != 0) {
+        if (hooks.SoundFailed != nullptr)
+            hooks.SoundFailed(DemoSoundFailure::NoDevice);
         return 1;
+    }
     started.Kit = true;
 
     DSM* Module = DSMLoad("kiksa.tav", 0);

@@ -4,6 +4,11 @@
 
 #include <cstdio>
 
+enum class DemoSoundFailure {
+    NoSetup,  // SOUND.CFG missing or shorter than a record
+    NoDevice, // the card did not start: its host output did not open
+};
+
 // What the caller learns of a run, and where the credits go. Every member may be left empty.
 struct DemoHooks {
     std::FILE* Trace = nullptr;                // a line as each scene starts, and at the end
@@ -11,9 +16,12 @@ struct DemoHooks {
     // Writes the credits' code page 437 bytes; when empty they go to standard output as
     // they are.
     void (*WriteCredits)(const char* text) = nullptr;
-    // Called when a file reader ends the program, after the demo has given back what it
-    // started and before the process exits.
-    void (*Ending)() = nullptr;
+    // Called when a reader cannot open its file, after the demo has given back what it
+    // started and before the process exits with status 1.
+    void (*FileMissing)(const char* file) = nullptr;
+    // Called when the sound does not start (status 1): SOUND.CFG holds no record, or the
+    // card it names did not open.
+    void (*SoundFailed)(DemoSoundFailure failure) = nullptr;
 };
 
 // Runs the demo once. Returns the exit status; a reader that cannot open its file ends the

@@ -4,19 +4,20 @@
 #include <cstdlib>
 
 namespace {
-void (*ExitHandler)() = nullptr;
+void (*ExitHandler)(const char* file) = nullptr;
 }
 
-void DemoSetExitHandler(void (*handler)()) {
+void DemoSetExitHandler(void (*handler)(const char* file)) {
     ExitHandler = handler;
 }
 
-void DemoExit(int status) {
+void DemoExit(const char* file) {
     std::fflush(stdout);
-    void (*handler)() = ExitHandler;
+    void (*handler)(const char*) = ExitHandler;
     ExitHandler = nullptr; // once only, even if the handler itself ends up here again
     if (handler != nullptr) {
-        handler();
+        handler(file);
     }
-    std::exit(status);
+    // The original ends with status 0 here, which reports the failure as a success.
+    std::exit(1);
 }

@@ -2,8 +2,10 @@
 // whatever was started (music, timer service, sound card, window) is given back first.
 #pragma once
 
-// The routine that gives everything back; run once by DemoExit.
-void DemoSetExitHandler(void (*handler)());
+// The routine that gives everything back, told which file could not be opened; run once by
+// DemoExit.
+void DemoSetExitHandler(void (*handler)(const char* file));
 
-// Flushes standard output, runs the exit handler once, and ends the program with status.
-[[noreturn]] void DemoExit(int status);
+// A reader could not open file: flushes standard output, runs the exit handler once, and
+// ends the program with status 1.
+[[noreturn]] void DemoExit(const char* file);

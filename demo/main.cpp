@@ -14,8 +14,17 @@ namespace {
 
 FrontEnd front;
 
-void CloseFront() {
+void FileMissing(const char* file) {
     CloseFrontEnd(front);
+    SayFileMissing(file);
+}
+
+void SceneStarted(int scene) {
+    FrontEndScene(front, scene);
+}
+
+void SoundFailed(DemoSoundFailure failure) {
+    SaySoundFailed(front, failure == DemoSoundFailure::NoSetup);
 }
 
 } // namespace
@@ -38,8 +47,10 @@ int main(int argc, char** argv) {
     PcPowerOn(front);
     DemoHooks hooks;
     hooks.Trace = options.Trace ? stderr : nullptr;
+    hooks.SceneStarted = SceneStarted;
     hooks.WriteCredits = PrintCp437;
-    hooks.Ending = CloseFront;
+    hooks.FileMissing = FileMissing;
+    hooks.SoundFailed = SoundFailed;
     int status = RunDemo(hooks);
     CloseFrontEnd(front);
     if (front.Failed && status == 0)

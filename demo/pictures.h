@@ -1,6 +1,6 @@
 // Picture, sprite and palette files: a 128-byte header, run-length coded pixels, and the
 // 768-byte colour table at the end. A file that cannot be opened prints the reader's message
-// and ends the program with status 0.
+// and ends the program with status 1.
 #pragma once
 
 #include "pc/types.h"

@@ -4,8 +4,20 @@
 #include "host/png.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <unistd.h>
+
+namespace {
+
+std::string CurrentFolder() {
+    std::error_code ec;
+    const std::filesystem::path here = std::filesystem::current_path(ec);
+    return ec ? std::string("the current folder") : here.string();
+}
+
+} // namespace
 
 void FrontEnd::Retrace() {
     Inner().Retrace();
@@ -65,7 +77,8 @@ bool OpenFrontEnd(FrontEnd& front, const DemoOptions& options) {
         };
         RecordFrame(*front.Record); // the black screen at time 0
     } else if (!options.Headless) {
-        front.Window = OpenWindowHost({options.Fullscreen, options.Scale}, error);
+        front.Window = OpenWindowHost(
+            {options.Fullscreen, options.Scale, options.Mode, options.Aspect}, error);
         if (!front.Window) {
             std::fprintf(stderr, "demo: cannot open a window: %s\n(--headless runs without one)\n",
                          error.c_str());
@@ -73,4 +86,34 @@ bool OpenFrontEnd(FrontEnd& front, const DemoOptions& options) {
         }
     }
     return true;
+}
+
+void FrontEndScene(FrontEnd& front, int scene) {
+    if (front.Window)
+        SetWindowScene(*front.Window, scene);
+}
+
+void SayFileMissing(const char* file) {
+    // The reader's message ends without a line break; on a terminal this line starts afresh.
+    if (isatty(STDOUT_FILENO) && isatty(STDERR_FILENO))
+        std::fputc('\n', stderr);
+    std::fprintf(stderr, "demo: cannot open %s in %s\n", file, CurrentFolder().c_str());
+}
+
+void SaySoundFailed(const FrontEnd& front, bool setupMissing) {
+    if (setupMissing) {
+        std::fprintf(stderr,
+                     "demo: no sound card is set up: SOUND.CFG in %s is missing or too short; "
+                     "run setuppi there to pick a card, or \"Oon Kuuro...\" to watch without "
+                     "sound\n",
+                     CurrentFolder().c_str());
+        return;
+    }
+    const std::string reason = front.Window && !front.Window->AudioError.empty()
+                                   ? front.Window->AudioError
+                                   : std::string("no reason given");
+    std::fprintf(stderr,
+                 "demo: the sound card's output cannot open (%s); pick another card with "
+                 "setuppi, or \"Oon Kuuro...\" there to watch without sound\n",
+                 reason.c_str());
 }

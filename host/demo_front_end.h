@@ -36,3 +36,14 @@ bool OpenFrontEnd(FrontEnd& front, const DemoOptions& options);
 
 // Ends what the front end started: the recording is finished and the window closed.
 void CloseFrontEnd(FrontEnd& front);
+
+// A scene of the demo has started: the window's title names it.
+void FrontEndScene(FrontEnd& front, int scene);
+
+// One line on standard error for a file the demo could not open: its name and the folder
+// the demo looked in.
+void SayFileMissing(const char* file);
+
+// One line on standard error for a sound that did not start, with the ways on: setupMissing
+// when SOUND.CFG holds no record, otherwise the reason the host's sound output gave.
+void SaySoundFailed(const FrontEnd& front, bool setupMissing);

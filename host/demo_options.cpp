@@ -16,9 +16,19 @@ const char DemoUsage[] =
     "  --screenshot SECONDS:FILE  write what the display shows at that time as PNG;\n"
     "                             may be given more than once\n"
     "  --trace                    print a line on standard error as each scene starts\n"
-    "  --fullscreen               start in full screen (Alt+Enter toggles)\n"
-    "  --scale N                  window size N x 320 by N x 240 (default 3)\n"
-    "  --help                     this text\n";
+    "  --fullscreen               start in full screen\n"
+    "  --scale N                  window size N x 320 by N x 240, or N x 200 with\n"
+    "                             --no-aspect (default 3)\n"
+    "  --scaling sharp|nearest|integer\n"
+    "                             sharp (default): every row the same height at any size;\n"
+    "                             nearest: plain nearest pixel; integer: the largest whole\n"
+    "                             multiple that fits, black around it\n"
+    "  --no-aspect                square pixels (320 by 200 in proportion), not 4:3\n"
+    "  --help                     this text\n"
+    "\n"
+    "Keys in the window: Esc ends the run, F11 or Alt+Enter toggles full screen,\n"
+    "Pause or P pauses the picture and the sound, F12 saves what is shown as\n"
+    "demo-NNN.png in the current directory.\n";
 
 namespace {
 
@@ -66,6 +76,20 @@ bool ParseDemoOptions(int argc, const char* const* argv, DemoOptions& o, std::st
                 return false;
             }
             o.Scale = scale;
+        } else if (arg == "--scaling" && hasValue) {
+            const std::string value = argv[++i];
+            if (value == "sharp") {
+                o.Mode = Scaling::Sharp;
+            } else if (value == "nearest") {
+                o.Mode = Scaling::Nearest;
+            } else if (value == "integer") {
+                o.Mode = Scaling::Integer;
+            } else {
+                error = "--scaling takes sharp, nearest or integer, not '" + value + "'";
+                return false;
+            }
+        } else if (arg == "--no-aspect") {
+            o.Aspect = false;
         } else if (arg == "--record" && hasValue) {
             o.Record = argv[++i];
             if (!EndsWith(o.Record, ".mkv") && !EndsWith(o.Record, ".mp4")) {
@@ -79,7 +103,8 @@ bool ParseDemoOptions(int argc, const char* const* argv, DemoOptions& o, std::st
                 return false;
             }
             o.Screenshots.push_back(shot);
-        } else if (arg == "--scale" || arg == "--record" || arg == "--screenshot") {
+        } else if (arg == "--scale" || arg == "--scaling" || arg == "--record" ||
+                   arg == "--screenshot") {
             error = arg + " needs a value";
             return false;
         } else {

@@ -1,6 +1,8 @@
 // The demo's command line: options for people, none of which changes what is drawn.
 #pragma once
 
+#include "host/window_scaling.h"
+
 #include <string>
 #include <vector>
 
@@ -15,6 +17,8 @@ struct DemoOptions {
     bool Trace = false;
     bool Fullscreen = false;
     int Scale = 3;
+    Scaling Mode = Scaling::Sharp;
+    bool Aspect = true;
     std::string Record;                  // .mkv or .mp4; empty for none
     std::vector<Screenshot> Screenshots; // in time order
 };

@@ -2,10 +2,15 @@
 // black in any other mode.
 #pragma once
 
+#include "pc/types.h"
+
 #include <cstdint>
 
 inline constexpr int DisplayWidth = 320;
 inline constexpr int DisplayHeight = 200;
+
+// The DAC's 256 entries (6 bits a component) as 8-bit red, green and blue: 768 bytes.
+void DacToRgb(const byte* dac, std::uint8_t* rgb);
 
 // Fills rgb with DisplayWidth x DisplayHeight x 3 bytes.
 void DisplayToRgb(std::uint8_t* rgb);

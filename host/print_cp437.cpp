@@ -7,10 +7,17 @@
 #include <cstring>
 #include <unistd.h>
 
+std::string TerminalText(const char* text) {
+    std::string shown = Cp437ToLocale(text);
+    if (shown.empty() || shown.back() != '\n')
+        shown += '\n';
+    return shown;
+}
+
 void PrintCp437(const char* text) {
     if (isatty(STDOUT_FILENO)) {
         std::setlocale(LC_CTYPE, "");
-        std::fputs(Cp437ToLocale(text).c_str(), stdout);
+        std::fputs(TerminalText(text).c_str(), stdout);
     } else {
         std::fwrite(text, 1, std::strlen(text), stdout);
     }

@@ -2,11 +2,16 @@
 
 #include "host/audio.h"
 #include "host/display_rgb.h"
+#include "host/screenshot_file.h"
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -14,33 +19,30 @@ void AskToQuit(int) {
     PcRequestQuit();
 }
 
-// The largest 4:3 rectangle that fits the output, centred.
-SDL_Rect Letterbox(int width, int height) {
-    SDL_Rect r{0, 0, width, height};
-    if (width * 3 > height * 4)
-        r.w = height * 4 / 3;
-    else
-        r.h = width * 3 / 4;
-    r.x = (width - r.w) / 2;
-    r.y = (height - r.h) / 2;
-    return r;
-}
-
-void HandleEvents(WindowHost& host) {
-    SDL_Event ev;
-    while (SDL_PollEvent(&ev)) {
-        if (ev.type == SDL_QUIT) {
-            PcRequestQuit();
-        } else if (ev.type == SDL_WINDOWEVENT) {
-            host.Dirty = true;
-        } else if (ev.type == SDL_KEYDOWN && !ev.key.repeat && ev.key.keysym.sym == SDLK_RETURN &&
-                   (ev.key.keysym.mod & KMOD_ALT)) {
-            host.Fullscreen = !host.Fullscreen;
-            SDL_SetWindowFullscreen(host.Window,
-                                    host.Fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-            host.Dirty = true;
-        }
+// The sound output as the card holds it; the window keeps a pointer to pause it with the PC.
+struct PausableAudio : AudioOut {
+    std::unique_ptr<AudioOut> Inner;
+    WindowHost& Host;
+    PausableAudio(std::unique_ptr<AudioOut> inner, WindowHost& host)
+        : Inner(std::move(inner)), Host(host) {
+        Host.Audio = this;
     }
+    ~PausableAudio() override {
+        if (Host.Audio == this)
+            Host.Audio = nullptr;
+    }
+    std::uint64_t FramesPlayed() override { return Inner->FramesPlayed(); }
+    void Write(const void* frames, std::uint32_t count) override { Inner->Write(frames, count); }
+    void SetPaused(bool paused) override { Inner->SetPaused(paused); }
+};
+
+void UpdateTitle(WindowHost& host) {
+    char title[48] = "demo";
+    if (host.Scene > 0)
+        std::snprintf(title, sizeof title, "demo - %d/6", host.Scene);
+    if (host.Paused)
+        std::strncat(title, " (paused)", sizeof title - std::strlen(title) - 1);
+    SDL_SetWindowTitle(host.Window, title);
 }
 
 // The display's state as it affects the picture: the frame, the colour table and the mode.
@@ -52,35 +54,197 @@ void Snapshot(std::vector<std::uint8_t>& out) {
     out[frame + 768] = BiosVideoMode();
 }
 
+void FillBlack(std::uint32_t* pixels, int pitch, const SDL_Rect& r) {
+    if (r.w <= 0 || r.h <= 0)
+        return;
+    for (int y = r.y; y < r.y + r.h; y++)
+        std::memset(pixels + static_cast<std::ptrdiff_t>(y) * pitch + r.x, 0,
+                    static_cast<std::size_t>(r.w) * sizeof *pixels);
+}
+
+// Draws what host.Shown holds into the window: the whole window when it is dirty, otherwise
+// only the picture's rectangle (the black around it stays).
+void Draw(WindowHost& host) {
+    SDL_Surface* window = SDL_GetWindowSurface(host.Window);
+    if (window == nullptr)
+        return;
+    SDL_Surface* target = window;
+    if (window->format->BytesPerPixel != 4) {
+        if (host.Canvas == nullptr || host.Canvas->w != window->w || host.Canvas->h != window->h) {
+            SDL_FreeSurface(host.Canvas);
+            host.Canvas = SDL_CreateRGBSurfaceWithFormat(0, window->w, window->h, 32,
+                                                         SDL_PIXELFORMAT_XRGB8888);
+            if (host.Canvas == nullptr)
+                return;
+            host.Dirty = true;
+        }
+        target = host.Canvas;
+    }
+    const std::size_t frame = std::size_t{DisplayWidth} * DisplayHeight;
+    const byte* dac = host.Shown.data() + frame;
+    std::uint8_t rgb[768];
+    DacToRgb(dac, rgb);
+    host.Colours.resize(256);
+    for (int i = 0; i < 256; i++)
+        host.Colours[static_cast<std::size_t>(i)] =
+            SDL_MapRGB(target->format, rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
+
+    const PictureRect pr =
+        PictureRectFor(window->w, window->h, host.Options.Mode, host.Options.Aspect);
+    const SDL_Rect picture{pr.X, pr.Y, pr.W, pr.H};
+    const bool graphics = host.Shown[frame + 768] == 0x13;
+    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0)
+        return;
+    auto* pixels = static_cast<std::uint32_t*>(target->pixels);
+    const int pitch = target->pitch / 4;
+    if (host.Dirty) {
+        const SDL_Rect bands[] = {
+            {0, 0, window->w, picture.y},
+            {0, picture.y, picture.x, picture.h},
+            {picture.x + picture.w, picture.y, window->w - picture.x - picture.w, picture.h},
+            {0, picture.y + picture.h, window->w, window->h - picture.y - picture.h}};
+        for (const SDL_Rect& band : bands)
+            FillBlack(pixels, pitch, band);
+    }
+    if (graphics)
+        ScaleFrame(host.Shown.data(), host.Colours.data(), pixels, pitch, pr, host.Options.Mode,
+                   host.Scaled);
+    else
+        FillBlack(pixels, pitch, picture);
+    if (SDL_MUSTLOCK(target))
+        SDL_UnlockSurface(target);
+    if (target != window)
+        SDL_BlitSurface(target, nullptr, window, nullptr);
+    if (host.Dirty)
+        SDL_UpdateWindowSurface(host.Window);
+    else
+        SDL_UpdateWindowSurfaceRects(host.Window, &picture, 1);
+    host.Dirty = false;
+}
+
 // Draws the display into the window, unless it shows that already: most scenes keep one
-// picture for many seconds, and drawing costs far more than comparing.
+// picture for many seconds, and drawing costs far more than comparing. The window appears
+// with the first picture, so nothing black comes before it.
 void Present(WindowHost& host) {
     static std::vector<std::uint8_t> now;
     Snapshot(now);
     if (!host.Dirty && now == host.Shown)
         return;
-    host.Shown.swap(now);
-    host.Dirty = false;
-    SDL_SetRenderDrawColor(host.Renderer, 0, 0, 0, 255);
-    SDL_RenderClear(host.Renderer);
-    if (BiosVideoMode() == 0x13) {
-        DisplayToRgb(host.Rgb.data());
-        SDL_UpdateTexture(host.Texture, nullptr, host.Rgb.data(), DisplayWidth * 3);
-        int width = 0, height = 0;
-        SDL_GetRendererOutputSize(host.Renderer, &width, &height);
-        SDL_Rect dest = Letterbox(width, height);
-        SDL_RenderCopy(host.Renderer, host.Texture, nullptr, &dest);
+    if (!host.Visible) {
+        const byte* frame = now.data();
+        const byte* end = frame + std::size_t{DisplayWidth} * DisplayHeight;
+        if (now.back() != 0x13 || std::find_if(frame, end, [](byte b) { return b != 0; }) == end)
+            return;
+        SDL_ShowWindow(host.Window);
+        host.Visible = true;
+        host.Dirty = true;
     }
-    SDL_RenderPresent(host.Renderer);
+    host.Shown.swap(now);
+    Draw(host);
+}
+
+void ToggleFullscreen(WindowHost& host) {
+    host.Fullscreen = !host.Fullscreen;
+    SDL_SetWindowFullscreen(host.Window, host.Fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    host.Dirty = true;
+}
+
+void SetPaused(WindowHost& host, bool paused) {
+    host.Paused = paused;
+    // The sound stops first and starts last, so the card finds its position where it was.
+    if (paused && host.Audio)
+        host.Audio->SetPaused(true);
+    PcSetPaused(paused);
+    if (!paused && host.Audio)
+        host.Audio->SetPaused(false);
+    UpdateTitle(host);
+}
+
+std::string AbsolutePath(const std::string& name) {
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(name, ec);
+    return ec ? name : full.string();
+}
+
+void SaveScreenshot() {
+    std::vector<std::uint8_t> rgb(std::size_t{DisplayWidth} * DisplayHeight * 3);
+    DisplayToRgb(rgb.data());
+    std::string error;
+    const std::string path = SaveNewPng("demo", rgb.data(), DisplayWidth, DisplayHeight, error);
+    if (path.empty())
+        std::fprintf(stderr, "demo: no screenshot: %s\n", error.c_str());
+    else
+        std::fprintf(stderr, "demo: screenshot saved as %s\n", AbsolutePath(path).c_str());
+}
+
+void HandleEvent(WindowHost& host, const SDL_Event& ev) {
+    if (ev.type == SDL_QUIT) {
+        PcRequestQuit();
+    } else if (ev.type == SDL_WINDOWEVENT) {
+        host.Dirty = true;
+    } else if (ev.type == SDL_KEYDOWN && !ev.key.repeat) {
+        switch (WindowKeyFor(ev.key.keysym.sym, ev.key.keysym.mod)) {
+        case WindowKey::Quit:
+            PcRequestQuit();
+            break;
+        case WindowKey::Fullscreen:
+            ToggleFullscreen(host);
+            break;
+        case WindowKey::Pause:
+            SetPaused(host, !host.Paused);
+            break;
+        case WindowKey::Screenshot:
+            SaveScreenshot();
+            break;
+        case WindowKey::None:
+            break;
+        }
+    }
+}
+
+void HandleEvents(WindowHost& host) {
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev))
+        HandleEvent(host, ev);
+    // While paused the program waits here, at a retrace: the picture stays and is redrawn
+    // when the window needs it.
+    while (host.Paused && !PcQuitRequested()) {
+        if (SDL_WaitEventTimeout(&ev, 100))
+            HandleEvent(host, ev);
+        if (host.Dirty && host.Visible)
+            Draw(host);
+    }
+    if (host.Paused)
+        SetPaused(host, false);
 }
 
 } // namespace
 
+WindowKey WindowKeyFor(int sym, unsigned mod) {
+    const bool alt = (mod & KMOD_ALT) != 0;
+    const bool ctrl = (mod & (KMOD_CTRL | KMOD_GUI)) != 0;
+    switch (sym) {
+    case SDLK_ESCAPE:
+        return WindowKey::Quit;
+    case SDLK_F11:
+        return WindowKey::Fullscreen;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return alt ? WindowKey::Fullscreen : WindowKey::None;
+    case SDLK_PAUSE:
+        return WindowKey::Pause;
+    case SDLK_p:
+        return alt || ctrl ? WindowKey::None : WindowKey::Pause;
+    case SDLK_F12:
+        return WindowKey::Screenshot;
+    default:
+        return WindowKey::None;
+    }
+}
+
 WindowHost::~WindowHost() {
-    if (Texture)
-        SDL_DestroyTexture(Texture);
-    if (Renderer)
-        SDL_DestroyRenderer(Renderer);
+    if (Canvas)
+        SDL_FreeSurface(Canvas);
     if (Window) {
         SDL_DestroyWindow(Window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -88,12 +252,20 @@ WindowHost::~WindowHost() {
 }
 
 void WindowHost::Retrace() {
-    HandleEvents(*this);
     Present(*this);
+    HandleEvents(*this);
 }
 
 std::unique_ptr<AudioOut> WindowHost::OpenAudio(const AudioFormat& format) {
-    return OpenSdlAudio(format, AudioError);
+    std::unique_ptr<AudioOut> out = OpenSdlAudio(format, AudioError);
+    if (!out)
+        return nullptr;
+    return std::make_unique<PausableAudio>(std::move(out), *this);
+}
+
+void SetWindowScene(WindowHost& host, int scene) {
+    host.Scene = scene;
+    UpdateTitle(host);
 }
 
 std::unique_ptr<WindowHost> OpenWindowHost(const WindowOptions& options, std::string& error) {
@@ -117,31 +289,22 @@ std::unique_ptr<WindowHost> OpenWindowHost(const WindowOptions& options, std::st
         return nullptr;
     }
     auto host = std::make_unique<WindowHost>();
+    host->Options = options;
     host->Fullscreen = options.Fullscreen;
-    Uint32 flags = SDL_WINDOW_RESIZABLE | (options.Fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    // SDL's own window surface: the picture is scaled here, so no renderer is needed, and a
+    // GL one that falls back to software rasterising would cost many times more.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE |
+                         (options.Fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    const int height = options.Aspect ? 240 : DisplayHeight;
     host->Window = SDL_CreateWindow("demo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    320 * options.Scale, 240 * options.Scale, flags);
+                                    320 * options.Scale, height * options.Scale, flags);
     if (!host->Window) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    // SDL's own blitter scales a 320x200 frame cheaply everywhere; a GL renderer that falls back
-    // to software rasterising costs many times more. SDL_RENDER_DRIVER still picks another.
-    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
-    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-    host->Renderer = SDL_CreateRenderer(host->Window, -1, 0);
-    if (host->Renderer)
-        host->Texture = SDL_CreateTexture(host->Renderer, SDL_PIXELFORMAT_RGB24,
-                                          SDL_TEXTUREACCESS_STREAMING, DisplayWidth, DisplayHeight);
-    if (!host->Texture) {
-        error = std::string("cannot draw in the window: ") + SDL_GetError();
-        return nullptr; // the destructor closes what was opened
-    }
-    host->Rgb.resize(std::size_t{DisplayWidth} * DisplayHeight * 3);
     std::signal(SIGINT, AskToQuit);
     std::signal(SIGTERM, AskToQuit);
-    Present(*host);
     return host;
 }

@@ -1,9 +1,12 @@
-// The window front end, in real time: an SDL2 window titled "demo" that shows the 320x200
-// frame through the DAC at every retrace while mode 0x13 is on (black otherwise), at a 4:3
-// aspect, letterboxed, scaled nearest-neighbour. Alt+Enter toggles full screen; closing the
-// window, Ctrl+C or SIGTERM asks the program to end. Sound goes to the host's device.
+// The window front end, in real time: an SDL2 window that shows the 320x200 frame through
+// the DAC at every retrace while mode 0x13 is on (black otherwise), scaled as asked. Its
+// keys belong to the host and never reach the program: Esc ends the run like closing the
+// window, F11 and Alt+Enter toggle full screen, Pause and P pause the PC and its sound, F12
+// saves what is shown as a PNG in the current folder. Ctrl+C or SIGTERM asks the program to
+// end. Sound goes to the host's device.
 #pragma once
 
+#include "host/window_scaling.h"
 #include "pc/host.h"
 
 #include <cstdint>
@@ -12,23 +15,29 @@
 #include <vector>
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
+struct SDL_Surface;
 
 struct WindowOptions {
     bool Fullscreen = false;
-    int Scale = 3; // the window opens at 320 x Scale by 240 x Scale (1 to 16)
+    int Scale = 3; // the window opens at 320 x Scale wide, as high as the picture's shape (1 to 16)
+    Scaling Mode = Scaling::Sharp;
+    bool Aspect = true; // 4:3 as the PC's monitor showed it; false for square pixels
 };
 
 struct WindowHost : Host {
     SDL_Window* Window = nullptr;
-    SDL_Renderer* Renderer = nullptr;
-    SDL_Texture* Texture = nullptr;
+    SDL_Surface* Canvas = nullptr; // 32-bit pixels, when the window's own are not
+    WindowOptions Options;
     bool Fullscreen = false;
-    bool Dirty = true; // the window needs drawing even if the display is the same
-    std::vector<std::uint8_t> Rgb;
-    std::vector<std::uint8_t> Shown; // frame, colour table and mode last presented
-    std::string AudioError;          // why the sound output did not open, if it did not
+    bool Visible = false; // shown from the first picture on
+    bool Dirty = true;    // the whole window needs drawing
+    bool Paused = false;
+    int Scene = 0;                      // for the title; 0 for none
+    std::vector<std::uint8_t> Shown;    // frame, colour table and mode last presented
+    std::vector<std::uint32_t> Colours; // the colour table in the window's pixel format
+    Scaler Scaled;
+    AudioOut* Audio = nullptr; // the open sound output, paused with the PC
+    std::string AudioError;    // why the sound output did not open, if it did not
 
     WindowHost() = default;
     WindowHost(const WindowHost&) = delete;
@@ -40,6 +49,14 @@ struct WindowHost : Host {
     std::unique_ptr<AudioOut> OpenAudio(const AudioFormat& format) override;
 };
 
-// Opens the window. Returns nullptr and the reason in error when it cannot (no display, a
-// scale out of range).
+// Opens the window (hidden until the first picture). Returns nullptr and the reason in error
+// when it cannot (no display, a scale out of range).
 std::unique_ptr<WindowHost> OpenWindowHost(const WindowOptions& options, std::string& error);
+
+// The window's title names the program and the scene that runs: "demo - 3/6".
+void SetWindowScene(WindowHost& host, int scene);
+
+enum class WindowKey { None, Quit, Fullscreen, Pause, Screenshot };
+
+// What a key pressed in the window does: an SDL key code and its modifiers.
+WindowKey WindowKeyFor(int sym, unsigned mod);

@@ -28,6 +28,8 @@ Ticks Now = 0;
 SteadyClock::time_point PowerOnTime;
 std::multimap<Ticks, Event> Queue; // equal times keep the order they were scheduled in
 PcEventId NextId = 1;
+bool Paused = false;
+SteadyClock::time_point PausedAt;
 std::atomic<bool> QuitRequested{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
@@ -47,11 +49,14 @@ void WaitForWall(Ticks t) {
         return;
     std::uint64_t ns = t / PitHz * 1000000000u + t % PitHz * 1000000000u / PitHz;
     // Round up so that after the sleep the host's clock stands at t or later.
-    std::this_thread::sleep_until(PowerOnTime +
-                                  std::chrono::nanoseconds(static_cast<std::int64_t>(ns) + 1));
+    TheHost->SleepUntil(PowerOnTime + std::chrono::nanoseconds(static_cast<std::int64_t>(ns) + 1));
 }
 
 } // namespace
+
+void Host::SleepUntil(std::chrono::steady_clock::time_point until) {
+    std::this_thread::sleep_until(until);
+}
 
 void ClockReset(TimeMode mode) {
     Mode = mode;
@@ -59,6 +64,7 @@ void ClockReset(TimeMode mode) {
     PowerOnTime = SteadyClock::now();
     Queue.clear();
     NextId = 1;
+    Paused = false;
     QuitRequested.store(false);
 }
 
@@ -88,6 +94,20 @@ Ticks PcNow() {
 }
 double PcMilliseconds(Ticks t) {
     return static_cast<double>(t) * 1000.0 / PitHz;
+}
+
+void PcSetPaused(bool paused) {
+    if (paused == Paused)
+        return;
+    Paused = paused;
+    if (paused)
+        PausedAt = SteadyClock::now();
+    else
+        PowerOnTime += SteadyClock::now() - PausedAt; // the pause never happened
+}
+
+bool PcPaused() {
+    return Paused;
 }
 
 Ticks ClockNextEvent() {

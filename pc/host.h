@@ -4,6 +4,7 @@
 
 #include "pc/pc.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -22,6 +23,8 @@ struct AudioOut {
     virtual std::uint64_t FramesPlayed() = 0;
     // Queues frames behind what was written before. Called from the program's thread only.
     virtual void Write(const void* frames, std::uint32_t count) = 0;
+    // A paused output plays nothing and its play position stands still.
+    virtual void SetPaused(bool /*paused*/) {}
 };
 
 struct Host {
@@ -35,4 +38,7 @@ struct Host {
     virtual bool PollKey(word& /*key*/) { return false; }
     // Opens the host's side of a sound card, or returns nullptr when it cannot.
     virtual std::unique_ptr<AudioOut> OpenAudio(const AudioFormat& /*format*/) { return nullptr; }
+    // In real time, waits until the host's steady clock reaches until. The thread sleeps; a
+    // host that must hand control back while the program waits (a browser page) overrides it.
+    virtual void SleepUntil(std::chrono::steady_clock::time_point until);
 };

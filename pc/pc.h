@@ -32,6 +32,12 @@ TimeMode PcTimeMode();
 Ticks PcNow();
 double PcMilliseconds(Ticks t);
 
+// In real time, a paused clock stands still: the host's time that passes until the pause
+// ends does not count. Virtual time never follows the host's clock, so a pause changes
+// nothing there.
+void PcSetPaused(bool paused);
+bool PcPaused();
+
 // Wait points. Time passes and every event that falls due is delivered, in order.
 void PcIdle();             // until the next event has been delivered
 void PcIdleUntil(Ticks t); // until t, delivering everything due by then

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -179,14 +180,15 @@ TEST_F(PicturesTest, PaletteFileOfTableOnlyOrLess) {
 
 namespace {
 
-// The exit handler notes that it ran; the message must already be out by then.
-void NoteExit() {
-    std::fputs("<given back>", stdout);
+// The exit handler notes that it ran and for which file; the message must already be out.
+void NoteExit(const char* file) {
+    std::printf("<given back: %s>", file);
 }
 
 // Runs a reader on a missing file in a child whose standard output goes to path.
 template <typename Reader>
-void ExpectExitWithMessage(Reader read, const std::string& path, const std::string& message) {
+void ExpectExitWithMessage(Reader read, const std::string& file, const std::string& path,
+                           const std::string& message) {
     EXPECT_EXIT(
         {
             DemoSetExitHandler(NoteExit);
@@ -196,20 +198,30 @@ void ExpectExitWithMessage(Reader read, const std::string& path, const std::stri
             read();
             std::_Exit(4);
         },
-        ::testing::ExitedWithCode(0), "");
+        ::testing::ExitedWithCode(1), "");
     std::ifstream in(path, std::ios::binary);
     const std::string printed{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    EXPECT_EQ(printed, message + "<given back>");
+    EXPECT_EQ(printed, message + "<given back: " + file + ">");
 }
 
 } // namespace
 
+// A directory or a FIFO in a picture's place is a file that cannot be opened: never decoded,
+// never waited on.
 TEST_F(PicturesTest, MissingFilesEndTheProgramWithTheirMessage) {
     const std::string out = (Dir / "stdout.txt").string();
-    const std::string missing = Missing();
-    ExpectExitWithMessage([&] { LoadPcx(missing.c_str()); }, out, "\nunable to open picture file");
-    byte bob[BobBytes];
-    ExpectExitWithMessage([&] { LoadBOB(bob, missing.c_str()); }, out, "\nunable to open file");
-    ExpectExitWithMessage([&] { GetPalette(missing.c_str()); }, out,
-                          "\nunable to open palette file");
+    const std::string folder = (Dir / "folder").string();
+    const std::string fifo = (Dir / "fifo").string();
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& name : {Missing(), folder, fifo}) {
+        SCOPED_TRACE(name);
+        ExpectExitWithMessage([&] { LoadPcx(name.c_str()); }, name, out,
+                              "\nunable to open picture file");
+        byte bob[BobBytes];
+        ExpectExitWithMessage([&] { LoadBOB(bob, name.c_str()); }, name, out,
+                              "\nunable to open file");
+        ExpectExitWithMessage([&] { GetPalette(name.c_str()); }, name, out,
+                              "\nunable to open palette file");
+    }
 }

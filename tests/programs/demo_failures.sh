@@ -5,6 +5,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$DATA_DIR"/*.tav "$work"/
 cd "$work"
+here=$(pwd -P)
 
 run() { set +e; "$BIN_DIR"/demo --headless > out.txt 2> err.txt; status=$?; set -e; }
 
@@ -12,6 +13,10 @@ run() { set +e; "$BIN_DIR"/demo --headless > out.txt 2> err.txt; status=$?; set 
 run
 [ "$status" -eq 1 ] || { echo "no SOUND.CFG: status $status"; exit 1; }
 [ ! -s out.txt ] || { echo "no SOUND.CFG: printed something"; cat out.txt; exit 1; }
+# The front end says why on standard error, and the ways on.
+[ "$(wc -l < err.txt)" -eq 1 ] && grep -q "SOUND.CFG in $here is missing" err.txt &&
+  grep -q 'setuppi' err.txt && grep -q '"Oon Kuuro..."' err.txt ||
+  { echo "no SOUND.CFG: explanation"; cat err.txt; exit 1; }
 
 # Seven bytes are not a record.
 printf '\000\000\040\002\007\001\200' > SOUND.CFG
@@ -20,26 +25,41 @@ run
 
 printf '\000\000\040\002\007\001\200\076' > SOUND.CFG
 
-# A missing picture ends the program from its reader, status 0, with its message.
+# A missing picture ends the program from its reader with its message; status 1, as a failure.
 mv bambrz.tav away.tav
 run
-[ "$status" -eq 0 ] || { echo "missing picture: status $status"; exit 1; }
+[ "$status" -eq 1 ] || { echo "missing picture: status $status"; exit 1; }
 grep -q "unable to open" out.txt || { echo "missing picture: no message"; cat out.txt; exit 1; }
+[ "$(cat err.txt)" = "demo: cannot open bambrz.tav in $here" ] ||
+  { echo "missing picture: the front end's line"; cat err.txt; exit 1; }
 mv away.tav bambrz.tav
 
 # A missing sprite: its own message.
 mv kakka.tav away.tav
 run
-[ "$status" -eq 0 ] || { echo "missing sprite: status $status"; exit 1; }
+[ "$status" -eq 1 ] || { echo "missing sprite: status $status"; exit 1; }
 [ "$(cat out.txt)" = "$(printf '\nunable to open file')" ] || { echo "missing sprite: message"; od -c out.txt; exit 1; }
 mv away.tav kakka.tav
 
 # A missing palette: its message, before the sound starts.
 mv leka.tav away.tav
 run
-[ "$status" -eq 0 ] || { echo "missing palette: status $status"; exit 1; }
+[ "$status" -eq 1 ] || { echo "missing palette: status $status"; exit 1; }
 [ "$(cat out.txt)" = "$(printf '\nunable to open palette file')" ] || { echo "missing palette: message"; od -c out.txt; exit 1; }
 mv away.tav leka.tav
+
+# A card whose host output cannot open: one line with the host's reason and the ways on,
+# and nothing on standard output. The window needs no display when a driver is asked for.
+printf '\001\000\040\002\007\001\200\076' > SOUND.CFG
+set +e
+SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=no-such-driver "$BIN_DIR"/demo > out.txt 2> err.txt
+status=$?
+set -e
+[ "$status" -eq 1 ] || { echo "no sound output: status $status"; exit 1; }
+[ ! -s out.txt ] || { echo "no sound output: printed something"; cat out.txt; exit 1; }
+[ "$(wc -l < err.txt)" -eq 1 ] && grep -q "output cannot open (.*no-such-driver.*)" err.txt &&
+  grep -q '"Oon Kuuro..."' err.txt || { echo "no sound output: explanation"; cat err.txt; exit 1; }
+printf '\000\000\040\002\007\001\200\076' > SOUND.CFG
 
 # A module that does not load: one line naming the reason, status 1.
 printf 'RIFF\004\000\000\000WAVE' > kiksa.tav

@@ -1,0 +1,11 @@
+// Screenshots taken by a key: each in a new file in the current folder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Writes the picture (width x height RGB pixels) as PNG to the first of PREFIX-001.png,
+// PREFIX-002.png, ... that does not exist yet; an existing file is never opened for writing.
+// Returns the file's name, or an empty string and the reason in error.
+std::string SaveNewPng(const std::string& prefix, const std::uint8_t* rgb, int width, int height,
+                       std::string& error);

@@ -1,0 +1,47 @@
+// How the 320x200 picture fills a window: where it goes, and how source pixels map to window
+// pixels in each of the three scalings.
+#pragma once
+
+#include "pc/types.h"
+
+#include <cstdint>
+#include <vector>
+
+enum class Scaling {
+    Sharp,   // whole-number enlargement with square edges, then smoothed to the exact size
+    Nearest, // straight to the size, nearest pixel: rows may differ by one in height
+    Integer, // the largest whole multiple that fits, black around it
+};
+
+struct PictureRect {
+    int X, Y, W, H;
+};
+
+// The picture's place in an output of width x height pixels: as large as fits, centred, 4:3
+// with aspect (320x240 in shape), 16:10 without (square pixels).
+PictureRect PictureRectFor(int width, int height, Scaling scaling, bool aspect);
+
+// One axis: for each output pixel the source pixel and the weight, 0 to 256, with which the
+// next source pixel blends in.
+struct AxisMap {
+    std::vector<int> From;
+    std::vector<std::uint16_t> Weight;
+};
+
+// Sharp: as if each source pixel were first repeated a whole number of times (the largest
+// that fits), then the result scaled linearly to output pixels. Otherwise nearest pixel.
+AxisMap MapAxis(int source, int output, bool sharp);
+
+// What a scaled picture keeps between frames: the maps for one rect and scaling, and the
+// source rows widened to the rect's width.
+struct Scaler {
+    PictureRect Rect{0, 0, 0, 0};
+    Scaling Mode = Scaling::Sharp;
+    AxisMap X, Y;
+    std::vector<std::uint32_t> Lines;
+};
+
+// Draws the frame (320x200 colour indexes) through colours (32-bit pixels, 8 bits a
+// channel in any order) into dest at rect; pitch counts pixels. Only the rect is written.
+void ScaleFrame(const byte* frame, const std::uint32_t* colours, std::uint32_t* dest, int pitch,
+                const PictureRect& rect, Scaling scaling, Scaler& scaler);

@@ -1,0 +1,174 @@
+// The window's picture geometry, its scaling, its keys and its screenshot files.
+#include "host/screenshot_file.h"
+#include "host/window.h"
+#include "host/window_scaling.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct RectCase {
+    int Width, Height;
+    Scaling Mode;
+    bool Aspect;
+    PictureRect Expected;
+};
+
+TEST(WindowPicture, FillsTheWindowInItsShapeOrTheLargestWholeMultiple) {
+    const RectCase cases[] = {
+        {960, 720, Scaling::Sharp, true, {0, 0, 960, 720}},
+        {1920, 1080, Scaling::Sharp, true, {240, 0, 1440, 1080}},
+        {1920, 1080, Scaling::Nearest, false, {96, 0, 1728, 1080}},
+        {1001, 777, Scaling::Sharp, true, {0, 13, 1001, 750}},
+        {1920, 1080, Scaling::Integer, true, {320, 60, 1280, 960}},
+        {1920, 1080, Scaling::Integer, false, {160, 40, 1600, 1000}},
+        {1001, 777, Scaling::Integer, true, {20, 28, 960, 720}},
+        {300, 100, Scaling::Integer, true, {83, 0, 133, 100}}, // too small: fitted instead
+    };
+    for (const RectCase& c : cases) {
+        const PictureRect r = PictureRectFor(c.Width, c.Height, c.Mode, c.Aspect);
+        EXPECT_EQ((std::vector<int>{r.X, r.Y, r.W, r.H}),
+                  (std::vector<int>{c.Expected.X, c.Expected.Y, c.Expected.W, c.Expected.H}))
+            << c.Width << "x" << c.Height << " mode " << static_cast<int>(c.Mode);
+    }
+}
+
+// How many output pixels each source pixel covers, blends counted by their weight.
+std::vector<double> Coverage(const AxisMap& m, int source) {
+    std::vector<double> cover(static_cast<std::size_t>(source));
+    for (std::size_t i = 0; i < m.From.size(); i++) {
+        const double w = m.Weight[i] / 256.0;
+        cover[static_cast<std::size_t>(m.From[i])] += 1 - w;
+        if (w > 0)
+            cover[static_cast<std::size_t>(m.From[i] + 1)] += w;
+    }
+    return cover;
+}
+
+// How far the edges between source pixels stray from where they belong, in output pixels.
+double EdgeError(const AxisMap& m, int source, int output) {
+    const std::vector<double> cover = Coverage(m, source);
+    double edge = 0, worst = 0;
+    for (int s = 0; s + 1 < source; s++) {
+        edge += cover[static_cast<std::size_t>(s)];
+        worst = std::max(worst, std::fabs(edge - (s + 1) * double(output) / source));
+    }
+    return worst;
+}
+
+TEST(WindowPicture, SharpScalingGivesEveryRowTheSameHeightAtAnySize) {
+    for (const int output : {240, 720, 777, 1080}) {
+        EXPECT_LT(EdgeError(MapAxis(200, output, true), 200, output), 0.1) << output;
+        EXPECT_GE(EdgeError(MapAxis(200, output, false), 200, output), 0.4) << output;
+    }
+    // Nearest pixel at 720 rows: 3 and 4 by turns, the unevenness sharp scaling removes.
+    const std::vector<double> nearest = Coverage(MapAxis(200, 720, false), 200);
+    EXPECT_EQ(nearest[0], 4.0);
+    EXPECT_EQ(nearest[1], 3.0);
+    // A whole multiple is plain repetition, blending nothing.
+    const AxisMap whole = MapAxis(320, 960, true);
+    for (std::size_t i = 0; i < whole.From.size(); i++) {
+        EXPECT_EQ(whole.From[i], static_cast<int>(i / 3));
+        EXPECT_EQ(whole.Weight[i], 0);
+    }
+}
+
+TEST(WindowPicture, ScaleFrameDrawsOnlyTheRectThroughTheColourTable) {
+    std::vector<byte> frame(320 * 200);
+    for (std::size_t i = 0; i < frame.size(); i++)
+        frame[i] = static_cast<byte>(i / 320 % 2); // rows of colour 0 and 1 by turns
+    std::vector<std::uint32_t> colours(256, 0);
+    colours[0] = 0xFF102030;
+    colours[1] = 0xFF50A0F0;
+    const int pitch = 700;
+    std::vector<std::uint32_t> dest(static_cast<std::size_t>(pitch) * 500, 0x12345678);
+    Scaler scaler;
+
+    const PictureRect whole{10, 20, 640, 400};
+    ScaleFrame(frame.data(), colours.data(), dest.data(), pitch, whole, Scaling::Integer, scaler);
+    for (int y = 0; y < 500; y++) {
+        for (int x = 0; x < pitch; x++) {
+            const bool inside = x >= 10 && x < 650 && y >= 20 && y < 420;
+            const std::uint32_t expected =
+                inside ? colours[static_cast<std::size_t>((y - 20) / 2 % 2)] : 0x12345678u;
+            ASSERT_EQ(dest[static_cast<std::size_t>(y * pitch + x)], expected) << x << "," << y;
+        }
+    }
+
+    // At 1.8 rows a source row, the rows between two source rows mix them channel by channel.
+    const PictureRect tall{0, 0, 320, 360};
+    ScaleFrame(frame.data(), colours.data(), dest.data(), pitch, tall, Scaling::Sharp, scaler);
+    int mixed = 0;
+    for (int y = 0; y < 360; y++) {
+        const std::uint32_t p = dest[static_cast<std::size_t>(y * pitch)];
+        if (p == colours[0] || p == colours[1])
+            continue;
+        ++mixed;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const std::uint32_t c = p >> shift & 0xFF;
+            EXPECT_GE(c, std::min(colours[0] >> shift & 0xFF, colours[1] >> shift & 0xFF));
+            EXPECT_LE(c, std::max(colours[0] >> shift & 0xFF, colours[1] >> shift & 0xFF));
+        }
+    }
+    EXPECT_GT(mixed, 0);
+}
+
+TEST(WindowKeys, HostKeysAndNothingElse) {
+    struct KeyCase {
+        int Sym;
+        unsigned Mod;
+        WindowKey Expected;
+    };
+    const KeyCase cases[] = {
+        {SDLK_ESCAPE, 0, WindowKey::Quit},
+        {SDLK_F11, 0, WindowKey::Fullscreen},
+        {SDLK_RETURN, KMOD_LALT, WindowKey::Fullscreen},
+        {SDLK_KP_ENTER, KMOD_RALT, WindowKey::Fullscreen},
+        {SDLK_RETURN, 0, WindowKey::None},
+        {SDLK_PAUSE, 0, WindowKey::Pause},
+        {SDLK_p, 0, WindowKey::Pause},
+        {SDLK_p, KMOD_LSHIFT, WindowKey::Pause},
+        {SDLK_p, KMOD_LCTRL, WindowKey::None},
+        {SDLK_F12, 0, WindowKey::Screenshot},
+        {SDLK_SPACE, 0, WindowKey::None},
+        {SDLK_q, 0, WindowKey::None},
+    };
+    for (const KeyCase& c : cases)
+        EXPECT_EQ(WindowKeyFor(c.Sym, c.Mod), c.Expected) << SDL_GetKeyName(c.Sym);
+}
+
+TEST(ScreenshotFile, TakesTheFirstFreeNameAndNeverWritesOverAFile) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("shots-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string prefix = (dir / "demo").string();
+    { std::ofstream(prefix + "-001.png") << "keep"; }
+    std::filesystem::create_symlink(dir / "elsewhere", prefix + "-003.png");
+
+    const std::vector<std::uint8_t> rgb(4 * 2 * 3, 0x80);
+    std::string error;
+    EXPECT_EQ(SaveNewPng(prefix, rgb.data(), 4, 2, error), prefix + "-002.png");
+    EXPECT_EQ(SaveNewPng(prefix, rgb.data(), 4, 2, error), prefix + "-004.png");
+
+    std::ifstream kept(prefix + "-001.png");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep");
+    EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere")); // the link was not followed
+    std::ifstream png(prefix + "-002.png", std::ios::binary);
+    const std::string head(std::istreambuf_iterator<char>(png), {});
+    EXPECT_EQ(head.substr(0, 8), "\x89PNG\r\n\x1a\n");
+
+    EXPECT_EQ(SaveNewPng((dir / "no-such-folder" / "demo").string(), rgb.data(), 4, 2, error), "");
+    EXPECT_NE(error.find("No such file"), std::string::npos) << error;
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace

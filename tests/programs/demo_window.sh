@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The demo's window under a virtual display: it appears with the first picture, its title
+# names the scene, and the host keys do what they say: P pauses, F12 saves a screenshot
+# beside the others without touching them, Esc ends the run as closing the window does.
+set -euo pipefail
+work=$(mktemp -d)
+xvfb=""
+demo=""
+cleanup() {
+  [ -n "$demo" ] && kill "$demo" 2>/dev/null || true
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cp "$DATA_DIR"/*.tav "$work"/
+cd "$work"
+here=$(pwd -P)
+printf '\000\000\040\002\007\001\200\076' > SOUND.CFG # the silent card: no sound device needed
+
+exec 3> display.txt
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+exec 3>&-
+for _ in $(seq 50); do [ -s display.txt ] && break; sleep 0.1; done
+export DISPLAY=":$(cat display.txt)"
+
+"$BIN_DIR"/demo > out.txt 2> err.txt &
+demo=$!
+
+# Waits until a window's title is $1; prints its id.
+wait_title() {
+  for _ in $(seq 100); do
+    if id=$(xdotool search --name "^$1\$" 2>/dev/null); then echo "$id"; return 0; fi
+    sleep 0.1
+  done
+  echo "no window titled '$1'" >&2; cat err.txt >&2; return 1
+}
+window=$(wait_title "demo - 1/6")
+
+echo keep > demo-001.png
+xdotool key --window "$window" p
+wait_title "demo - 1/6 \\(paused\\)" > /dev/null
+xdotool key --window "$window" F12
+for _ in $(seq 50); do [ -e demo-002.png ] && break; sleep 0.1; done
+[ "$(cat demo-001.png)" = keep ] || { echo "F12 wrote over a file"; exit 1; }
+# A PNG of 320 x 200: the width and height stand at bytes 16 to 23.
+[ "$(od -An -tx1 -j16 -N8 demo-002.png | tr -d ' \n')" = "00000140000000c8" ] ||
+  { echo "screenshot size"; od -An -tx1 -N24 demo-002.png; exit 1; }
+grep -qx "demo: screenshot saved as $here/demo-002.png" err.txt || { echo "screenshot line"; cat err.txt; exit 1; }
+
+xdotool key --window "$window" p
+wait_title "demo - 1/6" > /dev/null
+xdotool key --window "$window" Escape
+for _ in $(seq 50); do kill -0 "$demo" 2>/dev/null || break; sleep 0.1; done
+set +e
+wait "$demo"
+status=$?
+set -e
+demo=""
+[ "$status" -eq 0 ] || { echo "Esc: status $status"; cat err.txt; exit 1; }
+grep -q "Nuha-Kalle" out.txt || { echo "Esc: no credits"; exit 1; }
+echo ok
