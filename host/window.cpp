@@ -22,14 +22,14 @@ void AskToQuit(int) {
 // The sound output as the card holds it; the window keeps a pointer to pause it with the PC.
 struct PausableAudio : AudioOut {
     std::unique_ptr<AudioOut> Inner;
-    WindowHost& Host;
-    PausableAudio(std::unique_ptr<AudioOut> inner, WindowHost& host)
-        : Inner(std::move(inner)), Host(host) {
-        Host.Audio = this;
+    WindowHost& Owner;
+    PausableAudio(std::unique_ptr<AudioOut> inner, WindowHost& owner)
+        : Inner(std::move(inner)), Owner(owner) {
+        Owner.Audio = this;
     }
     ~PausableAudio() override {
-        if (Host.Audio == this)
-            Host.Audio = nullptr;
+        if (Owner.Audio == this)
+            Owner.Audio = nullptr;
     }
     std::uint64_t FramesPlayed() override { return Inner->FramesPlayed(); }
     void Write(const void* frames, std::uint32_t count) override { Inner->Write(frames, count); }
