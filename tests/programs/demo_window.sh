@@ -50,7 +50,8 @@ grep -qx "demo: screenshot saved as $here/demo-002.png" err.txt || { echo "scree
 
 xdotool key --window "$window" p
 wait_title "demo - 1/6" > /dev/null
-xdotool key --window "$window" Escape
+# Only the press: the window is gone before a release could reach it.
+xdotool keydown --window "$window" Escape
 for _ in $(seq 50); do kill -0 "$demo" 2>/dev/null || break; sleep 0.1; done
 set +e
 wait "$demo"
