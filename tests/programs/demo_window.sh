@@ -3,6 +3,8 @@
 # names the scene, and the host keys do what they say: P pauses, F12 saves a screenshot
 # beside the others without touching them, Esc ends the run as closing the window does.
 set -euo pipefail
+# In the sanitizer build: what the desktop libraries keep is not this program's leak.
+export LSAN_OPTIONS="suppressions=$SOURCE_DIR/tests/programs/x11.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 work=$(mktemp -d)
 xvfb=""
 demo=""
