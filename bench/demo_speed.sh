@@ -49,8 +49,8 @@ printf '\001\000\040\002\007\001\200\076' > SOUND.CFG
 runs=${RUNS:-9}
 : > demo.ms; : > floor.ms
 for _ in $(seq "$runs"); do
-  "$build"/bin/xwatch first -- "$build"/bin/demo >> demo.ms 2> /dev/null
-  "$build"/bin/xwatch first -- "$build"/bin/window_floor >> floor.ms 2> /dev/null
+  "$build"/bin/xwatch first -- "$build"/bin/demo >> demo.ms || true
+  "$build"/bin/xwatch first -- "$build"/bin/window_floor >> floor.ms || true
 done
 for name in demo floor; do
   sort -n "$name.ms" | awk -v n="$name" '{ v[NR] = $1 } END {

@@ -91,21 +91,28 @@ Window FindWindow(Display* d, Window w, pid_t pid, std::string& name) {
     return found;
 }
 
-// True when the window is mapped and some pixel of a coarse grid over it is not black.
+// True when the window is mapped and a pixel of the band of rows across its middle is not
+// black. Reading only the band keeps the watching cheap for the X server and the program.
 bool ShowsSomething(Display* d, Window w) {
     XWindowAttributes a;
-    if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable)
+    if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable || a.height < 8)
         return false;
-    XImage* img = XGetImage(d, w, 0, 0, static_cast<unsigned>(a.width),
-                            static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+    XImage* img =
+        XGetImage(d, w, 0, a.height / 2 - 4, static_cast<unsigned>(a.width), 8, AllPlanes, ZPixmap);
     if (!img)
         return false;
     bool any = false;
-    for (int y = 0; y < a.height && !any; y += 8)
-        for (int x = 0; x < a.width && !any; x += 8)
+    for (int y = 0; y < 8 && !any; y++)
+        for (int x = 0; x < a.width && !any; x++)
             any = (XGetPixel(img, x, y) & 0xFFFFFF) != 0;
     XDestroyImage(img);
     return any;
+}
+
+void Report(const std::string& what, double seconds, double cpu) {
+    std::printf("%-14s %7.1f s  CPU %6.2f s  %5.2f%% of one core\n", what.c_str(), seconds, cpu,
+                100 * cpu / seconds);
+    std::fflush(stdout);
 }
 
 int IgnoreErrors(Display*, XErrorEvent*) {
@@ -121,7 +128,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     const bool first = std::strcmp(argv[1], "first") == 0;
-    Display* d = XOpenDisplay(nullptr);
+    Display* d = nullptr;
+    for (int tries = 0; tries < 40 && !d; tries++) { // a busy server may turn a client away
+        d = XOpenDisplay(nullptr);
+        if (!d)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     if (!d) {
         std::fprintf(stderr, "xwatch: no X display\n");
         return 1;
@@ -153,17 +165,14 @@ int main(int argc, char** argv) {
                 waitpid(pid, &status, 0);
                 return 0;
             }
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
             continue;
         }
         if (w && name != last) {
             const Clock::time_point now = Clock::now();
             const double cpu = CpuSeconds(pid);
             if (!last.empty())
-                std::printf("%-12s %7.1f s  CPU %6.2f s  %5.2f%% of one core\n", last.c_str(),
-                            Ms(since, now) / 1000, cpu - cpuSince,
-                            100 * (cpu - cpuSince) / (Ms(since, now) / 1000));
-            std::fflush(stdout);
+                Report(last, Ms(since, now) / 1000, cpu - cpuSince);
             last = name;
             since = now;
             cpuSince = cpu;
@@ -178,8 +187,9 @@ int main(int argc, char** argv) {
     getrusage(RUSAGE_CHILDREN, &usage);
     const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                        static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    const double wall = Ms(start, Clock::now()) / 1000;
-    std::printf("whole run    %7.1f s  CPU %6.2f s  %5.2f%% of one core\n", wall, cpu,
-                100 * cpu / wall);
+    const Clock::time_point end = Clock::now();
+    if (!last.empty())
+        Report(last, Ms(since, end) / 1000, cpu - cpuSince);
+    Report("whole run", Ms(start, end) / 1000, cpu);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
