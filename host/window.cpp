@@ -191,7 +191,17 @@ void HandleEvent(WindowHost& host, const SDL_Event& ev) {
     if (ev.type == SDL_QUIT) {
         PcRequestQuit();
     } else if (ev.type == SDL_WINDOWEVENT) {
-        host.Dirty = true;
+        // Only what loses or resizes the picture needs it drawn anew; the pointer coming and
+        // going, focus and moves do not.
+        switch (ev.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+            host.Dirty = true;
+            break;
+        default:
+            break;
+        }
     } else if (ev.type == SDL_KEYDOWN && !ev.key.repeat) {
         switch (WindowKeyFor(ev.key.keysym.sym, ev.key.keysym.mod)) {
         case WindowKey::Quit:
