@@ -60,8 +60,13 @@ void CloseFrontEnd(FrontEnd& front) {
     front.Window.reset();
 }
 
+bool WantsWindow(const DemoOptions& options) {
+    return options.Record.empty() && !options.Headless;
+}
+
 bool OpenFrontEnd(FrontEnd& front, const DemoOptions& options) {
     std::string error;
+    front.RealTime = WantsWindow(options);
     front.Shots = options.Screenshots;
     if (!options.Record.empty()) {
         front.Record = StartRecorder(options.Record, error);
@@ -76,7 +81,7 @@ bool OpenFrontEnd(FrontEnd& front, const DemoOptions& options) {
             RecordAudio(*record, format, frames, count);
         };
         RecordFrame(*front.Record); // the black screen at time 0
-    } else if (!options.Headless) {
+    } else if (WantsWindow(options)) {
         front.Window = OpenWindowHost(
             {options.Fullscreen, options.Scale, options.Mode, options.Aspect}, error);
         if (!front.Window) {
