@@ -1,12 +1,13 @@
 #include "common/dsmcard.h"
 
+#include "common/regular_file.h"
 #include "common/replace_file.h"
 
 #include <cstdio>
 #include <cstring>
 
 std::int16_t ReadSoundCfg(const char* FileName, DSMCard* Card) {
-    std::FILE* f = std::fopen(FileName, "rb");
+    std::FILE* f = OpenRegularFile(FileName);
     if (f == nullptr) {
         return 1;
     }

@@ -1,5 +1,6 @@
 #include "demo/pictures.h"
 
+#include "common/regular_file.h"
 #include "demo/exit.h"
 #include "demo/screen.h"
 #include "pc/pc.h"
@@ -16,7 +17,7 @@ constexpr int PaletteEntries = 256;
 constexpr long PaletteBytes = PaletteEntries * 3;
 
 std::FILE* OpenOrExit(const char* name, const char* message) {
-    std::FILE* f = std::fopen(name, "rb");
+    std::FILE* f = OpenRegularFile(name);
     if (f == nullptr) {
         std::fputs(message, stdout);
         DemoExit(name);

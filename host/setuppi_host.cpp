@@ -1,6 +1,6 @@
 #include "host/setuppi_host.h"
 
-#include "host/stop_signals.h"
+#include "host/virtual/stop_signals.h"
 #include "host/terminal.h"
 #include "host/virtual/keys_stdin.h"
 

@@ -1,6 +1,6 @@
 #include "host/terminal.h"
 
-#include "host/stop_signals.h"
+#include "host/virtual/stop_signals.h"
 #include "host/terminal_cp437.h"
 #include "pc/bios_keys.h"
 

@@ -3,7 +3,7 @@
 // standard input it runs without showing anything.
 #include "host/print_cp437.h"
 #include "host/setuppi_host.h"
-#include "host/stop_signals.h"
+#include "host/virtual/stop_signals.h"
 #include "pc/pc.h"
 #include "setuppi/setup.h"
 

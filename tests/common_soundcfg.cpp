@@ -86,6 +86,21 @@ TEST_F(SoundCfgTest, MissingFileLeavesCardUntouched) {
     EXPECT_TRUE(SameCard(card, before));
 }
 
+// Only a regular file is read: a directory or a FIFO named SOUND.CFG is never read or waited
+// on, and a device such as /dev/zero is no configuration either.
+TEST_F(SoundCfgTest, OnlyARegularFileIsRead) {
+    const std::string folder = (Dir / "folder").string();
+    const std::string fifo = (Dir / "fifo").string();
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& name : {folder, fifo, std::string("/dev/zero")}) {
+        SCOPED_TRACE(name);
+        DSMCard card = Defaults;
+        EXPECT_EQ(ReadSoundCfg(name.c_str(), &card), 1);
+        EXPECT_TRUE(SameCard(card, Defaults));
+    }
+}
+
 TEST_F(SoundCfgTest, ShortFileFillsWhatItHas) {
     WriteBytes(Cfg, {0x05, 0x00, 0x40});
     DSMCard card{0, 0, 0, 9, 9, 9};

@@ -1,6 +1,6 @@
 #include "host/virtual/keys_stdin.h"
 
-#include "host/stop_signals.h"
+#include "host/virtual/stop_signals.h"
 #include "pc/bios_keys.h"
 
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "host/stop_signals.h"
+#include "host/virtual/stop_signals.h"
 
 #include <cerrno>
 #include <csignal>
