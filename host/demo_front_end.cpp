@@ -19,9 +19,19 @@ std::string CurrentFolder() {
 
 } // namespace
 
+std::unique_ptr<AudioOut> FrontEnd::OpenAudio(const AudioFormat& format) {
+    if (Record)
+        RecordSoundOpened(*Record, format);
+    return Inner().OpenAudio(format);
+}
+
 void FrontEnd::Retrace() {
     Inner().Retrace();
     const Ticks now = PcNow();
+    if (End != 0 && now >= End) {
+        PcRequestQuit(); // the run's chosen length: what is shown from here on is not kept
+        return;
+    }
     while (!Shots.empty() && now >= static_cast<Ticks>(Shots.front().Seconds * PitHz)) {
         std::vector<std::uint8_t> rgb(std::size_t{DisplayWidth} * DisplayHeight * 3);
         DisplayToRgb(rgb.data());
@@ -33,12 +43,10 @@ void FrontEnd::Retrace() {
     }
     if (Record) {
         RecordFrame(*Record);
-        if (Record->Failed && !PcQuitRequested()) {
-            std::fprintf(stderr, "demo: the recording failed: ffmpeg stopped taking frames\n");
-            PcRequestQuit();
-        }
+        if (Record->Failed && !PcQuitRequested())
+            PcRequestQuit(); // the reason is told when the recording is finished
         if (Progress && now >= NextProgress) {
-            std::fprintf(stderr, "\rrecording: %3.0f s", PcMilliseconds(now) / 1000.0);
+            std::fprintf(stderr, "\rrecording: %3.0f s", RecordedSeconds(*Record));
             std::fflush(stderr);
             NextProgress = now + PitHz;
         }
@@ -63,6 +71,7 @@ void CloseFrontEnd(FrontEnd& front) {
 bool OpenFrontEnd(FrontEnd& front, const DemoOptions& options) {
     std::string error;
     front.Shots = options.Screenshots;
+    front.End = static_cast<Ticks>(options.Seconds * PitHz);
     if (!options.Record.empty()) {
         front.Record = StartRecorder(options.Record, error);
         if (!front.Record) {
@@ -75,7 +84,6 @@ bool OpenFrontEnd(FrontEnd& front, const DemoOptions& options) {
                                            std::uint32_t count) {
             RecordAudio(*record, format, frames, count);
         };
-        RecordFrame(*front.Record); // the black screen at time 0
     } else if (!options.Headless) {
         front.Window = OpenWindowHost(
             {options.Fullscreen, options.Scale, options.Mode, options.Aspect}, error);

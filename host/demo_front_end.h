@@ -18,15 +18,14 @@ struct FrontEnd : Host {
     std::vector<Screenshot> Shots; // still to take, in time order
     bool Progress = false;         // a progress line for the recording on the terminal
     Ticks NextProgress = 0;
+    Ticks End = 0; // the PC time at which --seconds ends the run; 0 for none
     bool Failed = false;
 
     Host& Inner() { return Window ? static_cast<Host&>(*Window) : Headless; }
     TimeMode Mode() const override { return Window ? TimeMode::Real : TimeMode::Virtual; }
     void ModeChanged(byte mode) override { Inner().ModeChanged(mode); }
     bool PollKey(word& key) override { return Inner().PollKey(key); }
-    std::unique_ptr<AudioOut> OpenAudio(const AudioFormat& format) override {
-        return Inner().OpenAudio(format);
-    }
+    std::unique_ptr<AudioOut> OpenAudio(const AudioFormat& format) override;
     void Retrace() override;
 };
 
