@@ -3,6 +3,7 @@
 #include "host/display_rgb.h"
 #include "host/png.h"
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -17,6 +18,30 @@ std::string CurrentFolder() {
     return ec ? std::string("the current folder") : here.string();
 }
 
+volatile std::sig_atomic_t caughtSignal = 0;
+
+void OnEndSignal(int signal) {
+    caughtSignal = signal;
+    PcRequestInterrupt(signal);
+}
+
+// INT, TERM and HUP, unless they were ignored when the demo started (as under nohup).
+void CatchEndSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnEndSignal;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction old {};
+        if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler != SIG_IGN)
+            sigaction(signal, &action, nullptr);
+    }
+}
+
+const char* SignalName(int signal) {
+    return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "SIGHUP";
+}
+
 } // namespace
 
 std::unique_ptr<AudioOut> FrontEnd::OpenAudio(const AudioFormat& format) {
@@ -26,6 +51,9 @@ std::unique_ptr<AudioOut> FrontEnd::OpenAudio(const AudioFormat& format) {
 }
 
 void FrontEnd::Retrace() {
+    // A signal that came before the PC was powered on still ends the run.
+    if (caughtSignal != 0 && PcInterruptSignal() == 0)
+        PcRequestInterrupt(caughtSignal);
     Inner().Retrace();
     const Ticks now = PcNow();
     if (End != 0 && now >= End) {
@@ -62,6 +90,10 @@ void CloseFrontEnd(FrontEnd& front) {
             std::fprintf(stderr, "demo: cannot record %s: %s\n", front.Record->OutPath.c_str(),
                          error.c_str());
             front.Failed = true;
+        } else if (const int signal = PcInterruptSignal(); signal != 0) {
+            std::fprintf(stderr, "demo: interrupted by %s; %s holds the first %.1f s\n",
+                         SignalName(signal), front.Record->OutPath.c_str(),
+                         RecordedSeconds(*front.Record));
         }
         front.Record.reset();
     }
@@ -70,6 +102,7 @@ void CloseFrontEnd(FrontEnd& front) {
 
 bool OpenFrontEnd(FrontEnd& front, const DemoOptions& options) {
     std::string error;
+    CatchEndSignals();
     front.Shots = options.Screenshots;
     front.End = static_cast<Ticks>(options.Seconds * PitHz);
     if (!options.Record.empty()) {

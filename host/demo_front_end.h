@@ -30,7 +30,8 @@ struct FrontEnd : Host {
 };
 
 // Opens what the options ask for: the window, or the recorder, or nothing. False, with the
-// reason printed, when it cannot.
+// reason printed, when it cannot. From here on INT, TERM and HUP interrupt the run on the
+// PC (PcInterruptSignal) instead of ending the process.
 bool OpenFrontEnd(FrontEnd& front, const DemoOptions& options);
 
 // Ends what the front end started: the recording is finished and the window closed.

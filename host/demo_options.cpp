@@ -33,8 +33,12 @@ const char DemoUsage[] =
     "Pause or P pauses the picture and the sound, F12 saves what is shown as\n"
     "demo-NNN.png in the current directory.\n"
     "\n"
-    "Exit status: 0 after a normal end, 1 when the sound, a file or the recording failed,\n"
-    "2 for a bad command line.\n";
+    "Closing the window or Esc ends the run as the song's end would: shutdown, credits,\n"
+    "status 0; so does --seconds. Ctrl+C, TERM and HUP interrupt it: the demo gives back\n"
+    "what it took and finishes a recording as a playable file, prints no credits and ends\n"
+    "with 128 + the signal (130, 143, 129).\n"
+    "Exit status: 0 after a normal end, 1 when the sound, a file or the recording failed\n"
+    "(whatever ended the run), 2 for a bad command line.\n";
 
 namespace {
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Recordings: picture and sound in step for the length asked, a playable file and no temporary
-# one, a target that cannot be a file refused before the run, and a recording that fails
-# leaving the old file as it was, status 1.
+# one however the run ends (its chosen length, INT, TERM, HUP), a target that cannot be a file
+# refused before the run, and a recording that fails leaving the old file as it was, status 1.
 set -euo pipefail
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -27,6 +27,31 @@ cmp -s recorded.raw rendered.raw || { echo "the recorded sound is not the card's
 [ "$(streams two.mp4)" = "h264,video,640,480 aac,audio " ] || { echo "mp4 streams: $(streams two.mp4)"; exit 1; }
 [ "$(duration two.mp4)" = "2.000000" ] || { echo "mp4 duration $(duration two.mp4)"; exit 1; }
 no_temporaries "--seconds"
+
+# Signals mid-run: no credits, 128 + the signal, and what was recorded so far is a whole file.
+# Job control keeps INT from being ignored in the background job.
+set -m
+for sig in INT TERM HUP; do
+  "$BIN_DIR"/demo --record "$sig.mkv" > out.txt 2> err.txt &
+  pid=$!
+  for _ in $(seq 100); do
+    [ "$(cat ./"$sig".mkv.*.part 2>/dev/null | wc -c)" -gt 50000 ] && break
+    sleep 0.1
+  done
+  kill -s "$sig" "$pid"
+  set +e
+  wait "$pid"
+  status=$?
+  set -e
+  want=$((128 + $(kill -l "$sig")))
+  [ "$status" -eq "$want" ] || { echo "SIG$sig: status $status, not $want"; cat err.txt; exit 1; }
+  [ ! -s out.txt ] || { echo "SIG$sig: credits printed"; exit 1; }
+  grep -q "interrupted by SIG$sig" err.txt || { echo "SIG$sig: message"; cat err.txt; exit 1; }
+  [ "$(streams "$sig.mkv")" = "h264,video,640,480 flac,audio " ] || { echo "SIG$sig streams: $(streams "$sig.mkv")"; exit 1; }
+  awk -v d="$(duration "$sig.mkv")" 'BEGIN { exit !(d > 0 && d < 230) }' || { echo "SIG$sig: duration $(duration "$sig.mkv")"; exit 1; }
+  no_temporaries "SIG$sig"
+done
+set +m
 
 refused() { # what, target, expected message: status 1 before the run, nothing printed on stdout
   set +e
@@ -57,5 +82,18 @@ set -e
 [ "$status" -eq 1 ] || { echo "failed encoder: status $status"; exit 1; }
 grep -q "cannot record" err.txt || { echo "failed encoder: message"; cat err.txt; exit 1; }
 cmp -s old.mkv old.copy || { echo "failed encoder: the old file changed"; exit 1; }
+printf '#!/bin/sh\ncat > /dev/null\nexit 1\n' > fake/ffmpeg
+set -m
+PATH="$PWD/fake:$PATH" "$BIN_DIR"/demo --record old.mkv > out.txt 2> err.txt &
+pid=$!
+sleep 1
+kill -s TERM "$pid"
+set +e
+wait "$pid"
+status=$?
+set -e
+set +m
+[ "$status" -eq 1 ] || { echo "failed encoder, then TERM: status $status"; exit 1; }
+cmp -s old.mkv old.copy || { echo "failed encoder, then TERM: the old file changed"; exit 1; }
 no_temporaries "failed encoder"
 echo ok
