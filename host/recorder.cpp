@@ -77,7 +77,8 @@ std::string Destination(const std::string& path, mode_t& mode, std::string& erro
         error = path + " is not a regular file";
         return {};
     }
-    if (access(path.c_str(), W_OK) != 0) {
+    // A file without write permission is its owner's to keep, even for root, who could.
+    if (access(path.c_str(), W_OK) != 0 || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
         error = path + " is write-protected";
         return {};
     }
@@ -269,7 +270,7 @@ void Pump(Recorder& r, const std::uint8_t* video, std::size_t size, bool flush) 
             audioDone = r.AudioOut.size() - left;
         }
     }
-    if (r.AudioPipe >= 0 && !flush && audioDone < r.AudioOut.size()) {
+    if (r.AudioPipe >= 0 && !flush && !r.Failed && audioDone < r.AudioOut.size()) {
         const std::uint8_t* data = r.AudioOut.data() + audioDone;
         std::size_t left = r.AudioOut.size() - audioDone;
         if (!WriteSome(r.AudioPipe, data, left))

@@ -67,7 +67,20 @@ refused "a directory" folder.mkv "folder.mkv is a directory"
 [ -d folder.mkv ] || { echo "the directory named as the target was removed"; exit 1; }
 refused "a missing folder" nowhere/out.mkv "cannot write in nowhere: No such file or directory"
 [ ! -e nowhere ] || { echo "a missing folder was made"; exit 1; }
+echo "kept" > locked.mkv
+chmod 444 locked.mkv
+refused "a write-protected file" locked.mkv "locked.mkv is write-protected"
+[ "$(cat locked.mkv)" = kept ] || { echo "a write-protected file was replaced"; exit 1; }
 no_temporaries "refused"
+
+# A symbolic link as the target stays a link; the file it leads to takes the recording.
+mkdir films
+echo "old" > films/real.mkv
+ln -s films/real.mkv link.mkv
+"$BIN_DIR"/demo --record link.mkv --seconds 1 > /dev/null
+[ -L link.mkv ] || { echo "the link was replaced"; exit 1; }
+[ "$(duration films/real.mkv)" = "1.000000" ] || { echo "the linked file holds no recording"; exit 1; }
+[ -z "$(ls films/*.part 2>/dev/null)" ] || { echo "temporaries left beside the linked file"; exit 1; }
 
 # An encoder that fails: status 1 whatever ended the run, the old file kept byte for byte.
 mkdir fake
