@@ -41,10 +41,12 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // The PC is on while the window opens: its first retrace is then due at once, and the
+    // title picture goes on screen at the demo's first wait instead of up to a frame later.
+    front.RealTime = WantsWindow(options);
+    PcPowerOn(front);
     if (!OpenFrontEnd(front, options))
         return 1;
-
-    PcPowerOn(front);
     DemoHooks hooks;
     hooks.Trace = options.Trace ? stderr : nullptr;
     hooks.SceneStarted = SceneStarted;
@@ -53,7 +55,7 @@ int main(int argc, char** argv) {
     hooks.SoundFailed = SoundFailed;
     int status = RunDemo(hooks);
     CloseFrontEnd(front);
-    if (front.Failed && status == 0)
+    if (front.Failed) // a recording or screenshot that failed, however the run ended
         status = 1;
     return status;
 }

@@ -3,6 +3,8 @@
 # names the scene, and the host keys do what they say: P pauses, F12 saves a screenshot
 # beside the others without touching them, Esc ends the run as closing the window does.
 set -euo pipefail
+# In the sanitizer build: what the desktop libraries keep is not this program's leak.
+export LSAN_OPTIONS="suppressions=$SOURCE_DIR/tests/programs/x11.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 work=$(mktemp -d)
 xvfb=""
 demo=""
@@ -50,7 +52,8 @@ grep -qx "demo: screenshot saved as $here/demo-002.png" err.txt || { echo "scree
 
 xdotool key --window "$window" p
 wait_title "demo - 1/6" > /dev/null
-xdotool key --window "$window" Escape
+# Only the press: the window is gone before a release could reach it.
+xdotool keydown --window "$window" Escape
 for _ in $(seq 50); do kill -0 "$demo" 2>/dev/null || break; sleep 0.1; done
 set +e
 wait "$demo"
