@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the build needs (Debian 12), then builds and runs every test twice: in a
 # normal build (build/) and with AddressSanitizer and UndefinedBehaviorSanitizer
-# (build-asan/); then runs each fuzzer for about a minute (build-fuzz/).
+# (build-asan/); between them builds the web page (build-web/) and tries it in headless
+# chromium; runs the tests of the one two-thread path (the audio ring and the SDL audio host)
+# under ThreadSanitizer (build-tsan/); then runs each fuzzer for about a minute (build-fuzz/).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -16,14 +18,23 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
+echo "== the web page in headless chromium"
+./web.sh
+tests/web/run.sh
+
 echo "== sanitizer build"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON >/dev/null
 cmake --build build-asan -j"$jobs"
 ctest --test-dir build-asan --output-on-failure -j"$jobs"
 
+echo "== thread sanitizer build"
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE_THREAD=ON >/dev/null
+cmake --build build-tsan -j"$jobs" --target thread_tests
+TSAN_OPTIONS=halt_on_error=1 SDL_AUDIODRIVER=dummy build-tsan/bin/thread_tests
+
 echo "== fuzzers"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFUZZ=ON >/dev/null
 cmake --build build-fuzz -j"$jobs" --target fuzzers
-./scripts/run-fuzzers.sh build-fuzz "${FUZZ_SECONDS:-60}"
+./scripts/run-fuzzers.sh --seconds "${FUZZ_SECONDS:-60}" build-fuzz
 
 echo "== all tests passed"

@@ -4,10 +4,10 @@
 // build has made it; a four-minute eight-channel song is built here. After the benchmarks a
 // summary compares the best times with the targets: at least 3x faster than openmpt123, and
 // a four-minute song in under 0.25 s. The mixer is also timed alone, in voice-frames a second.
-#include "host/headless.h"
 #include "music/kit.h"
 #include "music/mixer.h"
 #include "music/writer.h"
+#include "tests/support/test_host.h"
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -71,12 +71,13 @@ std::vector<std::int8_t> Wave(std::uint32_t length, std::uint32_t period, int sh
     return d;
 }
 
-// Eight channels at speed 6 and 125 BPM: 32 orders of 64 rows, 245.76 seconds.
-std::string WriteLongSong() {
+// Eight channels (or sixteen, the second eight an octave up and two rows later) at speed 6
+// and 125 BPM: 32 orders of 64 rows, 245.76 seconds. Written to path; false on failure.
+bool WriteLongSong(int channels, const std::string& path) {
     BuiltSong s;
     DSMSong& g = s.Module.Song;
     std::snprintf(g.SongName, sizeof g.SongName, "render bench");
-    g.NumChannels = 8;
+    g.NumChannels = static_cast<word>(channels);
     g.MasterVolume = 48;
     g.GlobalVolume = 64;
     g.InitTempo = 6;
@@ -84,6 +85,7 @@ std::string WriteLongSong() {
     g.NumOrders = 32;
     const byte balance[8] = {0x40, 0x30, 0x50, 0x40, 0x10, 0x70, 0x20, 0x60};
     std::copy(balance, balance + 8, g.ChanMap);
+    std::copy(balance, balance + 8, g.ChanMap + 8);
     AddInst(s, Wave(3000, 60, 0, 4), 0, 0, 16000);    // 1 kick
     AddInst(s, Wave(4000, 1, 3, 5), 0, 0, 16000);     // 2 snare
     AddInst(s, Wave(1500, 1, 3, 8), 0, 0, 22050);     // 3 hat
@@ -103,22 +105,25 @@ std::string WriteLongSong() {
                     rows.push_back(static_cast<byte>(par));
                 }
             };
-            const int root = 37 + (p % 4) * 2;
-            if (r % 8 == 0)
-                ev(0, 49, 1, 64);
-            if (r % 8 == 4)
-                ev(1, 49, 2, 56);
-            if (r % 2 == 0)
-                ev(2, 61, 3, 40);
-            if (r % 2 == 0)
-                ev(3, root + (r % 16 == 8 ? 7 : 0), 4, 52);
-            if (r % 16 == 0) {
-                ev(4, root + 24, 6, 40, 0x0A, 0x01);
-                ev(5, root + 28, 6, 40, 0x0A, 0x01);
+            for (int half = 0; half * 8 < channels; ++half) {
+                const int c = half * 8, q = (r + 64 - 2 * half) % 64, up = 12 * half;
+                const int root = 37 + (p % 4) * 2 + up;
+                if (q % 8 == 0)
+                    ev(c + 0, 49, 1, 64);
+                if (q % 8 == 4)
+                    ev(c + 1, 49, 2, 56);
+                if (q % 2 == 0)
+                    ev(c + 2, 61, 3, 40);
+                if (q % 2 == 0)
+                    ev(c + 3, root + (q % 16 == 8 ? 7 : 0), 4, 52);
+                if (q % 16 == 0) {
+                    ev(c + 4, root + 24, 6, 40, 0x0A, 0x01);
+                    ev(c + 5, root + 28, 6, 40, 0x0A, 0x01);
+                }
+                ev(c + 6, root + 24 + (q * 5) % 12, 5, 36, 0x04, 0x46);
+                if (q % 4 == 0)
+                    ev(c + 7, root + 31, 5, 30, 0x00, 0x47);
             }
-            ev(6, root + 24 + (r * 5) % 12, 5, 36, 0x04, 0x46);
-            if (r % 4 == 0)
-                ev(7, root + 31, 5, 30, 0x00, 0x47);
             rows.push_back(0);
         }
         auto patt = std::make_unique<DSMPatt>();
@@ -130,11 +135,7 @@ std::string WriteLongSong() {
     }
     for (int o = 0; o < 32; ++o)
         g.Orders[o] = static_cast<byte>(o % 16);
-    const std::string path =
-        (std::filesystem::temp_directory_path() / "music_render_long.dsm").string();
-    if (!DSMWriteFile(s.Module, path.c_str()))
-        return {};
-    return path;
+    return DSMWriteFile(s.Module, path.c_str());
 }
 
 // ---- Rendering ---------------------------------------------------------------------------
@@ -149,7 +150,7 @@ struct Render {
 // The song once through on the Gravis Ultrasound, in virtual time. Returns the frames made.
 std::uint64_t RenderSong(const std::string& path) {
     Render r;
-    HeadlessHost host;
+    TestHost host;
     host.Listener = [&r](const AudioFormat&, const void* frames, std::uint32_t count) {
         const byte order = DSMGetMusicInfo()->OrderPosition;
         if (order == 0 && r.LastOrder != 0)
@@ -275,9 +276,25 @@ int main(int argc, char** argv) {
     const std::string kiksa = std::string(DATA_DIR) + "/kiksa.tav";
     if (std::filesystem::exists(kiksa))
         songs.emplace_back("kiksa", kiksa);
-    const std::string longSong = WriteLongSong();
-    if (!longSong.empty())
+    // --write-songs DIR: only writes the built songs (long8.dsm, long16.dsm) for the
+    // whole-process comparison in bench/render_speed.sh.
+    if (argc == 3 && std::string(argv[1]) == "--write-songs") {
+        for (const int channels : {8, 16}) {
+            const std::string path =
+                std::string(argv[2]) + "/long" + std::to_string(channels) + ".dsm";
+            if (!WriteLongSong(channels, path)) {
+                std::fprintf(stderr, "cannot write %s\n", path.c_str());
+                return 1;
+            }
+        }
+        return 0;
+    }
+    std::string longSong =
+        (std::filesystem::temp_directory_path() / "music_render_long.dsm").string();
+    if (WriteLongSong(8, longSong))
         songs.emplace_back("long8", longSong);
+    else
+        longSong.clear();
     for (const auto& [name, path] : songs) {
         benchmark::RegisterBenchmark(("render/ours/" + name).c_str(), BM_Ours, name, path)
             ->Unit(benchmark::kMillisecond)
@@ -310,8 +327,9 @@ int main(int argc, char** argv) {
         metCpu = metCpu && cpu >= 3 && BestCpu[ours] * scale < 0.25;
     }
     if (compared)
-        std::printf("targets (3x openmpt123; four minutes of song under 0.25 s): wall clock %s, "
-                    "processor time %s\n",
+        std::printf("in-process render against a whole openmpt123 process, which flatters ours "
+                    "(bench/render_speed.sh compares whole processes); 3x and four minutes of "
+                    "song under 0.25 s: wall clock %s, processor time %s\n",
                     met ? "met" : "NOT met", metCpu ? "met" : "NOT met");
     else
         std::printf("targets not checked: no song was rendered by both\n");

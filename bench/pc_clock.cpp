@@ -1,19 +1,13 @@
 // The PC's clock in both time modes: an hour of virtual time with the timer at 70 Hz, and the
 // processor time a real-time wait costs.
-#include "pc/host.h"
 #include "pc/pc.h"
+#include "tests/support/test_host.h"
 
 #include <benchmark/benchmark.h>
 
 #include <ctime>
 
 namespace {
-
-struct BenchHost : Host {
-    TimeMode Kind;
-    explicit BenchHost(TimeMode kind) : Kind(kind) {}
-    TimeMode Mode() const override { return Kind; }
-};
 
 std::uint64_t Ticks70 = 0;
 
@@ -31,7 +25,7 @@ void SeventyHertz() {
 
 // One hour of PC time at 70 Hz (252,000 timer interrupts and as many retraces), virtual time.
 void VirtualHourAt70Hz(benchmark::State& state) {
-    BenchHost host(TimeMode::Virtual);
+    TestHost host(TimeMode::Virtual);
     for (auto _ : state) {
         PcPowerOn(host);
         SeventyHertz();
@@ -46,7 +40,7 @@ BENCHMARK(VirtualHourAt70Hz)->Unit(benchmark::kMillisecond);
 // Ten seconds of real time spent waiting at 70 Hz, as a program idling in its main loop does;
 // reports the share of one core the process used meanwhile.
 void RealTimeWaitCpu(benchmark::State& state) {
-    BenchHost host(TimeMode::Real);
+    TestHost host(TimeMode::Real);
     for (auto _ : state) {
         PcPowerOn(host);
         SeventyHertz();

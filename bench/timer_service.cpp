@@ -1,7 +1,7 @@
 // The timer service at 70 Hz: how long an hour of PC time takes in virtual time, and how much
 // of a core a real-time wait costs while the service runs.
-#include "pc/host.h"
 #include "pc/pc.h"
+#include "tests/support/test_host.h"
 #include "timer/timer.h"
 
 #include <benchmark/benchmark.h>
@@ -9,12 +9,6 @@
 #include <ctime>
 
 namespace {
-
-struct ClockHost : Host {
-    explicit ClockHost(TimeMode mode) : Time(mode) {}
-    TimeMode Mode() const override { return Time; }
-    TimeMode Time;
-};
 
 long RoutineCalls = 0;
 void CountRoutine() {
@@ -28,7 +22,7 @@ double ProcessCpuSeconds() {
 }
 
 void RunService(benchmark::State& state, TimeMode mode, double seconds) {
-    ClockHost host(mode);
+    TestHost host(mode);
     double cpu = 0;
     double wall = 0;
     for (auto _ : state) {

@@ -1,18 +1,24 @@
 #include "common/dsmcard.h"
 
+#include "common/regular_file.h"
 #include "common/replace_file.h"
 
 #include <cstdio>
 #include <cstring>
 
 std::int16_t ReadSoundCfg(const char* FileName, DSMCard* Card) {
-    std::FILE* f = std::fopen(FileName, "rb");
+    std::FILE* f = OpenRegularFile(FileName);
     if (f == nullptr) {
         return 1;
     }
+    const std::int16_t status = ReadSoundCfgFrom(f, Card);
+    std::fclose(f);
+    return status;
+}
+
+std::int16_t ReadSoundCfgFrom(std::FILE* f, DSMCard* Card) {
     byte bytes[sizeof(DSMCard)];
     const std::size_t got = std::fread(bytes, 1, sizeof bytes, f);
-    std::fclose(f);
     std::memcpy(static_cast<void*>(Card), bytes, got);
     return got == sizeof bytes ? 0 : 1;
 }

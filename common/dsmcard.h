@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #pragma pack(push, 1)
 struct DSMCard {
@@ -24,6 +25,9 @@ inline constexpr const char* SoundCfgName = "SOUND.CFG";
 // Reads the first 8 bytes of the file into *Card. 0 when all 8 were read; 1 when the file
 // cannot be opened (Card untouched) or is shorter (Card may be partly filled).
 std::int16_t ReadSoundCfg(const char* FileName, DSMCard* Card);
+// The same from a stream that is already open, from its current position; the stream stays
+// open.
+std::int16_t ReadSoundCfgFrom(std::FILE* f, DSMCard* Card);
 
 // Writes the record as the whole content of FileName, through a new file beside it that is
 // renamed over it only once every write and the close have succeeded. Returns false on any

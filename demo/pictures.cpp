@@ -1,10 +1,14 @@
 #include "demo/pictures.h"
 
+#include "common/regular_file.h"
 #include "demo/exit.h"
 #include "demo/screen.h"
 #include "pc/pc.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -13,7 +17,7 @@ constexpr int PaletteEntries = 256;
 constexpr long PaletteBytes = PaletteEntries * 3;
 
 std::FILE* OpenOrExit(const char* name, const char* message) {
-    std::FILE* f = std::fopen(name, "rb");
+    std::FILE* f = OpenRegularFile(name);
     if (f == nullptr) {
         std::fputs(message, stdout);
         DemoExit(name);
@@ -21,37 +25,69 @@ std::FILE* OpenOrExit(const char* name, const char* message) {
     return f;
 }
 
+// The most of a file that decoding into size bytes can read: the header, then a marker and
+// a value for every byte.
+std::size_t MostRead(int size) {
+    return static_cast<std::size_t>(HeaderBytes) + 2 * static_cast<std::size_t>(size);
+}
+
 // Run-length decoding into dest. A read past the end gives EOF, all bits set: as a marker
 // it is a run of 63, as a value 255. A run that reaches past dest stores what fits.
-void Decode(std::FILE* f, byte* dest, int size) {
-    std::fseek(f, HeaderBytes, SEEK_SET);
+void Decode(const byte* data, std::size_t length, byte* dest, int size) {
+    std::size_t at = HeaderBytes;
+    const auto next = [&]() -> int { return at < length ? data[at++] : EOF; };
     int pos = 0;
     while (pos < size) {
-        const int b = std::fgetc(f);
+        const int b = next();
         if ((b & 0xC0) == 0xC0) {
-            const int count = b & 0x3F;
-            const byte value = static_cast<byte>(std::fgetc(f));
-            for (int i = 0; i < count && pos < size; ++i) {
-                dest[pos++] = value;
-            }
+            const int count = std::min(b & 0x3F, size - pos);
+            const byte value = static_cast<byte>(next());
+            std::memset(dest + pos, value, static_cast<std::size_t>(count));
+            pos += count;
         } else {
             dest[pos++] = static_cast<byte>(b);
         }
     }
 }
 
+// Decodes the start of the named file, as much as decoding into size bytes can read.
+void DecodeFile(const char* name, const char* message, byte* dest, int size) {
+    std::FILE* f = OpenOrExit(name, message);
+    std::vector<byte> data(MostRead(size));
+    data.resize(std::fread(data.data(), 1, data.size(), f));
+    std::fclose(f);
+    Decode(data.data(), data.size(), dest, size);
+}
+
 } // namespace
 
+void LoadPcxFrom(const byte* data, std::size_t size) {
+    Decode(data, size, PuhverPtr, FrameBytes);
+}
+
+void LoadBOBFrom(byte* bob, const byte* data, std::size_t size) {
+    Decode(data, size, bob, BobBytes);
+}
+
+void GetPaletteFrom(const byte* data, std::size_t size) {
+    constexpr auto tableBytes = static_cast<std::size_t>(PaletteBytes);
+    const std::size_t start = size >= tableBytes ? size - tableBytes : 0;
+    const int entries = static_cast<int>((size - start) / 3);
+    const byte* table = data + start;
+    for (int k = 0; k < entries; ++k) {
+        outp(0x3C8, static_cast<byte>(k));
+        outp(0x3C9, static_cast<byte>(table[3 * k] >> 2));
+        outp(0x3C9, static_cast<byte>(table[3 * k + 1] >> 2));
+        outp(0x3C9, static_cast<byte>(table[3 * k + 2] >> 2));
+    }
+}
+
 void LoadPcx(const char* PCX) {
-    std::FILE* f = OpenOrExit(PCX, "\nunable to open picture file");
-    Decode(f, PuhverPtr, FrameBytes);
-    std::fclose(f);
+    DecodeFile(PCX, "\nunable to open picture file", PuhverPtr, FrameBytes);
 }
 
 void LoadBOB(byte* bob, const char* filename) {
-    std::FILE* f = OpenOrExit(filename, "\nunable to open file");
-    Decode(f, bob, BobBytes);
-    std::fclose(f);
+    DecodeFile(filename, "\nunable to open file", bob, BobBytes);
 }
 
 void GetPalette(const char* filu) {
@@ -67,11 +103,5 @@ void GetPalette(const char* filu) {
         got = std::fread(table, 1, sizeof table, f);
     }
     std::fclose(f);
-    const int entries = static_cast<int>(got / 3);
-    for (int k = 0; k < entries; ++k) {
-        outp(0x3C8, static_cast<byte>(k));
-        outp(0x3C9, static_cast<byte>(table[3 * k] >> 2));
-        outp(0x3C9, static_cast<byte>(table[3 * k + 1] >> 2));
-        outp(0x3C9, static_cast<byte>(table[3 * k + 2] >> 2));
-    }
+    GetPaletteFrom(table, got);
 }

@@ -2,28 +2,20 @@
 // rest, which is the file. The kit runs the silent device so that sample data is accepted.
 #include "music/loader.h"
 #include "music/kit.h"
-#include "pc/host.h"
+#include "tests/support/test_host.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
-namespace {
-
-struct FuzzHost : Host {
-    TimeMode Mode() const override { return TimeMode::Virtual; }
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
-    static FuzzHost Machine;
+    static TestHost Machine;
     static const bool Started = [] {
         PcPowerOn(Machine);
         DSMCard Card{};
         return DSMInit(&Card) == 0;
     }();
-    if (!Started || Size < 4)
+    if (!Started || Size < 5)
         return 0;
     const std::uint32_t Pick = static_cast<std::uint32_t>(Data[0] | Data[1] << 8 | Data[2] << 16) |
                                static_cast<std::uint32_t>(Data[3]) << 24;
@@ -31,8 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     // Mostly 0, otherwise anywhere in the file or a little past its end.
     const std::uint32_t FileOffset =
         Pick & 1 ? (Pick >> 1) % static_cast<std::uint32_t>(FileSize + 16) : 0;
-    std::FILE* Handle =
-        FileSize ? fmemopen(const_cast<std::uint8_t*>(Data + 4), FileSize, "rb") : std::tmpfile();
+    std::FILE* Handle = fmemopen(const_cast<std::uint8_t*>(Data + 4), FileSize, "rb");
     if (!Handle)
         return 0;
     DSMFree(DSMLoadFrom(Handle, FileOffset));

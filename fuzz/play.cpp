@@ -1,59 +1,53 @@
-// Loads a module from the fuzz input and plays a few thousand player ticks of it through the
-// Sound Blaster Pro's stereo mixer in virtual time, mixing the same voices through the
-// Gravis Ultrasound's interpolating mixer as it goes. Nothing may read outside a sample or
-// a pattern, whatever the file holds.
+// Loads a module from the fuzz input with the Sound Blaster Pro started (so that sample data
+// stays in main memory) and plays its first player ticks, mixing a few frames of the voices
+// after every tick through both the Sound Blaster's and the Gravis Ultrasound's mixer at a
+// low rate, so that the voices move through their samples quickly. Nothing may read outside
+// a sample or a pattern, whatever the file holds. The card itself is never polled: the ticks
+// and frames played per input are fixed.
 #include "music/kit.h"
 #include "music/loader.h"
 #include "music/mixer.h"
 #include "music/voice.h"
-#include "pc/host.h"
+#include "tests/support/test_host.h"
 
 #include <cstdio>
 
 namespace {
 
-// The card's output, paced by the PC's clock and thrown away.
-struct Discard : AudioOut {
-    std::uint32_t Rate;
-    explicit Discard(std::uint32_t rate) : Rate(rate) {}
-    std::uint64_t FramesPlayed() override { return PcNow() * Rate / PitHz; }
-    void Write(const void*, std::uint32_t) override {}
-};
-
-struct FuzzHost : Host {
-    TimeMode Mode() const override { return TimeMode::Virtual; }
-    std::unique_ptr<AudioOut> OpenAudio(const AudioFormat& format) override {
-        return std::make_unique<Discard>(format.Rate);
-    }
-};
+constexpr int PlayerTicks = 128;
+constexpr std::uint32_t Frames = 16;
+constexpr std::uint32_t Rate = 4000;
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static FuzzHost host;
-    PcPowerOn(host);
-    DSMCard card{};
-    card.CardID = 3;
-    card.MixRate = 8000;
-    if (DSMInit(&card) != 0)
+    static TestHost host;
+    static const bool started = [] {
+        PcPowerOn(host);
+        DSMCard card{};
+        card.CardID = 3;
+        card.MixRate = Rate;
+        return DSMInit(&card) == 0;
+    }();
+    if (!started || size == 0)
         return 0;
     std::FILE* f = fmemopen(const_cast<std::uint8_t*>(data), size, "rb");
-    DSM* module = f != nullptr && size > 0 ? DSMLoadFrom(f, 0) : nullptr;
+    DSM* module = f != nullptr ? DSMLoadFrom(f, 0) : nullptr;
     if (f != nullptr)
         std::fclose(f);
-    if (module != nullptr) {
-        DSMSetupVoices(module->Song.NumChannels, module->Song.MasterVolume);
-        DSMPlayMusic(module);
-        std::int16_t gus[64 * 2];
-        // 30 seconds at 70 polls a second: up to about 3,000 ticks at the fastest rate.
-        for (int poll = 1; poll <= 30 * 70; ++poll) {
-            PcIdleUntil(Ticks{PitHz} * poll / 70);
-            DSMPoll();
-            MixGUS(DSMVoices, DSMNumVoices, GUSMixRate, gus, 64);
+    if (module == nullptr)
+        return 0;
+    DSMSetupVoices(module->Song.NumChannels, module->Song.MasterVolume);
+    if (DSMPlayMusic(module) == 0) {
+        byte sb[Frames * 2];
+        std::int16_t gus[Frames * 2];
+        for (int tick = 0; tick < PlayerTicks && DSMMusicPlaying(); ++tick) {
+            DSMPlayerTick();
+            MixSB(DSMVoices, DSMNumVoices, Rate, true, module->Song.MasterVolume, sb, Frames);
+            MixGUS(DSMVoices, DSMNumVoices, Rate, gus, Frames);
         }
         DSMStopMusic();
-        DSMFree(module);
     }
-    DSMDone();
+    DSMFree(module);
     return 0;
 }

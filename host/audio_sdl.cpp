@@ -2,6 +2,11 @@
 // lock-free ring; the audio callback only copies them out, filling silence when the ring
 // runs dry. The play position counts every frame the callback has handed to the device,
 // silence included, so a card that paces itself by it never stalls.
+//
+// SDL2 is loaded when the first device opens, not at start: a program that only renders or
+// describes never pays for it and its libraries. The sound system's own complaints on
+// standard error (the "ALSA lib ..." lines when there is no device) are silenced; the reason
+// a device did not open is returned to the caller instead.
 #include "host/audio.h"
 #include "host/ring.h"
 
@@ -9,8 +14,70 @@
 
 #include <atomic>
 #include <cstring>
+#include <dlfcn.h>
 
 namespace {
+
+// The few SDL2 calls used here, looked up in the library once it is loaded.
+struct SdlApi {
+    int (*InitSubSystem)(Uint32);
+    void (*QuitSubSystem)(Uint32);
+    const char* (*GetError)();
+    SDL_AudioDeviceID (*OpenAudioDevice)(const char*, int, const SDL_AudioSpec*, SDL_AudioSpec*,
+                                         int);
+    void (*CloseAudioDevice)(SDL_AudioDeviceID);
+    void (*PauseAudioDevice)(SDL_AudioDeviceID, int);
+};
+
+template <typename Fn> bool Find(void* lib, const char* name, Fn& fn) {
+    fn = reinterpret_cast<Fn>(dlsym(lib, name));
+    return fn != nullptr;
+}
+
+// ALSA's error handler, replaced before SDL loads ALSA: SDL opens the same library, so its
+// failed probes print nothing.
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+void SilenceAlsa() {
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (alsa == nullptr)
+        return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    int (*setHandler)(Handler) = nullptr;
+    if (Find(alsa, "snd_lib_error_set_handler", setHandler))
+        setHandler(QuietAlsa);
+}
+
+const SdlApi* LoadSdl(std::string& error) {
+    static SdlApi api{};
+    static bool loaded = false;
+    static std::string failure;
+    if (loaded)
+        return &api;
+    if (!failure.empty()) {
+        error = failure;
+        return nullptr;
+    }
+    SilenceAlsa();
+    void* lib = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_GLOBAL);
+    if (lib == nullptr) {
+        const char* why = dlerror();
+        failure = std::string("SDL2 cannot be loaded: ") + (why != nullptr ? why : "not found");
+    } else if (!Find(lib, "SDL_InitSubSystem", api.InitSubSystem) ||
+               !Find(lib, "SDL_QuitSubSystem", api.QuitSubSystem) ||
+               !Find(lib, "SDL_GetError", api.GetError) ||
+               !Find(lib, "SDL_OpenAudioDevice", api.OpenAudioDevice) ||
+               !Find(lib, "SDL_CloseAudioDevice", api.CloseAudioDevice) ||
+               !Find(lib, "SDL_PauseAudioDevice", api.PauseAudioDevice)) {
+        failure = "SDL2 lacks its audio functions";
+    }
+    if (!failure.empty()) {
+        error = failure;
+        return nullptr;
+    }
+    loaded = true;
+    return &api;
+}
 
 // Frames per device buffer: about 6 ms or less, so what is heard follows the song closely.
 Uint16 DeviceFrames(std::uint32_t rate) {
@@ -22,6 +89,7 @@ Uint16 DeviceFrames(std::uint32_t rate) {
 }
 
 struct SdlAudio : AudioOut {
+    const SdlApi& Sdl;
     SDL_AudioDeviceID Device = 0;
     std::uint32_t FrameBytes;
     byte Silence;
@@ -29,14 +97,14 @@ struct SdlAudio : AudioOut {
     std::atomic<std::uint64_t> Played{0};
 
     // Room for a quarter of a second: far more than a card keeps ahead of the play position.
-    explicit SdlAudio(const AudioFormat& f)
-        : FrameBytes(f.Channels * f.Bits / 8u), Silence(f.Bits == 8 ? 0x80 : 0),
+    SdlAudio(const SdlApi& sdl, const AudioFormat& f)
+        : Sdl(sdl), FrameBytes(f.Channels * f.Bits / 8u), Silence(f.Bits == 8 ? 0x80 : 0),
           Ring(std::size_t{f.Rate} / 4 * f.Channels * f.Bits / 8u) {}
 
     ~SdlAudio() override {
         if (Device != 0)
-            SDL_CloseAudioDevice(Device);
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            Sdl.CloseAudioDevice(Device);
+        Sdl.QuitSubSystem(SDL_INIT_AUDIO);
     }
 
     static void Callback(void* self, Uint8* stream, int len) {
@@ -54,7 +122,7 @@ struct SdlAudio : AudioOut {
         Ring.Write(frames, std::size_t{count} * FrameBytes);
     }
 
-    void SetPaused(bool paused) override { SDL_PauseAudioDevice(Device, paused ? 1 : 0); }
+    void SetPaused(bool paused) override { Sdl.PauseAudioDevice(Device, paused ? 1 : 0); }
 };
 
 } // namespace
@@ -66,11 +134,14 @@ std::unique_ptr<AudioOut> OpenSdlAudio(const AudioFormat& format, std::string& e
         error = "the card asked for a sound format the host cannot play";
         return nullptr;
     }
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        error = SDL_GetError();
+    const SdlApi* sdl = LoadSdl(error);
+    if (sdl == nullptr)
+        return nullptr;
+    if (sdl->InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = sdl->GetError();
         return nullptr;
     }
-    auto audio = std::make_unique<SdlAudio>(format);
+    auto audio = std::make_unique<SdlAudio>(*sdl, format);
     SDL_AudioSpec want{};
     want.freq = static_cast<int>(format.Rate);
     want.format = format.Bits == 8 ? AUDIO_U8 : AUDIO_S16LSB;
@@ -79,11 +150,11 @@ std::unique_ptr<AudioOut> OpenSdlAudio(const AudioFormat& format, std::string& e
     want.callback = SdlAudio::Callback;
     want.userdata = audio.get();
     SDL_AudioSpec have{};
-    audio->Device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    audio->Device = sdl->OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (audio->Device == 0) {
-        error = SDL_GetError();
+        error = sdl->GetError();
         return nullptr; // the destructor gives the subsystem back
     }
-    SDL_PauseAudioDevice(audio->Device, 0);
+    sdl->PauseAudioDevice(audio->Device, 0);
     return audio;
 }

@@ -1,12 +1,18 @@
 #include "host/setuppi_host.h"
 
-#include "host/keys_stdin.h"
+#include "host/virtual/stop_signals.h"
 #include "host/terminal.h"
+#include "host/virtual/keys_stdin.h"
 
 #include <unistd.h>
 
+// setuppi's desktop fills rows 3 to 23 with its shade alone and its tallest menus reach down
+// to row 16, so row 23 is left out where the terminal has 24 rows.
+constexpr int SpareRow = 23;
+
 std::unique_ptr<Host> OpenSetuppiHost(std::string& error) {
+    CatchStopSignals();
     if (isatty(STDIN_FILENO))
-        return OpenTerminalHost(error);
+        return OpenTerminalHost(SpareRow, error);
     return OpenStdinKeysHost(STDIN_FILENO);
 }

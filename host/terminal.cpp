@@ -1,16 +1,19 @@
 #include "host/terminal.h"
 
+#include "host/virtual/stop_signals.h"
 #include "host/terminal_cp437.h"
 #include "pc/bios_keys.h"
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
+#include <term.h>
 
 #include <array>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
+#include <string>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -19,14 +22,6 @@ namespace {
 constexpr int Columns = 80;
 constexpr int Rows = 25;
 constexpr int CellBytes = Columns * Rows * 2;
-
-volatile std::sig_atomic_t Interrupted = 0;
-
-void OnSignal(int) {
-    Interrupted = 1;
-}
-
-constexpr int StopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // The text palette's colour numbers in curses' order (blue and red, cyan and brown swap).
 constexpr short CursesColor[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
@@ -39,12 +34,32 @@ struct CellStyle {
     short Pair;
 };
 
+// A terminal of 24 rows shows the screen without its spare row, where there is one.
+int MinimumRows(int spareRow) {
+    return spareRow >= 0 ? Rows - 1 : Rows;
+}
+
+std::string SizeText(int width, int height) {
+    return std::to_string(width) + "x" + std::to_string(height);
+}
+
+std::string NeededText(int spareRow) {
+    return "80 columns by " + std::to_string(MinimumRows(spareRow)) + " rows";
+}
+
+// How a character of the text screen is shown: as a wide character, or when that is 0 as
+// a curses character of the terminal's own.
+struct Glyph {
+    wchar_t Wide;
+    chtype StandIn;
+};
+
 class TerminalHost final : public Host {
   public:
-    TerminalHost(SCREEN* screen, std::FILE* out, bool ownsOut,
-                 std::array<struct sigaction, 3> oldActions)
-        : Screen(screen), Out(out), OwnsOut(ownsOut), OldActions(oldActions) {
+    TerminalHost(SCREEN* screen, std::FILE* out, bool ownsOut, int spareRow)
+        : Screen(screen), Out(out), OwnsOut(ownsOut), SpareRow(spareRow) {
         SetUpColours();
+        SetUpGlyphs();
     }
 
     TerminalHost(const TerminalHost&) = delete;
@@ -56,9 +71,6 @@ class TerminalHost final : public Host {
         if (OwnsOut) {
             std::fclose(Out);
         }
-        for (std::size_t i = 0; i < OldActions.size(); i++) {
-            sigaction(StopSignals[i], &OldActions[i], nullptr);
-        }
     }
 
     TimeMode Mode() const override { return TimeMode::Real; }
@@ -66,7 +78,7 @@ class TerminalHost final : public Host {
     void Retrace() override { Draw(); }
 
     bool PollKey(word& key) override {
-        if (Interrupted != 0) {
+        if (StopSignal() != 0) {
             key = BiosKeyEsc;
             return true;
         }
@@ -89,7 +101,8 @@ class TerminalHost final : public Host {
             } else {
                 key = 0;
             }
-            if (key != 0) {
+            // Keys typed while the screen cannot be shown would act unseen.
+            if (key != 0 && !TooSmall()) {
                 return true;
             }
         }
@@ -99,10 +112,12 @@ class TerminalHost final : public Host {
     SCREEN* Screen;
     std::FILE* Out;
     bool OwnsOut;
-    std::array<struct sigaction, 3> OldActions;
+    int SpareRow;
     Palette Colours = Palette::None;
+    std::array<Glyph, 256> Glyphs{};
     std::array<byte, CellBytes> Last{}; // the cells as the terminal shows them
     bool Shown = false;                 // false: Last means nothing, draw every cell
+    bool Told = false;                  // the terminal shows the message that it is too small
 
     static word FunctionKey(wint_t ch) {
         switch (ch) {
@@ -125,6 +140,56 @@ class TerminalHost final : public Host {
             return static_cast<word>((0x3B + (ch - KEY_F(1))) << 8);
         }
         return 0;
+    }
+
+    // Each character as itself where the locale can show it; otherwise the terminal's own
+    // line drawing for lines, shades and blocks (curses' alternate character set, which works
+    // in any locale), or a plain stand-in such as "a" for "ä".
+    void SetUpGlyphs() {
+        for (int c = 0; c < 256; c++) {
+            const auto wide = static_cast<wchar_t>(Cp437ToUnicode(static_cast<byte>(c)));
+            if (wcwidth(wide) == 1) {
+                Glyphs[c] = {wide, 0};
+            } else {
+                Glyphs[c] = {0, StandIn(static_cast<byte>(c))};
+            }
+        }
+    }
+
+    static chtype StandIn(byte c) {
+        switch (Cp437Lines(c)) {
+        case 0:
+            break;
+        case LineUp | LineDown:
+            return ACS_VLINE;
+        case LineLeft | LineRight:
+            return ACS_HLINE;
+        case LineDown | LineRight:
+            return ACS_ULCORNER;
+        case LineDown | LineLeft:
+            return ACS_URCORNER;
+        case LineUp | LineRight:
+            return ACS_LLCORNER;
+        case LineUp | LineLeft:
+            return ACS_LRCORNER;
+        case LineUp | LineDown | LineRight:
+            return ACS_LTEE;
+        case LineUp | LineDown | LineLeft:
+            return ACS_RTEE;
+        case LineLeft | LineRight | LineDown:
+            return ACS_TTEE;
+        case LineLeft | LineRight | LineUp:
+            return ACS_BTEE;
+        default:
+            return ACS_PLUS;
+        }
+        if (c >= 0xB0 && c <= 0xB2) {
+            return ACS_CKBOARD;
+        }
+        if (c >= 0xDB && c <= 0xDF) {
+            return ACS_BLOCK;
+        }
+        return static_cast<byte>(Cp437Fallback(c));
     }
 
     void SetUpColours() {
@@ -166,9 +231,34 @@ class TerminalHost final : public Host {
         return {attr, 0};
     }
 
+    bool TooSmall() const { return COLS < Columns || LINES < MinimumRows(SpareRow); }
+
+    // The terminal's row for a row of the text screen, or -1 when a terminal of 24 rows
+    // leaves it out.
+    int TerminalRow(int y) const {
+        if (LINES >= Rows || SpareRow < 0 || y < SpareRow) {
+            return y;
+        }
+        return y == SpareRow ? -1 : y - 1;
+    }
+
     // Shows the cells that changed since the last time, then puts the cursor back at the top
-    // left, where the mode set left it.
+    // left, where the mode set left it. A terminal made too small shows one line saying so
+    // until it is large enough again.
     void Draw() {
+        if (TooSmall()) {
+            if (!Told) {
+                const std::string message = "Make the terminal at least " + NeededText(SpareRow) +
+                                            " (it is " + SizeText(COLS, LINES) + ").";
+                erase();
+                mvaddstr(0, 0, message.c_str()); // wraps where the terminal is narrower
+                refresh();
+                Told = true;
+                Shown = false;
+            }
+            return;
+        }
+        Told = false;
         const byte* text = MK_FP(0xB800, 0);
         bool changed = false;
         for (int i = 0; i < CellBytes; i += 2) {
@@ -177,11 +267,21 @@ class TerminalHost final : public Host {
             }
             Last[i] = text[i];
             Last[i + 1] = text[i + 1];
-            CellStyle style = Style(text[i + 1]);
-            wchar_t glyph[2] = {static_cast<wchar_t>(Cp437ToUnicode(text[i])), 0};
-            cchar_t cell;
-            setcchar(&cell, glyph, style.Attr, style.Pair, nullptr);
-            mvadd_wch(i / 2 / Columns, i / 2 % Columns, &cell);
+            const int y = TerminalRow(i / 2 / Columns);
+            const int x = i / 2 % Columns;
+            if (y < 0) {
+                continue;
+            }
+            const CellStyle style = Style(text[i + 1]);
+            const Glyph& glyph = Glyphs[text[i]];
+            if (glyph.Wide != 0) {
+                const wchar_t wide[2] = {glyph.Wide, 0};
+                cchar_t cell;
+                setcchar(&cell, wide, style.Attr, style.Pair, nullptr);
+                mvadd_wch(y, x, &cell);
+            } else {
+                mvaddch(y, x, glyph.StandIn | style.Attr | COLOR_PAIR(style.Pair));
+            }
             changed = true;
         }
         if (!Shown) {
@@ -195,24 +295,45 @@ class TerminalHost final : public Host {
     }
 };
 
-bool LargeEnough(int fd, int& columns, int& rows) {
+bool LargeEnough(int fd, int spareRow, int& width, int& height) {
     winsize size{};
     if (ioctl(fd, TIOCGWINSZ, &size) != 0) {
         return true; // unknown here: curses will tell
     }
-    columns = size.ws_col;
-    rows = size.ws_row;
-    return columns >= Columns && rows >= Rows;
+    width = size.ws_col;
+    height = size.ws_row;
+    return width >= Columns && height >= MinimumRows(spareRow);
 }
 
-std::string TooSmall(int columns, int rows) {
-    return "the terminal is " + std::to_string(columns) + "x" + std::to_string(rows) +
-           "; it must be at least 80 columns by 25 rows";
+std::string TooSmallError(int width, int height, int spareRow) {
+    return "the terminal is " + SizeText(width, height) + "; it must be at least " +
+           NeededText(spareRow);
+}
+
+// Whether the terminal named by TERM can place the cursor, which drawing a screen needs;
+// asked before curses starts, so that a terminal that cannot is left untouched.
+bool CanMoveCursor(int fd, std::string& error) {
+    const char* type = std::getenv("TERM");
+    const std::string name = type != nullptr ? type : "";
+    int result = 0;
+    if (setupterm(nullptr, fd, &result) != OK) {
+        error = "cannot use the terminal type '" + name + "' (TERM)";
+        return false;
+    }
+    char* move = tigetstr("cup");
+    const bool can = move != nullptr && move != reinterpret_cast<char*>(-1);
+    del_curterm(cur_term);
+    if (!can) {
+        error = "the terminal type '" + name +
+                "' (TERM) cannot move the cursor; run setuppi in a full-screen terminal, or " +
+                "pipe its keys in (see --help)";
+    }
+    return can;
 }
 
 } // namespace
 
-std::unique_ptr<Host> OpenTerminalHost(std::string& error) {
+std::unique_ptr<Host> OpenTerminalHost(int spareRow, std::string& error) {
     std::FILE* out = stdout;
     bool ownsOut = false;
     if (!isatty(STDOUT_FILENO)) {
@@ -228,43 +349,34 @@ std::unique_ptr<Host> OpenTerminalHost(std::string& error) {
             std::fclose(out);
         }
     };
-    int columns = 0;
-    int rows = 0;
-    if (!LargeEnough(fileno(out), columns, rows)) {
-        error = TooSmall(columns, rows);
+    int width = 0;
+    int height = 0;
+    if (!LargeEnough(fileno(out), spareRow, width, height)) {
+        error = TooSmallError(width, height, spareRow);
+        release();
+        return nullptr;
+    }
+
+    if (!CanMoveCursor(fileno(out), error)) {
         release();
         return nullptr;
     }
 
     // Our handlers go in before curses starts, so that it leaves them alone.
-    Interrupted = 0;
-    std::array<struct sigaction, 3> oldActions{};
-    struct sigaction action {};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < oldActions.size(); i++) {
-        sigaction(StopSignals[i], &action, &oldActions[i]);
-    }
-    auto restoreSignals = [&] {
-        for (std::size_t i = 0; i < oldActions.size(); i++) {
-            sigaction(StopSignals[i], &oldActions[i], nullptr);
-        }
-    };
+    CatchStopSignals();
 
     set_escdelay(25);
     SCREEN* screen = newterm(nullptr, out, stdin);
     if (screen == nullptr) {
         const char* type = std::getenv("TERM");
         error = std::string("cannot use the terminal type '") + (type ? type : "") + "' (TERM)";
-        restoreSignals();
         release();
         return nullptr;
     }
-    if (COLS < Columns || LINES < Rows) {
-        error = TooSmall(COLS, LINES);
+    if (COLS < Columns || LINES < MinimumRows(spareRow)) {
+        error = TooSmallError(COLS, LINES, spareRow);
         endwin();
         delscreen(screen);
-        restoreSignals();
         release();
         return nullptr;
     }
@@ -274,5 +386,5 @@ std::unique_ptr<Host> OpenTerminalHost(std::string& error) {
     nonl();
     keypad(stdscr, TRUE);
     nodelay(stdscr, TRUE);
-    return std::make_unique<TerminalHost>(screen, out, ownsOut, oldActions);
+    return std::make_unique<TerminalHost>(screen, out, ownsOut, spareRow);
 }

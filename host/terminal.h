@@ -8,8 +8,13 @@
 #include <string>
 
 // Takes over the terminal on standard input (and standard output, or /dev/tty when standard
-// output goes elsewhere). Returns nullptr with a one-line reason when that cannot be done,
-// for instance when the terminal is smaller than 80 x 25; the terminal is then untouched.
-// Destroying the host gives the terminal back as it was. Ctrl+C, SIGTERM and SIGHUP turn
-// into Esc keys from then on, so the program backs out of its menus and ends normally.
-std::unique_ptr<Host> OpenTerminalHost(std::string& error);
+// output goes elsewhere). spareRow is a row of the text screen that holds nothing a person
+// needs: a terminal of 24 rows shows the screen without it (-1: there is none, 25 rows are
+// needed). Returns nullptr with a one-line reason when the terminal cannot be taken over:
+// smaller than that, or unable to move the cursor; the terminal is then untouched. A
+// terminal made too small later shows one line saying so, and ignores keys, until it is
+// large enough again.
+// Destroying the host gives the terminal back as it was. It catches the stop signals
+// (host/virtual/stop_signals.h); once one came every key is Esc, so the program backs out of its
+// menus and the caller can end with the signal's status.
+std::unique_ptr<Host> OpenTerminalHost(int spareRow, std::string& error);

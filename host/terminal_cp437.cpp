@@ -37,7 +37,55 @@ constexpr char16_t High[128] = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A,
     0x207F, 0x00B2, 0x25A0, 0x00A0};
 
+// 0x80-0xA5: the accented letters and currency signs, without their marks.
+constexpr char Plain[] = "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounN";
+
+// 0xB3-0xDA, the line-drawing characters: which lines meet in each.
+constexpr byte U = LineUp;
+constexpr byte D = LineDown;
+constexpr byte L = LineLeft;
+constexpr byte R = LineRight;
+// clang-format off
+constexpr byte Lines[40] = {
+    U | D,     U | D | L, U | D | L,     U | D | L, D | L,     D | L,     U | D | L, U | D,     // B3
+    D | L,     U | L,     U | L,         U | L,     D | L,     U | R,     U | L | R, D | L | R, // BB
+    U | D | R, L | R,     U | D | L | R, U | D | R, U | D | R, U | R,     D | R,     U | L | R, // C3
+    D | L | R, U | D | R, L | R,     U | D | L | R, U | L | R, U | L | R, D | L | R, D | L | R, // CB
+    U | R,     U | R,     D | R,         D | R,     U | D | L | R, U | D | L | R, U | L, D | R, // D3
+};
+// clang-format on
+
 } // namespace
+
+byte Cp437Lines(byte c) {
+    return c >= 0xB3 && c <= 0xDA ? Lines[c - 0xB3] : 0;
+}
+
+char Cp437Fallback(byte c) {
+    if (c == 0 || c == 0xFF) {
+        return ' ';
+    }
+    if (c < 0x80) {
+        return c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
+    }
+    if (c <= 0xA5) {
+        return Plain[c - 0x80];
+    }
+    switch (Cp437Lines(c)) {
+    case 0:
+        break;
+    case U | D:
+        return '|';
+    case L | R:
+        return '-';
+    default:
+        return '+';
+    }
+    if ((c >= 0xB0 && c <= 0xB2) || (c >= 0xDB && c <= 0xDF)) {
+        return '#';
+    }
+    return '?';
+}
 
 char32_t Cp437ToUnicode(byte c) {
     if (c < 0x20) {
@@ -65,7 +113,7 @@ std::string Cp437ToLocale(const char* text) {
         std::size_t n = std::wcrtomb(buffer, wide, &state);
         if (n == static_cast<std::size_t>(-1)) {
             state = std::mbstate_t{};
-            out += '?';
+            out += Cp437Fallback(c);
         } else {
             out.append(buffer, n);
         }

@@ -1,22 +1,28 @@
 #include "host/wav.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr std::uint32_t HeaderBytes = 44;
 constexpr std::uint64_t MaxDataBytes = 0xFFFFFFFFull - (HeaderBytes - 8);
+constexpr std::size_t BufferBytes = 1 << 20;
 
 void Put(byte* at, std::uint32_t value, int size) {
     for (int i = 0; i < size; ++i)
         at[i] = static_cast<byte>(value >> (8 * i));
 }
 
+// dataBytes of 0xFFFFFFFF marks a stream of unknown length.
 void MakeHeader(byte (&h)[HeaderBytes], const AudioFormat& f, std::uint32_t dataBytes) {
     const std::uint32_t frameBytes = f.Channels * f.Bits / 8u;
     std::memcpy(h, "RIFF", 4);
-    Put(h + 4, HeaderBytes - 8 + dataBytes, 4);
+    Put(h + 4, dataBytes == 0xFFFFFFFFu ? dataBytes : HeaderBytes - 8 + dataBytes, 4);
     std::memcpy(h + 8, "WAVEfmt ", 8);
     Put(h + 16, 16, 4);
     Put(h + 20, 1, 2); // PCM
@@ -29,49 +35,136 @@ void MakeHeader(byte (&h)[HeaderBytes], const AudioFormat& f, std::uint32_t data
     Put(h + 40, dataBytes, 4);
 }
 
+bool WriteAll(int fd, const byte* data, std::size_t size, std::string& Error) {
+    while (size > 0) {
+        const ssize_t put = write(fd, data, size);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            Error = put < 0 ? std::strerror(errno) : "nothing could be written";
+            return false;
+        }
+        data += put;
+        size -= static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+bool Flush(WavWriter& w) {
+    if (w.Error.empty() && !w.Buffer.empty())
+        WriteAll(w.Fd, w.Buffer.data(), w.Buffer.size(), w.Error);
+    w.Buffer.clear();
+    return w.Error.empty();
+}
+
+// A new file beside Path, named after it, that nobody else can have opened.
+int CreateBeside(const std::string& Path, std::string& Temporary) {
+    const std::size_t slash = Path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : Path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? Path : Path.substr(slash + 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        Temporary = folder + "." + name + "." + std::to_string(getpid()) + "." +
+                    std::to_string(attempt) + ".tmp";
+        const int fd =
+            open(Temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
 } // namespace
 
 bool WavOpen(WavWriter& w, const std::string& Path, const AudioFormat& Format, std::string& Error) {
+    WavAbandon(w);
     w = WavWriter{};
+    w.Path = Path;
     w.Format = Format;
-    w.File = std::fopen(Path.c_str(), "wb");
-    if (w.File == nullptr) {
+    struct stat st {};
+    if (Path == "-") {
+        w.Fd = STDOUT_FILENO;
+        w.Seekable = fstat(w.Fd, &st) == 0 && S_ISREG(st.st_mode) && lseek(w.Fd, 0, SEEK_CUR) == 0;
+    } else if (stat(Path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        if (S_ISDIR(st.st_mode)) {
+            Error = "cannot write " + Path + ": " + std::strerror(EISDIR);
+            return false;
+        }
+        w.Fd = open(Path.c_str(), O_WRONLY | O_CLOEXEC);
+    } else {
+        w.Fd = CreateBeside(Path, w.Temporary);
+        w.Seekable = true;
+    }
+    if (w.Fd < 0) {
         Error = "cannot create " + Path + ": " + std::strerror(errno);
+        w.Temporary.clear();
         return false;
     }
+    w.Buffer.reserve(BufferBytes);
     byte header[HeaderBytes];
-    MakeHeader(header, Format, 0);
-    if (std::fwrite(header, 1, HeaderBytes, w.File) != HeaderBytes)
-        w.Failed = true;
+    MakeHeader(header, Format, w.Seekable ? 0 : 0xFFFFFFFFu);
+    w.Buffer.assign(header, header + HeaderBytes);
     return true;
 }
 
 void WavWrite(WavWriter& w, const void* Frames, std::uint32_t Count) {
-    if (w.File == nullptr || w.Failed)
+    if (w.Fd < 0 || !w.Error.empty())
         return;
     const std::size_t bytes = std::size_t{Count} * w.Format.Channels * w.Format.Bits / 8u;
-    if (w.DataBytes + bytes > MaxDataBytes || std::fwrite(Frames, 1, bytes, w.File) != bytes)
-        w.Failed = true;
+    if (w.Seekable && w.DataBytes + bytes > MaxDataBytes) {
+        w.Error = "the WAV would pass 4 GiB";
+        return;
+    }
+    w.DataBytes += bytes;
+    const auto* p = static_cast<const byte*>(Frames);
+    if (w.Buffer.size() + bytes > BufferBytes && !Flush(w))
+        return;
+    if (bytes >= BufferBytes)
+        WriteAll(w.Fd, p, bytes, w.Error);
     else
-        w.DataBytes += bytes;
+        w.Buffer.insert(w.Buffer.end(), p, p + bytes);
 }
 
 bool WavClose(WavWriter& w, std::string& Error) {
-    if (w.File == nullptr) {
+    if (w.Fd < 0) {
         Error = "the sound file is not open";
         return false;
     }
-    bool ok = !w.Failed;
-    if (ok) {
+    bool ok = Flush(w);
+    if (ok && w.Seekable) {
         byte header[HeaderBytes];
         MakeHeader(header, w.Format, static_cast<std::uint32_t>(w.DataBytes));
-        ok = std::fflush(w.File) == 0 && std::fseek(w.File, 0, SEEK_SET) == 0 &&
-             std::fwrite(header, 1, HeaderBytes, w.File) == HeaderBytes;
+        const ssize_t put = pwrite(w.Fd, header, HeaderBytes, 0);
+        if (put != static_cast<ssize_t>(HeaderBytes)) {
+            w.Error = put < 0 ? std::strerror(errno) : "the header could not be written";
+            ok = false;
+        }
     }
-    if (std::fclose(w.File) != 0)
+    if (ok && !w.Temporary.empty() && fsync(w.Fd) != 0) {
+        w.Error = std::strerror(errno);
         ok = false;
-    w.File = nullptr;
-    if (!ok)
-        Error = "cannot write the sound file";
+    }
+    if (w.Fd != STDOUT_FILENO && close(w.Fd) != 0 && ok) {
+        w.Error = std::strerror(errno);
+        ok = false;
+    }
+    w.Fd = -1;
+    if (ok && !w.Temporary.empty() && rename(w.Temporary.c_str(), w.Path.c_str()) != 0) {
+        w.Error = std::strerror(errno);
+        ok = false;
+    }
+    if (ok)
+        w.Temporary.clear();
+    else
+        Error = w.Error;
+    WavAbandon(w);
     return ok;
+}
+
+void WavAbandon(WavWriter& w) {
+    if (w.Fd >= 0 && w.Fd != STDOUT_FILENO)
+        close(w.Fd);
+    w.Fd = -1;
+    if (!w.Temporary.empty())
+        unlink(w.Temporary.c_str());
+    w.Temporary.clear();
 }

@@ -1,24 +1,35 @@
-// Writes PCM sound to a WAV file: 8-bit unsigned or 16-bit signed, mono or stereo. The
-// header's lengths are fixed up when the file is closed; every write is checked.
+// Writes PCM sound to a WAV file: 8-bit unsigned or 16-bit signed, mono or stereo, in large
+// writes. A named file is written beside its target under a temporary name and takes the
+// target's name only when complete, so a failed or abandoned render never harms the file that
+// was there. "-" writes to standard output: a pipe gets the header of a stream of unknown
+// length (both lengths 0xFFFFFFFF), a regular file the real lengths at the end. A device in
+// the target's place (/dev/full, say) is written directly.
 #pragma once
 
 #include "pc/host.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
+#include <vector>
 
 struct WavWriter {
-    std::FILE* File = nullptr;
+    int Fd = -1;
+    std::string Path;      // the target
+    std::string Temporary; // what is written until WavClose, when beside the target
+    bool Seekable = false; // the header's lengths can be fixed up at the end
     AudioFormat Format{};
     std::uint64_t DataBytes = 0;
-    bool Failed = false;
+    std::vector<byte> Buffer;
+    std::string Error; // the first failure
 };
 
-// Creates Path and writes a header for Format. False with a message in Error on failure.
+// Opens the output and writes a header for Format. False with a message in Error on failure.
 bool WavOpen(WavWriter& w, const std::string& Path, const AudioFormat& Format, std::string& Error);
 // Appends frames in Format. A failure is remembered and reported by WavClose.
 void WavWrite(WavWriter& w, const void* Frames, std::uint32_t Count);
-// Fixes the header up and closes the file. False with a message in Error when any write,
-// the fix-up or the close failed, or the data grew beyond what a WAV file can hold.
+// Writes what is buffered, fixes the header up, closes and puts the file in place. False with
+// the reason in Error ("No space left on device", "the WAV would pass 4 GiB") when any of that
+// failed; the temporary is then removed and the target left as it was.
 bool WavClose(WavWriter& w, std::string& Error);
+// Gives up: closes and removes the temporary. Safe to call from any state, also twice.
+void WavAbandon(WavWriter& w);

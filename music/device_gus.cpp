@@ -13,6 +13,7 @@
 #include "pc/host.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -31,7 +32,12 @@ struct Block {
 };
 
 std::unique_ptr<AudioOut> Out;
-std::vector<std::int8_t> CardMemory;
+// Zero-filled by calloc, which takes fresh pages from the system as they are: no run pays
+// for clearing the megabyte, only for the pages its samples use.
+struct FreeBytes {
+    void operator()(std::int8_t* p) const { std::free(p); }
+};
+std::unique_ptr<std::int8_t, FreeBytes> CardMemory;
 std::vector<Block> Used; // sorted by offset
 PcEventId Timer = 0;
 Ticks NextAt = 0;
@@ -75,10 +81,14 @@ void TimerEvent(void*) {
 }
 
 std::int16_t GUSInit(const DSMCard&) {
-    Out = PcHost().OpenAudio(AudioFormat{GUSMixRate, 2, 16});
-    if (!Out)
+    CardMemory.reset(static_cast<std::int8_t*>(std::calloc(CardMemoryBytes, 1)));
+    if (CardMemory == nullptr)
         return 1;
-    CardMemory.assign(CardMemoryBytes, 0);
+    Out = PcHost().OpenAudio(AudioFormat{GUSMixRate, 2, 16});
+    if (!Out) {
+        CardMemory.reset();
+        return 1;
+    }
     Used.clear();
     TimeCarry = 0;
     FrameCarry = 0;
@@ -96,7 +106,7 @@ std::int16_t GUSInit(const DSMCard&) {
 void GUSDone() {
     PcCancel(Timer);
     Out.reset();
-    CardMemory = {};
+    CardMemory.reset();
     Used.clear();
 }
 
@@ -116,14 +126,14 @@ std::int16_t GUSAllocSampleData(DSMInst* Inst) {
     if (next == Used.end() && CardMemoryBytes - at < Inst->Length)
         return 1;
     Used.insert(next, Block{at, Inst->Length});
-    std::memcpy(CardMemory.data() + at, Inst->Address, Inst->Length);
-    Inst->Address = CardMemory.data() + at;
+    std::memcpy(CardMemory.get() + at, Inst->Address, Inst->Length);
+    Inst->Address = CardMemory.get() + at;
     return 0;
 }
 
 void GUSFreeSampleData(DSMInst* Inst) {
     const auto it = std::find_if(Used.begin(), Used.end(), [&](const Block& b) {
-        return CardMemory.data() + b.Offset == Inst->Address;
+        return CardMemory.get() + b.Offset == Inst->Address;
     });
     if (it != Used.end())
         Used.erase(it);

@@ -1,6 +1,8 @@
 // Loading a whole module: the RIFF header, then the chunks until the header's count is used.
 #include "music/loader.h"
 
+#include "common/regular_file.h"
+
 #include <algorithm>
 #include <new>
 
@@ -82,7 +84,7 @@ DSM* DSMLoad(const char* FileName, std::uint32_t FileOffset) {
         DSMStatus = DSMErrNoMemory;
         return nullptr;
     }
-    std::FILE* Handle = std::fopen(FileName, "rb");
+    std::FILE* Handle = OpenRegularFile(FileName);
     if (!Handle) {
         delete Module;
         DSMStatus = DSMErrOpen;

@@ -2,6 +2,8 @@
 #include "music/loader.h"
 #include "music/voice.h"
 
+#include "common/regular_file.h"
+
 #include <algorithm>
 #include <new>
 
@@ -45,7 +47,7 @@ static DSMInst* ReadWave(std::FILE* Handle, std::uint32_t FileOffset) {
 }
 
 DSMInst* DSMLoadSample(const char* FileName, std::uint32_t FileOffset) {
-    std::FILE* Handle = std::fopen(FileName, "rb");
+    std::FILE* Handle = OpenRegularFile(FileName);
     if (!Handle) {
         DSMStatus = DSMErrOpen;
         return nullptr;

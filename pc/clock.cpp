@@ -49,11 +49,14 @@ void WaitForWall(Ticks t) {
         return;
     std::uint64_t ns = t / PitHz * 1000000000u + t % PitHz * 1000000000u / PitHz;
     // Round up so that after the sleep the host's clock stands at t or later.
-    std::this_thread::sleep_until(PowerOnTime +
-                                  std::chrono::nanoseconds(static_cast<std::int64_t>(ns) + 1));
+    TheHost->SleepUntil(PowerOnTime + std::chrono::nanoseconds(static_cast<std::int64_t>(ns) + 1));
 }
 
 } // namespace
+
+void Host::SleepUntil(std::chrono::steady_clock::time_point until) {
+    std::this_thread::sleep_until(until);
+}
 
 void ClockReset(TimeMode mode) {
     Mode = mode;

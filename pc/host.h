@@ -4,6 +4,7 @@
 
 #include "pc/pc.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -37,4 +38,7 @@ struct Host {
     virtual bool PollKey(word& /*key*/) { return false; }
     // Opens the host's side of a sound card, or returns nullptr when it cannot.
     virtual std::unique_ptr<AudioOut> OpenAudio(const AudioFormat& /*format*/) { return nullptr; }
+    // In real time, waits until the host's steady clock reaches until. The thread sleeps; a
+    // host that must hand control back while the program waits (a browser page) overrides it.
+    virtual void SleepUntil(std::chrono::steady_clock::time_point until);
 };

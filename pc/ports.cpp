@@ -12,18 +12,24 @@ struct Port {
     PortWrite Out = nullptr;
 };
 
+// Static storage, so all empty at start; a reset empties only the ports registered since, as
+// clearing the whole 1 MiB table would cost every run for nothing.
 std::array<Port, 65536> Ports;
+std::vector<word> Registered;
 std::vector<PortWriteRecord>* Log = nullptr;
 
 } // namespace
 
 void PortsReset() {
-    Ports.fill(Port{});
+    for (const word port : Registered)
+        Ports[port] = Port{};
+    Registered.clear();
     Log = nullptr;
 }
 
 void PcRegisterPort(word port, PortRead in, PortWrite out) {
     Ports[port] = Port{in, out};
+    Registered.push_back(port);
 }
 
 void PcRecordPortWrites(std::vector<PortWriteRecord>* log) {

@@ -3,6 +3,7 @@
 // standard input it runs without showing anything.
 #include "host/print_cp437.h"
 #include "host/setuppi_host.h"
+#include "host/virtual/stop_signals.h"
 #include "pc/pc.h"
 #include "setuppi/setup.h"
 
@@ -19,9 +20,15 @@ constexpr const char* Usage =
     "Chooses the sound card, its port, IRQ line, DMA channel and mixing rate in menus and\n"
     "saves them to SOUND.CFG in the current directory.\n"
     "Keys: Up and Down move the bar, Enter takes the item, Esc goes back.\n"
+    "A terminal needs at least 80 columns by 24 rows and must be able to move the cursor.\n"
     "When standard input is not a terminal, keys are read from it as bytes\n"
     "(ESC [ A and ESC [ B for the arrows, CR or LF for Enter, ESC for Esc);\n"
-    "the end of the input acts as Esc. Example: printf '\\e[B\\r' | setuppi\n";
+    "the end of the input acts as Esc. Example: printf '\\e[B\\r' | setuppi\n"
+    "Exit status: 0 when saved or left with Esc; 1 when SOUND.CFG could not be written (a\n"
+    "SOUND.CFG without its owner's write permission is never replaced) or the terminal cannot\n"
+    "be used; 128 + the signal's number when INT, TERM, HUP or QUIT ended it (Ctrl+C: 130).\n"
+    "A signal backs out of the menus without saving; one that comes while SOUND.CFG is being\n"
+    "written waits until the file is whole.\n";
 
 int Run() {
     SetupOutcome outcome = SetupOutcome::Aborted;
@@ -36,7 +43,14 @@ int Run() {
         outcome = RunSetup();
     }
     PrintCp437(SetupMessage(outcome));
-    return 0;
+    // A stop signal backed the program out of its menus, or came while SOUND.CFG was being
+    // replaced and waited for it; the message has told what became of the file.
+    if (const int signal = StopSignal(); signal != 0) {
+        std::fprintf(stderr, "setuppi: ended by signal %d (%s)\n", signal, strsignal(signal));
+        return 128 + signal;
+    }
+    // A save that failed is not a success, whatever the message's wording.
+    return outcome == SetupOutcome::SaveFailed ? 1 : 0;
 }
 
 } // namespace

@@ -86,6 +86,21 @@ TEST_F(SoundCfgTest, MissingFileLeavesCardUntouched) {
     EXPECT_TRUE(SameCard(card, before));
 }
 
+// Only a regular file is read: a directory or a FIFO named SOUND.CFG is never read or waited
+// on, and a device such as /dev/zero is no configuration either.
+TEST_F(SoundCfgTest, OnlyARegularFileIsRead) {
+    const std::string folder = (Dir / "folder").string();
+    const std::string fifo = (Dir / "fifo").string();
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& name : {folder, fifo, std::string("/dev/zero")}) {
+        SCOPED_TRACE(name);
+        DSMCard card = Defaults;
+        EXPECT_EQ(ReadSoundCfg(name.c_str(), &card), 1);
+        EXPECT_TRUE(SameCard(card, Defaults));
+    }
+}
+
 TEST_F(SoundCfgTest, ShortFileFillsWhatItHas) {
     WriteBytes(Cfg, {0x05, 0x00, 0x40});
     DSMCard card{0, 0, 0, 9, 9, 9};
@@ -142,12 +157,70 @@ TEST_F(SoundCfgTest, FailedSaveKeepsTheOldFile) {
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{"SOUND.CFG"}) << "no temporary left";
 }
 
-TEST_F(SoundCfgTest, SymlinkedTargetIsReplacedNotFollowed) {
-    const std::string elsewhere = (Dir / "elsewhere").string();
-    WriteBytes(elsewhere, {1, 2, 3});
-    fs::create_symlink(elsewhere, Cfg);
+TEST_F(SoundCfgTest, LinkedFileIsUpdatedWhereItLivesAndTheLinkStays) {
+    fs::create_directories(Dir / "real" / "deeper");
+    const std::string target = (Dir / "real" / "deeper" / "sound.cfg").string();
+    WriteBytes(target, {1, 2, 3});
+    ASSERT_EQ(chmod(target.c_str(), 0600), 0);
+    fs::create_symlink("real/hop", Cfg); // relative to the link's own folder
+    fs::create_symlink("deeper/sound.cfg", Dir / "real" / "hop"); // a chain of two
     ASSERT_TRUE(WriteSoundCfg(Cfg.c_str(), Defaults));
-    EXPECT_FALSE(fs::is_symlink(Cfg));
-    EXPECT_EQ(ReadBytes(Cfg), DefaultBytes);
-    EXPECT_EQ(ReadBytes(elsewhere), (std::vector<byte>{1, 2, 3}));
+    EXPECT_EQ(fs::read_symlink(Cfg), "real/hop");
+    EXPECT_EQ(ReadBytes(target), DefaultBytes);
+    struct stat st {};
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(fs::read_symlink(Dir / "real" / "hop"), "deeper/sound.cfg");
+    std::vector<std::string> beside;
+    for (const auto& e : fs::directory_iterator(Dir / "real" / "deeper")) {
+        beside.push_back(e.path().filename().string());
+    }
+    EXPECT_EQ(beside, std::vector<std::string>{"sound.cfg"}) << "no temporary left";
+}
+
+TEST_F(SoundCfgTest, LinksThatLeadNowhereOrAroundInCircles) {
+    const std::string absent = (Dir / "made.cfg").string();
+    fs::create_symlink(absent, Cfg);
+    ASSERT_TRUE(WriteSoundCfg(Cfg.c_str(), Defaults)) << "a link to no file makes the file";
+    EXPECT_TRUE(fs::is_symlink(Cfg));
+    EXPECT_EQ(ReadBytes(absent), DefaultBytes);
+
+    fs::remove(Cfg);
+    fs::create_symlink("SOUND.CFG", Cfg);
+    EXPECT_FALSE(WriteSoundCfg(Cfg.c_str(), Defaults));
+    EXPECT_TRUE(fs::is_symlink(Cfg));
+
+    fs::remove(Cfg);
+    ASSERT_EQ(chmod(absent.c_str(), 0444), 0);
+    fs::create_symlink(absent, Cfg);
+    EXPECT_FALSE(WriteSoundCfg(Cfg.c_str(), DSMCard{})) << "a read-only file behind a link";
+    EXPECT_EQ(ReadBytes(absent), DefaultBytes);
+}
+
+TEST_F(SoundCfgTest, FileWithoutTheOwnersWriteBitIsKept) {
+    for (const mode_t mode : {0444, 0400, 0466}) {
+        WriteBytes(Cfg, DefaultBytes);
+        ASSERT_EQ(chmod(Cfg.c_str(), mode), 0);
+        EXPECT_FALSE(WriteSoundCfg(Cfg.c_str(), DSMCard{5, 0, 0x240, 11, 3, 0})) << mode;
+        EXPECT_EQ(ReadBytes(Cfg), DefaultBytes) << mode;
+        struct stat st {};
+        ASSERT_EQ(stat(Cfg.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_EQ(FolderEntries(), std::vector<std::string>{"SOUND.CFG"}) << "no temporary left";
+        ASSERT_EQ(chmod(Cfg.c_str(), 0644), 0);
+    }
+}
+
+TEST_F(SoundCfgTest, SavedFileKeepsTheOldFilesMode) {
+    const mode_t oldMask = umask(022);
+    for (const mode_t mode : {0600, 0664, 0640}) {
+        WriteBytes(Cfg, {1, 2, 3});
+        ASSERT_EQ(chmod(Cfg.c_str(), mode), 0);
+        ASSERT_TRUE(WriteSoundCfg(Cfg.c_str(), Defaults));
+        struct stat st {};
+        ASSERT_EQ(stat(Cfg.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_EQ(ReadBytes(Cfg), DefaultBytes);
+    }
+    umask(oldMask);
 }

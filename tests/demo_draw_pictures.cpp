@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -205,14 +206,22 @@ void ExpectExitWithMessage(Reader read, const std::string& file, const std::stri
 
 } // namespace
 
+// A directory or a FIFO in a picture's place is a file that cannot be opened: never decoded,
+// never waited on.
 TEST_F(PicturesTest, MissingFilesEndTheProgramWithTheirMessage) {
     const std::string out = (Dir / "stdout.txt").string();
-    const std::string missing = Missing();
-    ExpectExitWithMessage([&] { LoadPcx(missing.c_str()); }, missing, out,
-                          "\nunable to open picture file");
-    byte bob[BobBytes];
-    ExpectExitWithMessage([&] { LoadBOB(bob, missing.c_str()); }, missing, out,
-                          "\nunable to open file");
-    ExpectExitWithMessage([&] { GetPalette(missing.c_str()); }, missing, out,
-                          "\nunable to open palette file");
+    const std::string folder = (Dir / "folder").string();
+    const std::string fifo = (Dir / "fifo").string();
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& name : {Missing(), folder, fifo}) {
+        SCOPED_TRACE(name);
+        ExpectExitWithMessage([&] { LoadPcx(name.c_str()); }, name, out,
+                              "\nunable to open picture file");
+        byte bob[BobBytes];
+        ExpectExitWithMessage([&] { LoadBOB(bob, name.c_str()); }, name, out,
+                              "\nunable to open file");
+        ExpectExitWithMessage([&] { GetPalette(name.c_str()); }, name, out,
+                              "\nunable to open palette file");
+    }
 }

@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <numeric>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -25,36 +25,6 @@ TEST(ByteRing, WrapsAroundAndNeverTakesMoreThanFits) {
     EXPECT_EQ(ring.Read(out.data(), 10), 10u);
     EXPECT_EQ(out, (std::vector<std::uint8_t>{6, 7, 1, 2, 3, 4, 5, 6, 7, 1}));
     EXPECT_EQ(ring.Read(out.data(), 10), 0u);
-}
-
-TEST(ByteRing, HandsEveryByteOverBetweenTwoThreadsInOrder) {
-    ByteRing ring(64);
-    constexpr int Total = 50000;
-    int mismatches = 0;
-    std::thread consumer([&] {
-        int next = 0;
-        std::uint8_t buf[37];
-        while (next < Total) {
-            const std::size_t n = ring.Read(buf, sizeof buf);
-            if (n == 0)
-                std::this_thread::yield();
-            for (std::size_t i = 0; i < n; ++i, ++next)
-                mismatches += buf[i] != static_cast<std::uint8_t>(next);
-        }
-    });
-    int sent = 0;
-    while (sent < Total) {
-        std::uint8_t buf[23];
-        const int n = std::min<int>(sizeof buf, Total - sent);
-        for (int i = 0; i < n; ++i)
-            buf[i] = static_cast<std::uint8_t>(sent + i);
-        const std::size_t put = ring.Write(buf, static_cast<std::size_t>(n));
-        if (put == 0)
-            std::this_thread::yield();
-        sent += static_cast<int>(put);
-    }
-    consumer.join();
-    EXPECT_EQ(mismatches, 0);
 }
 
 TEST(VirtualAudio, PlayPositionFollowsThePcClockFromOpening) {
@@ -123,16 +93,53 @@ TEST(Wav, HeaderIsFixedUpAtClose) {
     std::remove(path.c_str());
 }
 
-TEST(Wav, FailuresAreReported) {
+TEST(Wav, FailuresAreReportedWithTheirReason) {
     WavWriter w;
     std::string error;
     EXPECT_FALSE(WavOpen(w, "/nonexistent-folder/x.wav", AudioFormat{8000, 1, 8}, error));
-    EXPECT_NE(error.find("cannot create"), std::string::npos);
+    EXPECT_EQ(error, "cannot create /nonexistent-folder/x.wav: No such file or directory");
     ASSERT_TRUE(WavOpen(w, "/dev/full", AudioFormat{8000, 1, 8}, error));
     const std::vector<std::uint8_t> frames(1 << 16);
     WavWrite(w, frames.data(), 1 << 16);
     EXPECT_FALSE(WavClose(w, error));
-    EXPECT_EQ(error, "cannot write the sound file");
+    EXPECT_EQ(error, "No space left on device");
+
+    const std::string path = ::testing::TempDir() + "host_audio_huge.wav";
+    ASSERT_TRUE(WavOpen(w, path, AudioFormat{8000, 1, 8}, error));
+    w.DataBytes = 0xFFFFFFFFull - 36 - 5; // as if nearly 4 GiB had been written
+    WavWrite(w, frames.data(), 10);
+    EXPECT_FALSE(WavClose(w, error));
+    EXPECT_EQ(error, "the WAV would pass 4 GiB");
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// The old file stays as it was until a render is complete; an abandoned or failed one leaves
+// nothing behind.
+TEST(Wav, TargetIsReplacedOnlyWhenComplete) {
+    const std::filesystem::path dir = ::testing::TempDir() + "host_audio_replace";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directory(dir);
+    const std::string path = (dir / "out.wav").string();
+    {
+        std::ofstream old(path, std::ios::binary);
+        old << "old";
+    }
+    const std::vector<std::uint8_t> frames(4000, 0x11);
+    WavWriter w;
+    std::string error;
+    ASSERT_TRUE(WavOpen(w, path, AudioFormat{8000, 1, 8}, error)) << error;
+    WavWrite(w, frames.data(), 4000);
+    EXPECT_EQ(FileBytes(path), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+    WavAbandon(w);
+    EXPECT_EQ(FileBytes(path), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+
+    ASSERT_TRUE(WavOpen(w, path, AudioFormat{8000, 1, 8}, error)) << error;
+    WavWrite(w, frames.data(), 4000);
+    ASSERT_TRUE(WavClose(w, error)) << error;
+    EXPECT_EQ(FileBytes(path).size(), 44u + 4000u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

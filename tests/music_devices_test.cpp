@@ -13,10 +13,6 @@ namespace {
 
 constexpr Ticks Second = PitHz;
 
-struct MuteHost : Host {
-    TimeMode Mode() const override { return TimeMode::Virtual; }
-};
-
 // A song of one pattern at speed 1, so that every player tick reads a new row.
 void OneRowPerTick(TestModule& m, byte bpm) {
     m.Song().InitTempo = 1;
@@ -125,7 +121,8 @@ TEST_F(DeviceTest, GravisUltrasoundTicksFromItsOwnTimer) {
 }
 
 TEST_F(DeviceTest, DevicesThatCannotOpenTheirOutputDoNotStart) {
-    MuteHost mute;
+    TestHost mute;
+    mute.NoAudio = true;
     PcPowerOn(mute);
     for (byte id : {byte{1}, byte{2}, byte{3}, byte{4}, byte{5}})
         EXPECT_EQ(Start(id, 22050), 1) << int(id);

@@ -31,7 +31,7 @@ void CountUserTick() {
 }
 
 TEST(Kit, StartsOnceAndGivesTheUserTickBack) {
-    VirtualHost Machine;
+    TestHost Machine;
     PcPowerOn(Machine);
     setvect(0x1C, CountUserTick);
     EXPECT_EQ(DSMTypeOfRAM(), 0);

@@ -1,5 +1,6 @@
 #include "music/kit.h"
 #include "music/loader.h"
+#include "music/status_text.h"
 #include "tests/support/dsm_bytes.h"
 #include "tests/support/dsm_kit_fixture.h"
 
@@ -8,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -43,6 +46,7 @@ Bytes Inst(std::uint32_t Length, const Bytes& Data) {
     return Chunk("INST", InstBody(Fields, Data));
 }
 
+// Each failure's status, and what it means in words as the file's bytes tell it.
 TEST_F(LoaderTest, FailuresSetTheirStatusAndLeaveNothing) {
     const Bytes Song = SongChunk();
     struct Case {
@@ -50,43 +54,76 @@ TEST_F(LoaderTest, FailuresSetTheirStatusAndLeaveNothing) {
         Bytes Data;
         std::uint32_t FileOffset;
         std::int16_t Status;
+        std::string Says;
     };
+    const std::string Counted = ", before the chunks its RIFF header counts";
+    const std::string TooLong = " bytes of sample data, more than the 65534 a module may hold";
+    const std::string Shorter = ", less than its own length word";
     const Case Cases[] = {
-        {"form type WAVE", Riff(4, {}, "WAVE"), 0, DSMErrFormat},
+        {"form type WAVE", Riff(4, {}, "WAVE"), 0, DSMErrFormat,
+         "not a module of this format (a RIFF file of form type \"WAVE\", not \"DSMF\")"},
         {"first code not RIFF", Bytes{'R', 'I', 'F', 'X', 4, 0, 0, 0, 'D', 'S', 'M', 'F'}, 0,
-         DSMErrFormat},
-        {"header short", Bytes{'R', 'I', 'F', 'F', 4, 0, 0}, 0, DSMErrRead},
-        {"offset past the end", Riff({}), 100, DSMErrRead},
-        {"count beyond the chunks", Riff(Size(Song) + 12, Song), 0, DSMErrRead},
-        {"count below 4 wraps", Riff(0, Song), 0, DSMErrRead},
+         DSMErrFormat, "not a module of this format (it does not begin with \"RIFF\")"},
+        {"header short", Bytes{'R', 'I', 'F', 'F', 4, 0, 0}, 0, DSMErrRead,
+         "the file ends inside the RIFF header at byte 0"},
+        {"offset past the end", Riff({}), 100, DSMErrRead, ""},
+        {"count beyond the chunks", Riff(Size(Song) + 12, Song), 0, DSMErrRead,
+         "the file ends at byte 212" + Counted},
+        {"count below 4 wraps", Riff(0, Song), 0, DSMErrRead,
+         "the file ends at byte 212" + Counted},
         {"chunk header short", Riff(Size(Song) + 12, Concat({Song, Bytes{'P', 'A'}})), 0,
-         DSMErrRead},
-        {"song body short", Riff(4 + 8 + 192, Chunk("SONG", 192, Bytes(100, 0))), 0, DSMErrRead},
+         DSMErrRead, "the file ends inside a chunk header at byte 212"},
+        {"song body short", Riff(4 + 8 + 192, Chunk("SONG", 192, Bytes(100, 0))), 0, DSMErrRead,
+         "the file ends inside the song chunk at byte 12"},
         {"skip past a short chunk then nothing", Riff(4 + 8 + 5 + 8, Chunk("JUNK", Bytes(5, 1))), 0,
-         DSMErrRead},
-        {"instrument record short", Riff(Chunk("INST", 64, Bytes(30, 0))), 0, DSMErrRead},
-        {"sample data short", Riff(Inst(10, Bytes(4, 0))), 0, DSMErrRead},
-        {"sample of 65535 bytes", Riff(Inst(65535, Bytes(65535, 0))), 0, DSMErrRead},
-        {"sample of 4 GiB", Riff(Inst(0xFFFFFFFF, Bytes(16, 0))), 0, DSMErrRead},
+         DSMErrRead, "the file ends at byte 25" + Counted},
+        {"instrument record short", Riff(Chunk("INST", 64, Bytes(30, 0))), 0, DSMErrRead,
+         "the file ends inside instrument 1's chunk at byte 12"},
+        {"sample data short", Riff(Inst(10, Bytes(4, 0))), 0, DSMErrRead,
+         "the file ends inside instrument 1's chunk at byte 12"},
+        {"sample of 65535 bytes", Riff(Inst(65535, Bytes(65535, 0))), 0, DSMErrRead,
+         "instrument 1 has 65535" + TooLong},
+        {"sample of 4 GiB", Riff(Inst(0xFFFFFFFF, Bytes(16, 0))), 0, DSMErrRead,
+         "instrument 1 has 4294967295" + TooLong},
         {"pattern length 0", Riff(Concat({EmptyPatt(), Chunk("PATT", PattBody(0, {}))})), 0,
-         DSMErrNoMemory},
-        {"pattern length 1", Riff(Chunk("PATT", PattBody(1, {}))), 0, DSMErrRead},
-        {"pattern rows short", Riff(Chunk("PATT", PattBody(66, EmptyRows(10)))), 0, DSMErrRead},
-        {"pattern length word short", Riff(Chunk("PATT", Bytes{66})), 0, DSMErrRead},
+         DSMErrNoMemory, "pattern 1's chunk at byte 86 gives the pattern a length of 0" + Shorter},
+        {"pattern length 1", Riff(Chunk("PATT", PattBody(1, {}))), 0, DSMErrRead,
+         "pattern 0's chunk at byte 12 gives the pattern a length of 1" + Shorter},
+        {"pattern rows short", Riff(Chunk("PATT", PattBody(66, EmptyRows(10)))), 0, DSMErrRead,
+         "the file ends inside pattern 0's chunk at byte 12"},
+        {"pattern length word short", Riff(Chunk("PATT", Bytes{66})), 0, DSMErrRead,
+         "the file ends inside pattern 0's chunk at byte 12"},
         {"failure after instruments and patterns",
-         Riff(Concat({Inst(4, {1, 2, 3, 4}), EmptyPatt(), Inst(4, {1, 2})})), 0, DSMErrRead},
+         Riff(Concat({Inst(4, {1, 2, 3, 4}), EmptyPatt(), Inst(4, {1, 2})})), 0, DSMErrRead,
+         "the file ends inside instrument 2's chunk at byte 162"},
     };
     for (const Case& C : Cases) {
         DSMStatus = 0;
         EXPECT_EQ(Load(C.Data, C.FileOffset), nullptr) << C.What;
         EXPECT_EQ(DSMStatus, C.Status) << C.What;
+        if (C.FileOffset == 0) {
+            EXPECT_EQ(DSMDescribeFailure(C.Data.data(), C.Data.size(), C.Status), C.Says) << C.What;
+        }
     }
 }
 
-TEST_F(LoaderTest, MissingFileIsStatus3) {
-    DSMStatus = 0;
-    EXPECT_EQ(DSMLoad("/nonexistent/kiksa.tav", 0), nullptr);
-    EXPECT_EQ(DSMStatus, DSMErrOpen);
+TEST_F(LoaderTest, OnlyRegularFilesAreOpened) {
+    const std::string Folder = TempFile("folder", {});
+    std::remove(Folder.c_str());
+    ASSERT_EQ(mkdir(Folder.c_str(), 0700), 0);
+    const std::string Fifo = Folder + "/fifo";
+    ASSERT_EQ(mkfifo(Fifo.c_str(), 0600), 0);
+    for (const std::string& Name : {Folder, Fifo, std::string("/dev/zero")}) {
+        SCOPED_TRACE(Name);
+        DSMStatus = 0;
+        EXPECT_EQ(DSMLoad(Name.c_str(), 0), nullptr);
+        EXPECT_EQ(DSMStatus, DSMErrOpen);
+        DSMStatus = 0;
+        EXPECT_EQ(DSMLoadSample(Name.c_str(), 0), nullptr);
+        EXPECT_EQ(DSMStatus, DSMErrOpen);
+    }
+    std::remove(Fifo.c_str());
+    rmdir(Folder.c_str());
 }
 
 TEST_F(LoaderTest, EmptyModuleLoadsAllZeroAndLeavesStatus) {
@@ -224,7 +261,7 @@ TEST_F(LoaderTest, PatternOfLengthTwoHasNoRows) {
 }
 
 TEST(LoaderWithoutKit, SampleDataNeedsAStartedKit) {
-    VirtualHost Machine;
+    TestHost Machine;
     PcPowerOn(Machine);
     InstFields F;
     F.Length = 3;
@@ -243,21 +280,10 @@ TEST(LoaderWithoutKit, SampleDataNeedsAStartedKit) {
     std::remove(NoData.c_str());
 }
 
-struct NullAudio : AudioOut {
-    std::uint64_t FramesPlayed() override { return 0; }
-    void Write(const void*, std::uint32_t) override {}
-};
-
-struct AudioHost : VirtualHost {
-    std::unique_ptr<AudioOut> OpenAudio(const AudioFormat&) override {
-        return std::make_unique<NullAudio>();
-    }
-};
-
 // The data reaches the device converted, and the module owns exactly what stays in main
 // memory: the leak checker and the freeing below see to the rest.
 TEST(LoaderWithCards, DataIsConvertedAndFreedByTheCardsRules) {
-    AudioHost Machine;
+    TestHost Machine;
     PcPowerOn(Machine);
     InstFields F;
     F.Flags = DSMInstDelta;
@@ -394,6 +420,28 @@ TEST_F(LoaderTest, WaveFileAsOneInstrument) {
     }
     EXPECT_EQ(DSMLoadSample("/nonexistent/a.wav", 0), nullptr);
     EXPECT_EQ(DSMStatus, DSMErrOpen);
+}
+
+// A sample's rate must fit its 16-bit MidCRate and leave a period that fits 16 bits too.
+TEST_F(LoaderTest, WaveRatesAtTheEdges) {
+    struct Case {
+        std::uint32_t Rate;
+        bool Loads;
+    };
+    for (const Case C : {Case{54, false}, Case{55, true}, Case{65535, true}, Case{65536, false}}) {
+        const std::string Path = TempFile("rate.wav", Wave(1, 1, C.Rate, 8, Bytes(4, 0x80), 4));
+        DSMStatus = 0;
+        DSMInst* I = DSMLoadSample(Path.c_str(), 0);
+        std::remove(Path.c_str());
+        EXPECT_EQ(I != nullptr, C.Loads) << C.Rate;
+        if (I == nullptr) {
+            EXPECT_EQ(DSMStatus, DSMErrFormat) << C.Rate;
+            continue;
+        }
+        EXPECT_EQ(I->MidCRate, C.Rate);
+        EXPECT_EQ(I->Period, 3579364 / C.Rate);
+        DSMFreeSample(I);
+    }
 }
 
 } // namespace

@@ -180,6 +180,60 @@ TEST(MusicPlayerEdge, OddSongFields) {
     }
 }
 
+// Finetunes compound on the channel's rate: a long run of the highest one saturates the rate
+// and the pitch stays at the top instead of wrapping round to a low one.
+TEST(MusicPlayerEdge, CompoundedFinetunesStopAtTheTop) {
+    TestModule M;
+    M.Song().InitTempo = 1;
+    M.Inst(InstSpec{.MidCRate = 65535});
+    EvRows Start = {{0, {Ev{.Note = 49, .Inst = 1, .Cmd = 0x0E, .Par = 0x57}}}};
+    EvRows Finetunes;
+    for (int Row = 0; Row < 64; ++Row) {
+        if (Row > 0)
+            Start.push_back({Row, {Cmd(0, 0x0E, 0x57)}});
+        Finetunes.push_back({Row, {Cmd(0, 0x0E, 0x57)}});
+    }
+    M.Pattern(Start);
+    M.Pattern(Finetunes);
+    M.Orders({0, 1});
+    ASSERT_EQ(DSMPlayMusic(M.get()), 0);
+    std::uint32_t Last = 0;
+    for (int Row = 0; Row < 128; ++Row) {
+        DSMPlayerTick();
+        ASSERT_GE(DSMPlay.Chan[0].Rate, Last) << "row " << Row;
+        Last = DSMPlay.Chan[0].Rate;
+    }
+    EXPECT_EQ(Last, 1u << 24);
+    EXPECT_EQ(DSMPlay.Chan[0].Period, DSMNotePeriod(49, 1u << 24));
+    EXPECT_NE(DSMPlay.Chan[0].Period, 0);
+    DSMStopMusic();
+}
+
+// A song started while another plays silences the voices the new one does not use: they
+// would go on reading the old module's samples.
+TEST(MusicPlayerEdge, NewSongStopsTheOldSongsExtraVoices) {
+    TestModule Old;
+    Old.Song().NumChannels = 8;
+    Old.Inst();
+    EvRow Notes;
+    for (int Ch = 0; Ch < 8; ++Ch)
+        Notes.push_back(Ev{.Ch = Ch, .Note = 49, .Inst = 1});
+    Old.Pattern({{0, Notes}});
+    Old.Orders({0});
+    ASSERT_EQ(DSMPlayMusic(Old.get()), 0);
+    DSMPlayerTick();
+    for (int Ch = 0; Ch < 8; ++Ch)
+        ASSERT_TRUE(DSMVoices[Ch].Playing) << Ch;
+
+    TestModule New; // 4 channels
+    New.Pattern({});
+    New.Orders({0});
+    ASSERT_EQ(DSMPlayMusic(New.get()), 0);
+    for (int Ch = 0; Ch < 8; ++Ch)
+        EXPECT_FALSE(DSMVoices[Ch].Playing) << Ch;
+    DSMStopMusic();
+}
+
 TEST(MusicPlayerEdge, IgnoredNotesAndInstruments) {
     TestModule M;
     M.Song().NumChannels = 2;

@@ -76,12 +76,8 @@ TEST_F(PcClock, QuitRequestIsAFlagThatPowerOnClears) {
     EXPECT_FALSE(PcQuitRequested());
 }
 
-struct RealTimeHost : TestHost {
-    TimeMode Mode() const override { return TimeMode::Real; }
-};
-
 TEST(PcRealTime, WaitsSleepAndABusyProgramCatchesUp) {
-    RealTimeHost host;
+    TestHost host(TimeMode::Real);
     PcPowerOn(host);
     using namespace std::chrono;
     auto start = steady_clock::now();
@@ -100,7 +96,7 @@ TEST(PcRealTime, WaitsSleepAndABusyProgramCatchesUp) {
 }
 
 TEST(PcRealTime, APauseStopsTheClockAndItGoesOnWhereItStood) {
-    RealTimeHost host;
+    TestHost host(TimeMode::Real);
     PcPowerOn(host);
     PcSetPaused(true);
     PcSetPaused(true); // a second pause changes nothing
@@ -113,6 +109,28 @@ TEST(PcRealTime, APauseStopsTheClockAndItGoesOnWhereItStood) {
     PcIdle();
     EXPECT_EQ(host.Retraces, 1);
     EXPECT_LT(PcMilliseconds(PcNow()), 50.0);
+}
+
+// A host that waits its own way: the clock asks it to, with a time that is never early.
+struct OwnSleepHost : TestHost {
+    OwnSleepHost() : TestHost(TimeMode::Real) {}
+    std::vector<std::chrono::steady_clock::time_point> Asked;
+    void SleepUntil(std::chrono::steady_clock::time_point until) override {
+        Asked.push_back(until);
+        Host::SleepUntil(until);
+    }
+};
+
+TEST(PcRealTime, WaitsGoThroughTheHostsSleep) {
+    OwnSleepHost host;
+    using namespace std::chrono;
+    const auto powerOn = steady_clock::now();
+    PcPowerOn(host);
+    PcIdleUntil(PitHz / 100); // 10 ms: the retrace at 0 and the one at 1/70 s is not due yet
+    ASSERT_FALSE(host.Asked.empty());
+    EXPECT_GE(host.Asked.back() - powerOn, milliseconds(10));
+    EXPECT_LT(host.Asked.back() - powerOn, milliseconds(100));
+    EXPECT_GE(steady_clock::now() - powerOn, milliseconds(10));
 }
 
 } // namespace

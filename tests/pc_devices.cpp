@@ -24,6 +24,22 @@ TEST_F(PcDevices, PowerOnLeavesTextModeFontAndZeroedMemory) {
     EXPECT_EQ(BiosTickCount(), 0u);
 }
 
+// A second power-on forgets what the first run left: memory written anywhere reads 0 again,
+// the font is back, and ports registered before read as nobody's.
+TEST_F(PcDevices, PowerOnAgainClearsMemoryAndPorts) {
+    for (const int seg : {0x0000, 0x7000, 0x9FFF, 0xF000})
+        *MK_FP(static_cast<word>(seg), 0x0010) = 0x5A;
+    std::memset(MK_FP(0xF000, 0xFA6E), 0xEE, sizeof BiosFont);
+    PcRegisterPort(
+        0x2A0, [](word) -> byte { return 0x12; }, nullptr);
+    EXPECT_EQ(inp(0x2A0), 0x12);
+    PcPowerOn(Host);
+    for (const int seg : {0x0000, 0x7000, 0x9FFF})
+        EXPECT_EQ(*MK_FP(static_cast<word>(seg), 0x0010), 0) << seg;
+    EXPECT_EQ(std::memcmp(MK_FP(0xF000, 0xFA6E), BiosFont, sizeof BiosFont), 0);
+    EXPECT_EQ(inp(0x2A0), 0xFF);
+}
+
 TEST_F(PcDevices, SegmentOffsetAddressesWrapAtOneMegabyte) {
     EXPECT_EQ(MK_FP(0xA000, 0x10), MK_FP(0xA001, 0));
     EXPECT_EQ(MK_FP(0xFFFF, 0x10), MK_FP(0, 0));

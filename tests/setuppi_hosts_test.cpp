@@ -1,7 +1,7 @@
 // The setup program's front ends below the PC: keys read as bytes, the key codes of a US
 // keyboard, and code page 437 in Unicode.
-#include "host/keys_stdin.h"
 #include "host/terminal_cp437.h"
+#include "host/virtual/keys_stdin.h"
 #include "pc/bios_keys.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +94,38 @@ TEST(SetuppiCp437Test, EveryByteHasItsOwnCharacter) {
     EXPECT_EQ(seen.count(U' '), 1u);
 }
 
+TEST(SetuppiCp437Test, LineDrawingCharactersKnowTheirLines) {
+    const byte V = LineUp | LineDown;
+    const byte H = LineLeft | LineRight;
+    const std::vector<std::pair<byte, byte>> cases = {{0xB3, V},
+                                                      {0xBA, V},
+                                                      {0xC4, H},
+                                                      {0xCD, H},
+                                                      {0xDA, LineDown | LineRight},
+                                                      {0xC9, LineDown | LineRight},
+                                                      {0xBF, LineDown | LineLeft},
+                                                      {0xBB, LineDown | LineLeft},
+                                                      {0xC0, LineUp | LineRight},
+                                                      {0xC8, LineUp | LineRight},
+                                                      {0xD9, LineUp | LineLeft},
+                                                      {0xBC, LineUp | LineLeft},
+                                                      {0xC3, V | LineRight},
+                                                      {0xB9, V | LineLeft},
+                                                      {0xCB, H | LineDown},
+                                                      {0xC1, H | LineUp},
+                                                      {0xC5, V | H},
+                                                      {0xD8, V | H},
+                                                      {0xB2, 0},
+                                                      {0xDB, 0},
+                                                      {'+', 0}};
+    for (const auto& [c, lines] : cases) {
+        EXPECT_EQ(Cp437Lines(c), lines) << "byte " << int{c};
+    }
+    for (int c = 0xB3; c <= 0xDA; c++) {
+        EXPECT_NE(Cp437Lines(static_cast<byte>(c)), 0) << "byte " << c;
+    }
+}
+
 TEST(SetuppiCp437Test, StringsFollowTheLocale) {
     const std::string saved = std::setlocale(LC_ALL, nullptr);
     if (std::setlocale(LC_ALL, "C.UTF-8") != nullptr) {
@@ -101,7 +133,8 @@ TEST(SetuppiCp437Test, StringsFollowTheLocale) {
     }
     std::setlocale(LC_ALL, "C");
     EXPECT_EQ(Cp437ToLocale("Setuppi Savetetu.\n"), "Setuppi Savetetu.\n");
-    EXPECT_EQ(Cp437ToLocale("\x84!"), "?!");
+    EXPECT_EQ(Cp437ToLocale("\x84!"), "a!");
+    EXPECT_EQ(Cp437ToLocale("\xDA\xC4\xBF\xB3\xBA\xCE\xB2\xDB\x8E\x94\xE1\x01"), "+-+||+##Ao??");
     std::setlocale(LC_ALL, saved.c_str());
 }
 

@@ -36,16 +36,20 @@ expect_error() {
 }
 head -c 100 tiny.tav > short.tav
 printf 'RIFF\x04\x00\x00\x00WAVE' > wave.tav
-expect_error 1 "dsmplay: missing.tav: cannot open the file (status 3)" --wav x.wav missing.tav
-expect_error 1 "dsmplay: wave.tav: not a module (status 4)" --info wave.tav
-expect_error 1 "dsmplay: short.tav: read error (status 5)" --timeline short.tav
+expect_error 1 "dsmplay: missing.tav: cannot open the file: No such file or directory (status 3)" \
+    --wav x.wav missing.tav
+expect_error 1 'dsmplay: wave.tav: not a module of this format (a RIFF file of form type "WAVE", not "DSMF") (status 4)' \
+    --info wave.tav
+expect_error 1 "dsmplay: short.tav: the file ends inside the song chunk at byte 12 (status 5)" \
+    --timeline short.tav
 expect_error 2 "unknown option --bogus" --bogus tiny.tav
 expect_error 2 "--card takes a number from 0 to 5" --card 6 tiny.tav
 expect_error 2 "no module file given" --wav x.wav
 expect_error 2 "--wav with --loop needs --seconds" --wav x.wav --loop tiny.tav
 expect_error 1 "--wav needs a sound card" --card 0 --wav x.wav tiny.tav
 printf '\x01\x00' > SOUND.CFG
-expect_error 1 "SOUND.CFG: cannot read a sound configuration" --config SOUND.CFG --wav x.wav tiny.tav
+expect_error 1 "SOUND.CFG: not a SOUND.CFG (that is exactly 8 bytes; this file has 2)" \
+    --config SOUND.CFG --wav x.wav tiny.tav
 "$dsmplay" --help | grep -q "usage: dsmplay" || fail "--help"
 
 # Rendering: the song once, to the row where it starts over, in the card's own format.
@@ -79,4 +83,79 @@ check_wav long.wav 44100 2 16 $((3 * 44100))
 "$dsmplay" --info tiny.tav > info.txt
 grep -q '^Song: *"tiny"' info.txt || fail "--info: no song name"
 grep -q '^Length: *0:01.280, 64 rows' info.txt || fail "--info: length: $(grep Length info.txt)"
+[ "$(sed -n 3p info.txt)" = "Speed:         1 ticks a row at 125 BPM (50.0 ticks a second)" ] ||
+    fail "--info: $(sed -n 3p info.txt)"
+
+# The speed the player uses: an InitBPM of 0 plays at 32.
+{ head -c 67 tiny.tav; bytes 0; tail -c +69 tiny.tav; } > slow.tav
+"$dsmplay" --info slow.tav | grep -qF "1 ticks a row at 32 BPM (12.8 ticks a second); the file says 1 ticks at 0 BPM" ||
+    fail "--info of InitBPM 0: $("$dsmplay" --info slow.tav | sed -n 3p)"
+
+# Several modules: each described under its name; played one after another.
+"$dsmplay" --info tiny.tav slow.tav > two.txt
+[ "$(grep -c '^==> ' two.txt)" = 2 ] && grep -qx '==> slow.tav <==' two.txt || fail "--info of two files"
+"$dsmplay" --card 0 --seconds 0.2 tiny.tav tiny.tav > out.txt 2> err.txt || fail "playing two files"
+[ ! -s out.txt ] && [ ! -s err.txt ] || fail "playing off a terminal printed: $(cat out.txt err.txt)"
+
+# Standard input and output: a pipe gets a stream header, a file the real lengths.
+"$dsmplay" --wav - - < tiny.tav | cat > piped.wav
+[ "$(u32at piped.wav 4)" = 4294967295 ] && [ "$(u32at piped.wav 40)" = 4294967295 ] ||
+    fail "a piped WAV's lengths: $(u32at piped.wav 4) $(u32at piped.wav 40)"
+[ "$(stat -c %s piped.wav)" = $((44 + 64 * 882 * 4)) ] || fail "piped WAV size"
+cat tiny.tav | "$dsmplay" --wav - - > file.wav
+check_wav file.wav 44100 2 16 $((64 * 882))
+cmp -s <(tail -c +45 file.wav) <(tail -c +45 piped.wav) || fail "piped and filed sound differ"
+
+# What --wav refuses, and what a failed or interrupted render leaves: the old file as it was.
+expect_error 2 '--wav takes a file name ending in .wav, or - for standard output, not "out.raw"' \
+    --wav out.raw tiny.tav
+expect_error 2 "--wav renders one module at a time" --wav x.wav tiny.tav tiny.tav
+expect_error 2 "standard input (-) can be read only once" --info - -
+cp tiny.tav song.wav
+expect_error 1 "dsmplay: song.wav: will not write the WAV over the module it plays" \
+    --wav song.wav song.wav
+cmp -s tiny.tav song.wav || fail "the module was overwritten"
+ln -s /dev/full full.wav
+expect_error 1 "dsmplay: full.wav: No space left on device" --wav full.wav tiny.tav
+set +e; "$dsmplay" --info tiny.tav > /dev/full 2> err.txt; got=$?; set -e
+[ "$got" = 1 ] && grep -qx "dsmplay: standard output: No space left on device" err.txt ||
+    fail "--info into a full output: status $got, $(cat err.txt)"
+# Job control on, so that the background render does not start with INT ignored.
+set -m
+for sig in INT TERM HUP; do
+    echo old > old.wav
+    "$dsmplay" --loop --seconds 100000 --wav old.wav tiny.tav 2> err.txt &
+    pid=$!
+    sleep 0.5
+    kill -s "$sig" "$pid"
+    set +e; wait "$pid"; got=$?; set -e
+    want=$((128 + $(kill -l "$sig")))
+    [ "$got" = "$want" ] || fail "render stopped by $sig: status $got, not $want"
+    [ "$(cat err.txt)" = "dsmplay: interrupted; old.wav was not written" ] ||
+        fail "render stopped by $sig said: $(cat err.txt)"
+    [ "$(cat old.wav)" = old ] || fail "render stopped by $sig harmed the old file"
+    ! ls .old.wav.* 2>/dev/null || fail "render stopped by $sig left its temporary"
+done
+
+# Only regular files are read; a FIFO is never waited on.
+mkdir folder.tav
+mkfifo fifo.tav
+expect_error 1 "dsmplay: folder.tav: cannot open the file: Is a directory (status 3)" --info folder.tav
+expect_error 1 "dsmplay: fifo.tav: cannot open the file: not a regular file (status 3)" --info fifo.tav
+expect_error 1 "dsmplay: fifo.tav: cannot open: not a regular file" --config fifo.tav tiny.tav
+expect_error 1 "dsmplay: folder.tav: cannot open: Is a directory" --config folder.tav tiny.tav
+
+# No sound device: one line with the reason and the way out, none of the sound system's own
+# noise. (Where ALSA finds a device the tiny song simply plays.)
+for driver in nosuchdriver alsa; do
+    set +e; SDL_AUDIODRIVER=$driver "$dsmplay" --seconds 0.1 tiny.tav > out.txt 2> err.txt; got=$?; set -e
+    [ "$got" = 0 ] && continue
+    [ "$got" = 1 ] && [ "$(wc -l < err.txt)" = 1 ] && [ ! -s out.txt ] &&
+        grep -q "^dsmplay: the Gravis Ultrasound does not start: no sound output (.*); pick another card with setuppi (--config) or --card$" err.txt ||
+        fail "no sound device ($driver): status $got, $(cat err.txt)"
+done
+
+# Describing and rendering never load the window's or the sound device's libraries.
+! ldd "$dsmplay" | grep -qi sdl || fail "dsmplay links SDL"
+
 echo "dsmplay runs: ok"

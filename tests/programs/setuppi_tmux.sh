@@ -29,10 +29,10 @@ hexbytes() { od -An -tx1 -v "$1" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }
 DEFAULTS="01 00 20 02 07 01 80 3e"
 
 # ---- keys piped into standard input -----------------------------------------------------------
-piped() { # folder, input bytes (printf format); prints the output, fails on a status other than 0
-    local dir="$1" keys="$2" out rc=0
+piped() { # folder, input bytes (printf format)[, status]; prints the output, fails on another status
+    local dir="$1" keys="$2" want="${3:-0}" out rc=0
     out="$(cd "$dir" && printf "$keys" | timeout 20 "$SETUPPI")" || rc=$?
-    [ "$rc" -eq 0 ] || fail "piped '$keys': exit status $rc"
+    [ "$rc" -eq "$want" ] || fail "piped '$keys': exit status $rc, not $want"
     printf '%s' "$out"
 }
 
@@ -51,12 +51,12 @@ mkdir -p "$d"
 [ "$(piped "$d" '\r\e[B')" = "teit Abortitn." ] || fail "end of input"
 [ "$(hexbytes "$d/SOUND.CFG")" = "03 00 20 02 07 01 22 56" ] || fail "abort changed SOUND.CFG"
 
-# A SOUND.CFG that cannot be replaced (a directory): the failure message, status 0, nothing
+# A SOUND.CFG that cannot be replaced (a directory): the failure message, status 1, nothing
 # changed and nothing left behind.
 f="$WORK/fails"
 mkdir -p "$f/SOUND.CFG"
 touch "$f/SOUND.CFG/keep"
-[ "$(piped "$f" '\e[B\r')" = "Vittu On Paska Kovalevy Sulla" ] || fail "failed save: message"
+[ "$(piped "$f" '\e[B\r' 1)" = "Vittu On Paska Kovalevy Sulla" ] || fail "failed save: message"
 [ -f "$f/SOUND.CFG/keep" ] || fail "failed save: SOUND.CFG changed"
 [ "$(ls -A "$f")" = "SOUND.CFG" ] || fail "failed save left files: $(ls -A "$f")"
 
@@ -91,11 +91,17 @@ wait_for() {
 
 # Starts setuppi in a new session of the given size in folder dir; the pane stays open after
 # it ends and shows its exit status.
+# Settings after the size (NAME=value) go into setuppi's environment.
 start() {
     local session="$1" dir="$2" size="$3"
+    shift 3
     T new-session -d -s "$session" -x "${size%x*}" -y "${size#*x}" \
-        "cd '$dir' && LC_ALL=C.UTF-8 '$SETUPPI' 2>'$dir/stderr'; echo EXIT=\$?; sleep 600"
+        "cd '$dir' && env LC_ALL=C.UTF-8 $* '$SETUPPI' 2>'$dir/stderr'; echo EXIT=\$?; sleep 600"
 }
+
+# One session stays for the whole test: a server whose last session ends exits, and a new
+# session started in that moment fails with "server exited unexpectedly".
+T new-session -d -s keep "sleep 600"
 
 t="$WORK/term"
 mkdir -p "$t"
@@ -106,7 +112,15 @@ grep -qF "╔═════" <<<"$screen" || fail "title bar frame"
 grep -qF "Pimpeli PimPom Pax pililiil moothiip" <<<"$screen" || fail "bottom line"
 grep -qF "▓▓▓▓┌───── PääValiko ─────┐▓▓▓▓" <<<"$screen" || fail "main menu frame"
 grep -qF "│  Valihe ÄäniKortsu  │" <<<"$screen" || fail "main menu item"
-shade() { local n="$1" out=""; while [ "$n" -gt 0 ]; do out+="▓"; n=$((n - 1)); done; printf '%s' "$out"; }
+# n copies of a character (the desktop's shade unless given).
+shade() {
+    local n="$1" c="${2:-▓}" out=""
+    while [ "$n" -gt 0 ]; do
+        out+="$c"
+        n=$((n - 1))
+    done
+    printf '%s' "$out"
+}
 # Row 12: columns 0-27 desktop, the box in 28-50, desktop again in 51-79.
 [ "$(sed -n 13p <<<"$screen")" = "$(shade 28)│    Seivaa&Poistu    │$(shade 29)" ] ||
     fail "second item: $(sed -n 13p <<<"$screen")"
@@ -127,23 +141,104 @@ wait_for main "EXIT=0"
 [ "$(screen_of main | head -2)" = $'Setuppi Savetetu.\nEXIT=0' ] || fail "save message: $(screen_of main)"
 [ "$(hexbytes "$t/SOUND.CFG")" = "$DEFAULTS" ] || fail "terminal save: bytes"
 
-# Ctrl+C gives the terminal back with the abort message and status 0; the file stays.
+# Ctrl+C gives the terminal back with the abort message and status 130; the file stays.
 T kill-session -t main
 start intr "$t" 100x30
 wait_for intr "PääValiko"
 T send-keys -t intr Enter
 wait_for intr "Valitse Kortsusi"
 T send-keys -t intr C-c
-wait_for intr "EXIT=0"
-[ "$(screen_of intr | head -2)" = $'teit Abortitn.\nEXIT=0' ] || fail "Ctrl+C: $(screen_of intr)"
+wait_for intr "EXIT=130"
+[ "$(screen_of intr | head -2)" = $'teit Abortitn.\nEXIT=130' ] || fail "Ctrl+C: $(screen_of intr)"
 [ "$(hexbytes "$t/SOUND.CFG")" = "$DEFAULTS" ] || fail "Ctrl+C changed SOUND.CFG"
 
-# A terminal smaller than 80 x 25: a message, status 1, SOUND.CFG untouched.
-s="$WORK/small"
-mkdir -p "$s"
-start small "$s" 70x20
-wait_for small "EXIT=1"
-grep -q "80 columns by 25 rows" "$s/stderr" || fail "too small: $(cat "$s/stderr")"
-[ ! -e "$s/SOUND.CFG" ] || fail "too small: SOUND.CFG written"
+# A terminal smaller than 80 x 24: a message, status 1, SOUND.CFG untouched.
+for size in 70x20 79x24 80x23; do
+    s="$WORK/small-$size"
+    mkdir -p "$s"
+    start "small-$size" "$s" "$size"
+    wait_for "small-$size" "EXIT=1"
+    grep -q "80 columns by 24 rows" "$s/stderr" || fail "$size: $(cat "$s/stderr")"
+    [ ! -e "$s/SOUND.CFG" ] || fail "$size: SOUND.CFG written"
+done
+
+# 80 x 24, the size most terminals open with: one row of the desktop's shade is left out,
+# and the title bar, the bottom line and the tallest menu all show.
+d="$WORK/rows24"
+mkdir -p "$d"
+start rows24 "$d" 80x24
+wait_for rows24 "PääValiko"
+T send-keys -t rows24 Enter
+wait_for rows24 "Valitse Kortsusi"
+T send-keys -t rows24 Enter
+wait_for rows24 "valihe I/O Port"
+screen="$(screen_of rows24)"
+[ "$(wc -l <<<"$screen")" -eq 24 ] || fail "80x24: $(wc -l <<<"$screen") rows"
+grep -qF "╔═════" <<<"$(sed -n 1p <<<"$screen")" || fail "80x24: title bar"
+grep -qF "TAV ääänisetuppi" <<<"$(sed -n 2p <<<"$screen")" || fail "80x24: title"
+grep -qF "┌── valihe I/O Port ──┐" <<<"$(sed -n 8p <<<"$screen")" || fail "80x24: menu top"
+grep -qF "└│         280         │┘" <<<"$(sed -n 16p <<<"$screen")" || fail "80x24: last item"
+grep -qF "└─────────────────────┘" <<<"$(sed -n 17p <<<"$screen")" || fail "80x24: menu bottom"
+[ "$(sed -n 23p <<<"$screen")" = "$(shade 80)" ] || fail "80x24: shade row"
+grep -qF "Pimpeli PimPom Pax pililiil moothiip" <<<"$(sed -n 24p <<<"$screen")" ||
+    fail "80x24: bottom line: $(sed -n 24p <<<"$screen")"
+T send-keys -t rows24 Escape Escape
+wait_for rows24 "EXIT=0"
+
+# Made too small while a menu is open: the message until it is large enough again, keys
+# meanwhile ignored; then the menu is back and the run goes on where it was.
+d="$WORK/resized"
+mkdir -p "$d"
+start resized "$d" 80x25
+wait_for resized "PääValiko"
+T send-keys -t resized Enter
+wait_for resized "Valitse Kortsusi"
+T send-keys -t resized Enter
+wait_for resized "valihe I/O Port"
+T resize-window -t resized -x 70 -y 20
+wait_for resized "80 columns by 24 rows"
+screen_of resized | grep -qF "valihe I/O Port" && fail "resized: the menu is still drawn"
+T send-keys -t resized Down Down
+sleep 0.3
+T resize-window -t resized -x 80 -y 24
+wait_for resized "valihe I/O Port"
+screen_of resized | grep -qF "80 columns by 24 rows" && fail "resized: the message stayed"
+T send-keys -t resized Down Enter Enter Enter Enter
+wait_for resized "PääValiko"
+T send-keys -t resized Enter
+wait_for resized "EXIT=0"
+[ "$(hexbytes "$d/SOUND.CFG")" = "01 00 30 02 07 01 80 3e" ] || fail "resized: $(hexbytes "$d/SOUND.CFG")"
+
+# A capture with escapes (capture-pane -e) as a person sees it: text between SO and SI is in
+# the terminal's line-drawing set, whose letters stand for lines and the shade; colours go.
+line_drawing() {
+    perl -CS -pe 'BEGIN { our $on = 0; our %draw = (l => "\x{250C}", k => "\x{2510}",
+        m => "\x{2514}", j => "\x{2518}", q => "\x{2500}", x => "\x{2502}", a => "\x{2592}") }
+        s/\e\[[0-9;]*m//g;
+        $_ = join "", map { $_ eq "\x0e" ? do { $on = 1; "" } : $_ eq "\x0f" ? do { $on = 0; "" }
+            : ($on && exists $draw{$_}) ? $draw{$_} : $_ } split //;'
+}
+
+# The C locale cannot show the box characters: the terminal's own line drawing stands in for
+# them and for the shade, and "ä" is "a".
+d="$WORK/clocale"
+mkdir -p "$d"
+start clocale "$d" 80x25 LC_ALL=C
+wait_for clocale "PaaValiko"
+screen="$(T capture-pane -e -p -t clocale | line_drawing)"
+[ "$(sed -n 11p <<<"$screen")" = "$(shade 28 ▒)┌───── PaaValiko ─────┐$(shade 29 ▒)" ] ||
+    fail "C locale, main menu: $(sed -n 11p <<<"$screen")"
+[ "$(sed -n 2p <<<"$screen")" = "│$(shade 21 ' ')TAV aaanisetuppi ohojelma-dwdwed-m$(shade 23 ' ')│" ] ||
+    fail "C locale, title: $(sed -n 2p <<<"$screen")"
+T send-keys -t clocale Escape
+wait_for clocale "EXIT=0"
+
+# A terminal that cannot place the cursor: a message and status 1, nothing drawn.
+d="$WORK/dumb"
+mkdir -p "$d"
+start dumb "$d" 80x25 TERM=dumb
+wait_for dumb "EXIT=1"
+[ "$(screen_of dumb | head -1)" = "EXIT=1" ] || fail "TERM=dumb drew: $(screen_of dumb)"
+grep -q "cannot move the cursor" "$d/stderr" || fail "TERM=dumb: $(cat "$d/stderr")"
 
 echo "setuppi: all checks passed"

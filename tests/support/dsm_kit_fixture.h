@@ -3,13 +3,9 @@
 #pragma once
 
 #include "music/kit.h"
-#include "pc/host.h"
+#include "tests/support/test_host.h"
 
 #include <gtest/gtest.h>
-
-struct VirtualHost : Host {
-    TimeMode Mode() const override { return TimeMode::Virtual; }
-};
 
 class SilentKitTest : public ::testing::Test {
   protected:
@@ -19,5 +15,5 @@ class SilentKitTest : public ::testing::Test {
         ASSERT_EQ(DSMInit(&Card), 0);
     }
     void TearDown() override { DSMDone(); }
-    VirtualHost Machine;
+    TestHost Machine;
 };

@@ -11,8 +11,12 @@ bool TestHost::PollKey(word& key) {
 }
 
 std::unique_ptr<AudioOut> TestHost::OpenAudio(const AudioFormat& format) {
+    if (NoAudio)
+        return nullptr;
     return OpenVirtualAudio(format, [this](const AudioFormat& f, const void* frames,
                                            std::uint32_t count) {
+        if (Listener)
+            Listener(f, frames, count);
         if (!KeepAudio)
             return;
         auto bytes = static_cast<const std::uint8_t*>(frames);

@@ -1,8 +1,8 @@
 #include "tools/dsmplay/info.h"
 
-#include "tools/dsmplay/timeline.h"
+#include "music/player.h"
+#include "tools/dsmplay/song_map.h"
 
-#include <cstdlib>
 #include <string>
 
 namespace {
@@ -47,39 +47,35 @@ PattCount CountEvents(const DSMPatt& p) {
     return c;
 }
 
-// The song's length: the time at which it comes back to its start, from the silent timeline.
+// The song's length: the time at which it comes back to its start, from a silent walk.
 void PrintLength(DSM& m, std::FILE* Out) {
-    char* text = nullptr;
-    std::size_t size = 0;
-    std::FILE* mem = open_memstream(&text, &size);
-    if (mem == nullptr) {
-        std::fprintf(Out, "Length:        unknown\n");
-        return;
-    }
-    WriteTimeline(&m, -1, mem);
-    std::fclose(mem);
-    const std::string lines(text, size);
-    std::free(text);
-    int rows = 0;
-    double ms = 0;
-    int order = -1, row = -1;
-    std::size_t at = 0;
-    while (at < lines.size()) {
-        const std::size_t end = lines.find('\n', at);
-        const std::string line = lines.substr(at, end == std::string::npos ? end : end - at);
-        int pattern = 0;
-        if (std::sscanf(line.c_str(), "%lf %d %d %d", &ms, &order, &pattern, &row) == 4)
-            ++rows;
-        at = end == std::string::npos ? lines.size() : end + 1;
-    }
-    if (rows == 0)
+    const SongMap map = MapSong(&m);
+    if (map.End == SongEnd::NoRows)
         std::fprintf(Out, "Length:        no rows to play\n");
-    else if (rows > 1 && order == 0 && row == 0)
-        std::fprintf(Out, "Length:        %s, %d rows, then it starts over\n", Clock(ms).c_str(),
-                     rows - 1);
+    else if (map.End == SongEnd::StartsOver)
+        std::fprintf(Out, "Length:        %s, %d rows, then it starts over\n",
+                     Clock(map.Ms).c_str(), map.Rows);
     else
-        std::fprintf(Out, "Length:        does not come back to its start (%d rows in %s)\n", rows,
-                     Clock(ms).c_str());
+        std::fprintf(Out, "Length:        does not come back to its start (%d rows in %s)\n",
+                     map.Rows, Clock(map.Ms).c_str());
+}
+
+// The speed as the player takes it up, and the file's own values where they differ (an
+// InitBPM of 0 plays at 32, a speed of 0 as 1).
+void PrintSpeed(DSM& m, std::FILE* Out) {
+    const DSMSong& s = m.Song;
+    int tempo = s.InitTempo, bpm = s.InitBPM;
+    if (DSMPlayMusic(&m) == 0) {
+        tempo = DSMGetMusicInfo()->Tempo;
+        bpm = DSMGetMusicInfo()->BPM;
+        DSMStopMusic();
+    }
+    const int ticks = tempo == 0 ? 1 : tempo;
+    std::fprintf(Out, "Speed:         %d ticks a row at %d BPM (%.1f ticks a second)", ticks, bpm,
+                 bpm * 2 / 5.0);
+    if (ticks != s.InitTempo || bpm != s.InitBPM)
+        std::fprintf(Out, "; the file says %u ticks at %u BPM", s.InitTempo, s.InitBPM);
+    std::fprintf(Out, "\n");
 }
 
 } // namespace
@@ -93,8 +89,7 @@ void PrintInfo(DSM& m, std::FILE* Out) {
         patts += p != nullptr;
     std::fprintf(Out, "Song:          \"%s\"\n", Text(s.SongName, sizeof s.SongName).c_str());
     std::fprintf(Out, "Channels:      %u\n", s.NumChannels);
-    std::fprintf(Out, "Speed:         %u ticks a row at %u BPM (%.1f ticks a second)\n",
-                 s.InitTempo, s.InitBPM, s.InitBPM * 2 / 5.0);
+    PrintSpeed(m, Out);
     std::fprintf(Out, "Volume:        master %u, global %u\n", s.MasterVolume, s.GlobalVolume);
     std::fprintf(Out, "Balance:      ");
     for (int c = 0; c < 16; ++c)

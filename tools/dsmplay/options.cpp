@@ -1,25 +1,42 @@
 #include "tools/dsmplay/options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 const char* const Usage =
-    "usage: dsmplay [OPTIONS] FILE\n"
-    "Plays a DSMF music module (RIFF form type \"DSMF\") on the host's sound device, as a\n"
-    "Gravis Ultrasound would, until the song comes back to its start.\n"
+    "usage: dsmplay [OPTIONS] FILE...\n"
+    "Plays DSMF music modules (RIFF form type \"DSMF\") one after another on the host's sound\n"
+    "device, as a Gravis Ultrasound would, each once through to where it comes back to its\n"
+    "start. FILE - reads a module from standard input.\n"
     "\n"
     "  --card N        sound device: 0 silent, 1 Sound Blaster, 2 Sound Blaster 2.01,\n"
     "                  3 Sound Blaster Pro, 4 Sound Blaster 16, 5 Gravis Ultrasound (default)\n"
     "  --rate HZ       mixing rate of the Sound Blaster models, 4000-65535 (default 22050)\n"
-    "  --config FILE   take the device from a SOUND.CFG file\n"
+    "  --config FILE   take the device from a SOUND.CFG file (the 8 bytes setuppi writes)\n"
     "  --loop          play on when the song starts over\n"
     "  --seconds S     stop after S seconds\n"
-    "  --wav OUT.wav   render to a WAV file as fast as possible instead of playing\n"
-    "  --info          describe the module: song header, orders, instruments, patterns, length\n"
-    "  --timeline      print the time of every row the song plays (with --seconds: up to S)\n"
-    "  --help          show this text\n";
+    "  --wav OUT.wav   render one module to a WAV file as fast as possible instead of playing;\n"
+    "                  it is written beside OUT.wav and replaces it only when complete.\n"
+    "                  --wav - writes to standard output: into a pipe the header gives both\n"
+    "                  lengths as 0xFFFFFFFF, a stream of unknown length, as common tools\n"
+    "                  accept; into a file the lengths are fixed up at the end\n"
+    "  --info          describe each module: song header, orders, instruments, patterns, length\n"
+    "  --timeline      print the time of every row each module plays (with --seconds: up to S)\n"
+    "  --quiet         print nothing while playing\n"
+    "  --help          show this text\n"
+    "\n"
+    "A song that never comes back to its start stops after 60 minutes (3600 s); --seconds\n"
+    "chooses another length.\n"
+    "\n"
+    "Keys while playing on a terminal: space pause, Left/Right previous/next order position,\n"
+    "+/- volume, q or Esc quit.\n"
+    "\n"
+    "Exit status: 0 done, 1 a module could not be read, played or written, 2 wrong options,\n"
+    "128+N stopped by signal N (130 Ctrl+C, 143 SIGTERM, 129 SIGHUP).\n";
 
 namespace {
 
@@ -60,6 +77,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& Error) {
             o.Info = true;
         } else if (arg == "--timeline") {
             o.Timeline = true;
+        } else if (arg == "--quiet" || arg == "-q") {
+            o.Quiet = true;
         } else if (arg == "--card" || arg == "--rate" || arg == "--config" || arg == "--wav" ||
                    arg == "--seconds") {
             if (!hasValue) {
@@ -92,15 +111,29 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& Error) {
         } else if (arg.size() > 1 && arg[0] == '-') {
             Error = "unknown option " + arg;
             return false;
-        } else if (o.File.empty()) {
-            o.File = arg;
-        } else {
-            Error = "one module at a time (\"" + o.File + "\" and \"" + arg + "\")";
+        } else if (arg.empty()) {
+            Error = "an empty module file name";
             return false;
+        } else {
+            o.Files.push_back(arg);
         }
     }
-    if (o.File.empty()) {
+    if (o.Files.empty()) {
         Error = "no module file given";
+        return false;
+    }
+    if (std::count(o.Files.begin(), o.Files.end(), "-") > 1) {
+        Error = "standard input (-) can be read only once";
+        return false;
+    }
+    if (!o.Wav.empty() && o.Files.size() > 1) {
+        Error = "--wav renders one module at a time";
+        return false;
+    }
+    if (!o.Wav.empty() && o.Wav != "-" &&
+        (o.Wav.size() < 5 || strcasecmp(o.Wav.c_str() + o.Wav.size() - 4, ".wav") != 0)) {
+        Error = "--wav takes a file name ending in .wav, or - for standard output, not \"" + o.Wav +
+                "\"";
         return false;
     }
     if (!o.Config.empty() && (cardGiven || rateGiven)) {

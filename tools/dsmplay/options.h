@@ -2,21 +2,26 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct Options {
-    std::string File;
-    int Card = 5;       // the sound device model, as a CardID
-    int Rate = 22050;   // mixing rate for the Sound Blaster models
-    std::string Config; // a SOUND.CFG to take the device from instead
-    std::string Wav;    // render to this file in virtual time instead of playing
-    bool Loop = false;  // play on after the song comes back to its start
-    bool Info = false;  // describe the module
+    std::vector<std::string> Files; // "-" is standard input
+    int Card = 5;                   // the sound device model, as a CardID
+    int Rate = 22050;               // mixing rate for the Sound Blaster models
+    std::string Config;             // a SOUND.CFG to take the device from instead
+    std::string Wav;                // render to this file ("-": standard output) instead
+    bool Loop = false;              // play on after the song comes back to its start
+    bool Info = false;              // describe the module
     bool Timeline = false;
+    bool Quiet = false;  // nothing printed while playing
     double Seconds = -1; // stop after this long (below 0: no limit of its own)
     bool Help = false;
 };
 
 extern const char* const Usage;
+
+// A song that never comes back to its start plays or renders this long at most.
+inline constexpr double LongestSong = 3600;
 
 // False with a message in Error for options that are wrong or do not go together.
 bool ParseOptions(int argc, char** argv, Options& o, std::string& Error);

@@ -1,122 +1,107 @@
 #include "tools/dsmplay/play.h"
 
+#include "common/regular_file.h"
 #include "host/audio.h"
-#include "host/headless.h"
-#include "host/wav.h"
+#include "host/virtual/stop_signals.h"
 #include "music/kit.h"
-#include "music/status_text.h"
-#include "tools/dsmplay/song_watch.h"
+#include "tools/dsmplay/clock_text.h"
+#include "tools/dsmplay/keys.h"
+#include "tools/dsmplay/output_control.h"
+#include "tools/dsmplay/render.h"
+#include "tools/dsmplay/session.h"
 
-#include <csignal>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
 
-volatile std::sig_atomic_t Interrupted = 0;
-
-void OnInterrupt(int) {
-    Interrupted = 1;
-}
-
-// The PC in real time with nothing but a speaker: no window, no keys.
+// The PC in real time with nothing but a speaker: no window, no keys of its own.
 struct SpeakerHost : Host {
     TimeMode Mode() const override { return TimeMode::Real; }
-    std::string AudioError; // why the sound output did not open, if it did not
+    std::string AudioError;       // why the sound output did not open, if it did not
+    ControlledOut* Out = nullptr; // the output a card opened, while it is open
+    int Percent = 100;
     std::unique_ptr<AudioOut> OpenAudio(const AudioFormat& format) override {
-        return OpenSdlAudio(format, AudioError);
+        auto inner = OpenSdlAudio(format, AudioError);
+        if (inner == nullptr)
+            return nullptr;
+        auto out = std::make_unique<ControlledOut>();
+        out->Inner = std::move(inner);
+        out->Format = format;
+        out->Percent = Percent;
+        Out = out.get();
+        return out;
     }
 };
 
-const char* CardName(byte id) {
-    static const char* const names[] = {"silent device",      "Sound Blaster",
-                                        "Sound Blaster 2.01", "Sound Blaster Pro",
-                                        "Sound Blaster 16",   "Gravis Ultrasound"};
-    return id <= 5 ? names[id] : names[0];
+int TerminalWidth() {
+    winsize ws{};
+    if (ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0)
+        return ws.ws_col;
+    return 80;
 }
 
-// The kit's service, 70 times a second as the demo's timer would call it: it runs the song
-// for the Sound Blaster models and does nothing for the others.
-struct PollTimer {
-    Ticks Start = 0;
-    std::uint64_t Count = 0;
-    PcEventId Id = 0;
-};
-
-void PollEvent(void* ctx) {
-    auto& t = *static_cast<PollTimer*>(ctx);
-    DSMPoll();
-    ++t.Count;
-    t.Id = PcSchedule(t.Start + t.Count * PitHz / 70, PollEvent, &t);
-}
-
-std::string Clock(Ticks t) {
-    const Ticks tenths = t * 10 / PitHz;
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%llu:%02llu.%llu",
-                  static_cast<unsigned long long>(tenths / 600),
-                  static_cast<unsigned long long>(tenths / 10 % 60),
-                  static_cast<unsigned long long>(tenths % 10));
-    return buf;
-}
-
-void ShowStatus(const char* what, const DSMMusicInfo& info, Ticks elapsed) {
-    std::fprintf(stderr, "\r%s  order %3u/%u  pattern %3u  row %2u  %s ", what, info.OrderPosition,
-                 info.OrderLength, info.PatternNumber, info.PatternRow, Clock(elapsed).c_str());
+// The status line, cut to the terminal's width so that it never wraps: the module's name when
+// there is room, then the most useful part first.
+void ShowStatus(const std::string& Name, const DSMMusicInfo& info, double Ms,
+                const std::string& Total, int Percent, bool Paused) {
+    char full[160], brief[80];
+    std::snprintf(full, sizeof full, "order %u/%u  pattern %u  row %2u  %s / %s  vol %d%%%s",
+                  info.OrderPosition, info.OrderLength, info.PatternNumber, info.PatternRow,
+                  ClockText(Ms).c_str(), Total.c_str(), Percent, Paused ? "  [paused]" : "");
+    std::snprintf(brief, sizeof brief, "%s / %s %u/%u%s", ClockText(Ms).c_str(), Total.c_str(),
+                  info.OrderPosition, info.OrderLength, Paused ? " [paused]" : "");
+    const auto width = static_cast<std::size_t>(TerminalWidth() - 1);
+    const std::string named = Name + "  " + full;
+    std::string line = named.size() <= width ? named : std::strlen(full) <= width ? full : brief;
+    if (line.size() > width)
+        line.resize(width);
+    std::fprintf(stderr, "\r%s\x1b[K", line.c_str());
     std::fflush(stderr);
 }
 
-// Rendering: the card's output goes into the WAV file, up to the song's return to its start
-// (unless looping) and up to the time limit.
-struct Render {
-    WavWriter Wav;
-    std::string Path;
-    std::string Error;
-    bool Opened = false;
-    bool Done = false;
-    bool Loop = false;
-    std::uint64_t Frames = 0;
-    bool Limited = false;
-    double Seconds = 0;          // how long to render when Limited
-    std::uint64_t MaxFrames = 0; // the same in frames, once the card's rate is known
-    SongWatch Watch;
-};
-
-void Hear(Render& r, const AudioFormat& f, const void* frames, std::uint32_t count) {
-    if (r.Done)
-        return;
-    if (!r.Loop && DSMMusicPlaying() && SongWrapped(r.Watch, *DSMGetMusicInfo())) {
-        r.Done = true;
-        return;
-    }
-    if (!r.Opened) {
-        if (!WavOpen(r.Wav, r.Path, f, r.Error)) {
-            r.Done = true;
-            return;
-        }
-        r.Opened = true;
-        // The card may play at another rate than asked (the Sound Blaster's lowest is
-        // 4000 Hz), so the length is counted at the rate it opened with.
-        r.MaxFrames = static_cast<std::uint64_t>(r.Seconds * f.Rate + 0.5);
-    }
-    if (r.Limited && r.Frames + count >= r.MaxFrames) {
-        count = static_cast<std::uint32_t>(r.MaxFrames - r.Frames);
-        r.Done = true;
-    }
-    WavWrite(r.Wav, frames, count);
-    r.Frames += count;
+// Goes to a pattern entry of the song's map: the player takes it at its next row.
+void Seek(const OrderMark& m) {
+    DSMMusicInfo& info = *DSMGetMusicInfo();
+    info.OrderPosition = m.Order;
+    info.PatternRow = m.Row;
+    info.BreakFlag = 2;
+    info.Tempo = m.Tempo;
+    info.BPM = m.BPM;
 }
-
-// A song that never comes back to its start is rendered for an hour at most.
-constexpr double LongestRender = 3600;
 
 } // namespace
 
 bool CardFromOptions(const Options& o, DSMCard& Card, std::string& Error) {
     Card = DSMCard{};
     if (!o.Config.empty()) {
+        std::FILE* f = OpenRegularFile(o.Config.c_str());
+        if (f == nullptr) {
+            Error = o.Config + ": cannot open: " +
+                    (errno == ENODEV ? "not a regular file" : std::strerror(errno));
+            return false;
+        }
+        struct stat st {};
+        const bool sized = fstat(fileno(f), &st) == 0 && st.st_size == 8;
+        std::fclose(f);
+        if (!sized) {
+            Error = o.Config + ": not a SOUND.CFG (that is exactly 8 bytes; this file has " +
+                    std::to_string(st.st_size) + ")";
+            return false;
+        }
         if (ReadSoundCfg(o.Config.c_str(), &Card) != 0) {
-            Error = o.Config + ": cannot read a sound configuration (8 bytes) from it";
+            Error = o.Config + ": cannot read the sound configuration";
+            return false;
+        }
+        if (Card.CardID > 5) {
+            Error = o.Config + ": not a SOUND.CFG (card " + std::to_string(Card.CardID) +
+                    " is none of 0 to 5)";
             return false;
         }
         return true;
@@ -129,88 +114,111 @@ bool CardFromOptions(const Options& o, DSMCard& Card, std::string& Error) {
     return true;
 }
 
-int PlayModule(const Options& o, const DSMCard& Card) {
-    const bool rendering = !o.Wav.empty();
+PlayEnd PlayModule(const Options& o, const ModuleFile& File, const SongMap& Map,
+                   const DSMCard& Card, int& Signal) {
+    Signal = 0;
+    bool limited = false;
+    const double length = PlayLength(o, Map, limited);
+    if (length < 0 && !o.Loop) {
+        std::fprintf(stderr, "dsmplay: %s: the song has no rows to play\n", File.Name.c_str());
+        return PlayEnd::Failed;
+    }
+    static int percent = 100; // the volume chosen stays for the next module
     SpeakerHost speaker;
-    HeadlessHost headless;
-    Render render;
-    render.Path = o.Wav;
-    render.Loop = o.Loop;
-    if (rendering) {
-        headless.Listener = [&](const AudioFormat& f, const void* frames, std::uint32_t n) {
-            Hear(render, f, frames, n);
-        };
-        PcPowerOn(headless);
-    } else {
-        PcPowerOn(speaker);
+    speaker.Percent = percent;
+    PcPowerOn(speaker);
+    Session session;
+    bool cardFailed = false;
+    std::string error;
+    if (!SessionStart(session, File, Card, cardFailed, error)) {
+        if (cardFailed)
+            std::fprintf(stderr,
+                         "dsmplay: the %s does not start: no sound output (%s); pick another "
+                         "card with setuppi (--config) or --card\n",
+                         CardName(Card.CardID),
+                         speaker.AudioError.empty() ? "the card did not start"
+                                                    : speaker.AudioError.c_str());
+        else
+            std::fprintf(stderr, "dsmplay: %s: %s\n", File.Name.c_str(), error.c_str());
+        return PlayEnd::Failed;
     }
-    DSMCard card = Card;
-    if (rendering && (card.CardID == 0 || card.CardID > 5)) {
-        std::fprintf(stderr, "dsmplay: --wav needs a sound card that plays (1 to 5)\n");
-        return 1;
-    }
-    if (DSMInit(&card) != 0) {
-        std::fprintf(stderr, "dsmplay: the %s does not start: %s\n", CardName(card.CardID),
-                     rendering ? "it cannot open its output"
-                               : "there is no sound output on this machine");
-        return 1;
-    }
-    DSM* module = DSMLoad(o.File.c_str(), 0);
-    if (module == nullptr) {
-        std::fprintf(stderr, "dsmplay: %s: %s (status %d)\n", o.File.c_str(),
-                     DSMStatusText(DSMStatus), DSMStatus);
-        DSMDone();
-        return 1;
-    }
-    DSMSetupVoices(module->Song.NumChannels, module->Song.MasterVolume);
-
-    const double seconds = o.Seconds >= 0 ? o.Seconds : rendering ? LongestRender : -1;
-    if (rendering) {
-        render.Limited = true;
-        render.Seconds = seconds;
-    }
-    const Ticks limit = seconds >= 0 ? static_cast<Ticks>(seconds * PitHz) : ~Ticks{0};
-
-    std::signal(SIGINT, OnInterrupt);
-    std::signal(SIGTERM, OnInterrupt);
-    const bool status = isatty(STDERR_FILENO) == 1;
-    PollTimer poll;
-    poll.Start = PcNow();
-    poll.Id = PcSchedule(poll.Start, PollEvent, &poll);
-    DSMPlayMusic(module);
-    const Ticks start = PcNow();
-    SongWatch watch;
-    Ticks shown = 0;
-    const Ticks every = rendering ? PitHz : PitHz / 10;
-    while (!Interrupted && !PcQuitRequested()) {
-        PcIdle();
-        const DSMMusicInfo& info = *DSMGetMusicInfo();
-        const Ticks elapsed = PcNow() - start;
-        if (rendering ? render.Done : (!o.Loop && SongWrapped(watch, info)) || elapsed >= limit)
+    const bool status = !o.Quiet && isatty(STDERR_FILENO) == 1;
+    KeysHold();
+    CatchStopSignals();
+    const std::string total = o.Loop && o.Seconds < 0 ? "loop" : ClockText(length);
+    const double songMs = Map.End == SongEnd::StartsOver ? Map.Ms : -1;
+    double base = 0; // the song position in ms at PC time from
+    Ticks from = session.Start;
+    double played = 0; // ms played, seeks and pauses aside, for --seconds with --loop
+    Ticks playedFrom = session.Start;
+    bool paused = false;
+    PlayEnd end = PlayEnd::Done;
+    auto last = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+    for (;;) {
+        if (StopSignal() != 0 || PcQuitRequested())
             break;
-        if (status && elapsed >= shown) {
-            ShowStatus(rendering ? "rendering" : "playing", info, elapsed);
-            shown = elapsed + every;
+        const Key key = KeysRead();
+        double position = base + PcMilliseconds(PcNow() - from);
+        if (key == Key::Quit) {
+            end = PlayEnd::Quit;
+            break;
         }
+        if (key == Key::Pause) {
+            paused = !paused;
+            PcSetPaused(paused);
+            if (speaker.Out != nullptr)
+                SetPaused(*speaker.Out, paused);
+        }
+        if (key == Key::Louder || key == Key::Softer) {
+            percent = std::max(0, std::min(200, percent + (key == Key::Louder ? 10 : -10)));
+            if (speaker.Out != nullptr)
+                speaker.Out->Percent = percent;
+        }
+        if ((key == Key::Previous || key == Key::Next) && !Map.Marks.empty()) {
+            std::size_t at = MarkAt(Map, position);
+            if (key == Key::Previous && at > 0)
+                --at;
+            else if (key == Key::Next)
+                ++at;
+            if (at >= Map.Marks.size())
+                break; // past the last pattern: the song is over
+            Seek(Map.Marks[at]);
+            played += PcMilliseconds(PcNow() - playedFrom);
+            playedFrom = PcNow();
+            base = Map.Marks[at].Ms;
+            from = PcNow();
+            position = base;
+        }
+        if (o.Loop && songMs > 0 && position >= songMs) {
+            base -= songMs;
+            position -= songMs;
+        }
+        played += PcMilliseconds(PcNow() - playedFrom);
+        playedFrom = PcNow();
+        const bool over = o.Loop ? (length >= 0 && played >= length) : position >= length;
+        if (over)
+            break;
+        const auto now = std::chrono::steady_clock::now();
+        if (status && (key != Key::None || now - last >= std::chrono::milliseconds(100))) {
+            ShowStatus(File.Name == "-" ? "(standard input)" : File.Name, *DSMGetMusicInfo(),
+                       position, total, percent, paused);
+            last = now;
+        }
+        if (paused)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        else
+            PcIdle();
     }
+    PcSetPaused(false);
     if (status)
-        std::fprintf(stderr, "\n");
-    DSMStopMusic();
-    PcCancel(poll.Id);
-    DSMDone();
-    DSMFree(module);
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
-    if (rendering) {
-        if (!render.Opened) {
-            std::fprintf(stderr, "dsmplay: %s: %s\n", o.Wav.c_str(),
-                         render.Error.empty() ? "no sound was made" : render.Error.c_str());
-            return 1;
-        }
-        if (!WavClose(render.Wav, render.Error)) {
-            std::fprintf(stderr, "dsmplay: %s: %s\n", o.Wav.c_str(), render.Error.c_str());
-            return 1;
-        }
-    }
-    return 0;
+        std::fprintf(stderr, "\r\x1b[K");
+    SessionStop(session);
+    KeysRelease();
+    Signal = StopSignal();
+    if (limited && end == PlayEnd::Done && Signal == 0)
+        std::fprintf(stderr,
+                     "dsmplay: %s: the song never comes back to its start; stopped after %s "
+                     "(choose a length with --seconds)\n",
+                     File.Name.c_str(), ClockText(length).c_str());
+    return Signal != 0 ? PlayEnd::Quit : end;
 }

@@ -27,18 +27,11 @@ struct Clock {
     }
 };
 
-void WriteRow(std::FILE* Out, double Ms, const DSMTickReport& Row, const DSMMusicInfo& Info) {
-    // Rounded half up to whole microseconds, so that exact halves print the same everywhere.
-    const auto Us = static_cast<std::int64_t>(std::floor(Ms * 1000.0 + 0.5));
-    std::fprintf(Out, "%" PRId64 ".%03d %d %d %d %d %d\n", Us / 1000, static_cast<int>(Us % 1000),
-                 Row.OrderPosition, Row.PatternNumber, Row.PatternRow, Info.Tempo, Info.BPM);
-}
-
 } // namespace
 
-void WriteTimeline(DSM* Module, double Seconds, std::FILE* Out) {
+SongEnd WalkSong(DSM* Module, double Seconds, const RowVisitor& Visit) {
     if (Module == nullptr || DSMPlayMusic(Module) != 0)
-        return;
+        return SongEnd::NoRows;
     const DSMMusicInfo& Info = *DSMGetMusicInfo();
     const bool Timed = Seconds >= 0;
     const double EndMs = Seconds * 1000.0;
@@ -48,20 +41,31 @@ void WriteTimeline(DSM* Module, double Seconds, std::FILE* Out) {
     Clock Time;
     Time.BPM = Info.BPM;
     bool First = true;
+    SongEnd End = SongEnd::NoRows;
     for (std::uint64_t Tick = 0;; ++Tick) {
         const double Ms = Time.At(Tick);
-        if (Timed && Ms >= EndMs)
+        if (Timed && Ms >= EndMs) {
+            End = SongEnd::TimeUp;
             break;
+        }
         DSMPlayerTick();
         const DSMTickReport& Row = DSMLastTick();
-        if (!Timed && Row.Stalled)
+        if (!Timed && Row.Stalled) {
+            End = First ? SongEnd::NoRows : SongEnd::Repeats;
             break;
+        }
         if (Row.RowRead) {
-            WriteRow(Out, Ms, Row, Info);
+            Visit(Ms, Row, Info);
             if (!Timed && Row.NewPattern) {
                 const std::size_t Key = Row.OrderPosition * 64u + (Row.PatternRow & 63u);
-                if (!First && (Row.OrderPosition == 0 || Entered[Key]))
+                if (!First && Row.OrderPosition == 0) {
+                    End = SongEnd::StartsOver;
                     break;
+                }
+                if (!First && Entered[Key]) {
+                    End = SongEnd::Repeats;
+                    break;
+                }
                 Entered[Key] = true;
             }
             First = false;
@@ -70,4 +74,16 @@ void WriteTimeline(DSM* Module, double Seconds, std::FILE* Out) {
             Time.SetBPM(Tick, Info.BPM);
     }
     DSMStopMusic();
+    return End;
+}
+
+bool WriteTimeline(DSM* Module, double Seconds, std::FILE* Out) {
+    WalkSong(Module, Seconds, [&](double Ms, const DSMTickReport& Row, const DSMMusicInfo& Info) {
+        // Rounded half up to whole microseconds, so that exact halves print the same everywhere.
+        const auto Us = static_cast<std::int64_t>(std::floor(Ms * 1000.0 + 0.5));
+        std::fprintf(Out, "%" PRId64 ".%03d %d %d %d %d %d\n", Us / 1000,
+                     static_cast<int>(Us % 1000), Row.OrderPosition, Row.PatternNumber,
+                     Row.PatternRow, Info.Tempo, Info.BPM);
+    });
+    return std::ferror(Out) == 0;
 }

@@ -2,8 +2,11 @@
 #pragma once
 
 #include "music/dsm.h"
+#include "music/player.h"
+#include "music/player_trace.h"
 
 #include <cstdio>
+#include <functional>
 
 // Plays Module silently from its first row, ticking the player directly, and writes one line
 // per row played to Out: "time_ms order pattern row tempo bpm". time_ms is the start of the
@@ -14,5 +17,19 @@
 // line), or until it would only repeat rows already seen without ever getting there; a song
 // without a playable order entry has no rows. With Seconds 0 or more it writes every row that
 // starts before that time.
-// Starts and stops the music: nothing else may be playing.
-void WriteTimeline(DSM* Module, double Seconds, std::FILE* Out);
+// Starts and stops the music: nothing else may be playing. False when a write to Out failed.
+bool WriteTimeline(DSM* Module, double Seconds, std::FILE* Out);
+
+// How a silent walk through the song ended.
+enum class SongEnd {
+    StartsOver, // the last row visited is the start over at position 0: the song's end
+    Repeats,    // it would only repeat rows already played, never coming back to position 0
+    NoRows,     // no order entry can be played
+    TimeUp,     // the time given ran out first
+};
+
+// The walk behind WriteTimeline: Visit gets each row's start time in ms, where it was read and
+// the state it plays with.
+using RowVisitor =
+    std::function<void(double Ms, const DSMTickReport& Row, const DSMMusicInfo& Info)>;
+SongEnd WalkSong(DSM* Module, double Seconds, const RowVisitor& Visit);

@@ -1,8 +1,10 @@
-#include "host/keys_stdin.h"
+#include "host/virtual/keys_stdin.h"
 
+#include "host/virtual/stop_signals.h"
 #include "pc/bios_keys.h"
 
 #include <cerrno>
+#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -30,19 +32,39 @@ class StdinKeysHost final : public Host {
             Pending = -1;
             return b;
         }
-        if (Ended) {
-            return -1;
-        }
         unsigned char b = 0;
-        ssize_t n = 0;
-        do {
-            n = read(Fd, &b, 1);
-        } while (n < 0 && errno == EINTR);
-        if (n != 1) {
+        if (Ended || !ReadByte(b)) {
             Ended = true;
             return -1;
         }
         return b;
+    }
+
+    // Waits for a byte of the input or a stop signal; false when the input ends or fails, or
+    // a stop signal came.
+    bool ReadByte(unsigned char& b) const {
+        for (;;) {
+            if (StopSignal() != 0) {
+                return false;
+            }
+            pollfd ready[2] = {{Fd, POLLIN, 0}, {StopSignalFd(), POLLIN, 0}};
+            if (poll(ready, 2, -1) < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                return false;
+            }
+            if (ready[0].revents == 0) {
+                continue;
+            }
+            const ssize_t n = read(Fd, &b, 1);
+            if (n == 1) {
+                return true;
+            }
+            if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+                return false;
+            }
+        }
     }
 
     static word ArrowKey(int final) {
@@ -62,6 +84,9 @@ class StdinKeysHost final : public Host {
 
     word NextKey() {
         for (;;) {
+            if (StopSignal() != 0) {
+                return BiosKeyEsc;
+            }
             int b = NextByte();
             if (b < 0) {
                 return BiosKeyEsc;

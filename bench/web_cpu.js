@@ -1,0 +1,106 @@
+// bench/web_cpu.js: CPU used while the sprite scene plays, in the page in headless chromium
+// (every process of the browser) and in the native window (under Xvfb, sound to SDL's dummy
+// device), both measured over the same seconds of the scene. Run by bench/web_cpu.sh.
+//   node web_cpu.js SITE_DIR NATIVE_BIN_DIR DATA_DIR [SECONDS]
+'use strict';
+const { spawn } = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const puppeteer = require(path.join(__dirname, '../tests/web/node_modules/puppeteer-core'));
+
+const [site, bin, dataDir] = process.argv.slice(2, 5).map((p) => path.resolve(p));
+const seconds = Number(process.argv[5] || 20);
+const tick = 100; // clock ticks a second in /proc/PID/stat (USER_HZ)
+
+// CPU seconds used so far by pid and all its descendants.
+function treeCpu(root) {
+  const children = new Map();
+  const cpu = new Map();
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      const parent = Number(fields[1]);
+      if (!children.has(parent)) children.set(parent, []);
+      children.get(parent).push(Number(entry));
+      cpu.set(Number(entry), (Number(fields[11]) + Number(fields[12])) / tick);
+    } catch {
+      // the process has ended meanwhile
+    }
+  }
+  let total = 0;
+  const todo = [root];
+  while (todo.length) {
+    const pid = todo.pop();
+    total += cpu.get(pid) || 0;
+    todo.push(...(children.get(pid) || []));
+  }
+  return total;
+}
+
+function waitFor(check, what) {
+  return new Promise((resolve, reject) => {
+    const started = Date.now();
+    const look = () => {
+      if (check()) resolve();
+      else if (Date.now() - started > 300000) reject(new Error('no ' + what));
+      else setTimeout(look, 50);
+    };
+    look();
+  });
+}
+
+async function main() {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'web-cpu-'));
+  for (const name of fs.readdirSync(dataDir).filter((n) => n.endsWith('.tav'))) {
+    fs.copyFileSync(path.join(dataDir, name), path.join(work, name));
+  }
+  fs.writeFileSync(path.join(work, 'SOUND.CFG'), Buffer.from([1, 0, 0x20, 2, 7, 1, 0x80, 0x3e]));
+
+  const display = ':' + (500 + Math.floor(Math.random() * 400));
+  const xvfb = spawn('Xvfb', [display, '-screen', '0', '1280x1024x24'], { stdio: 'ignore' });
+  const server = spawn(process.execPath, [path.join(__dirname, '../scripts/serve-web.js'), site, '0'],
+    { stdio: ['ignore', 'pipe', 'inherit'] });
+  const address = await new Promise((resolve) => server.stdout.once('data', (d) => resolve(d.toString().trim())));
+  await new Promise((r) => setTimeout(r, 1000));
+
+  const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true, args: ['--no-sandbox', '--disable-gpu', '--disable-audio-output', '--mute-audio'] });
+  const page = await browser.newPage();
+  let webScene5 = false;
+  page.on('console', (m) => { if (m.text().startsWith('scene 5 ')) webScene5 = true; });
+  await page.setViewport({ width: 960, height: 780 });
+  await page.goto(address);
+  await page.waitForFunction(() => !document.getElementById('start').disabled);
+
+  let nativeScene5 = false;
+  const native = spawn(path.join(bin, 'demo'), ['--trace'], { cwd: work,
+    env: { ...process.env, DISPLAY: display, SDL_AUDIODRIVER: 'dummy' }, stdio: ['ignore', 'ignore', 'pipe'] });
+  native.stderr.on('data', (d) => { if (d.toString().includes('scene 5 ')) nativeScene5 = true; });
+  await page.click('#start');
+  console.log('waiting for the sprite scene (about 154 s)...');
+  await waitFor(() => webScene5 && nativeScene5, 'sprite scene');
+  await new Promise((r) => setTimeout(r, 2000));
+
+  const browserPid = browser.process().pid;
+  const before = { web: treeCpu(browserPid), native: treeCpu(native.pid), at: Date.now() };
+  await new Promise((r) => setTimeout(r, seconds * 1000));
+  const wall = (Date.now() - before.at) / 1000;
+  const web = (treeCpu(browserPid) - before.web) / wall;
+  const nat = (treeCpu(native.pid) - before.native) / wall;
+  console.log(`sprite scene, ${wall.toFixed(1)} s: browser ${(100 * web).toFixed(1)}% of one core, ` +
+    `native window ${(100 * nat).toFixed(1)}%: ${(web / nat).toFixed(2)}x`);
+
+  native.kill('SIGINT');
+  await browser.close();
+  server.kill();
+  xvfb.kill();
+  fs.rmSync(work, { recursive: true, force: true });
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});

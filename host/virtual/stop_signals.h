@@ -1,0 +1,15 @@
+// The signals that end a program from a terminal or a script: INT, TERM, HUP and QUIT.
+// Caught, each is noted instead of ending the process at once, so that the program can give
+// the terminal back and finish what must not be left halfway before it ends.
+#pragma once
+
+// Catches the four signals, except those that were ignored when the program started (as
+// under nohup). A signal interrupts a blocking read or wait rather than restarting it.
+void CatchStopSignals();
+
+// The number of the first stop signal caught so far, or 0.
+int StopSignal();
+
+// A descriptor that becomes readable once a stop signal has been caught, for poll; -1 when
+// the signals are not caught.
+int StopSignalFd();

@@ -1,0 +1,29 @@
+// The calls a program makes into its page (host/web/page.h). The page object is handed to
+// each instance of the module as Module.page by page.js.
+mergeInto(LibraryManager.library, {
+  WebPageWantsPicture: function () {
+    return Module['page'].wantsPicture();
+  },
+  WebPageShowFrame: function (rgba) {
+    Module['page'].showFrame(HEAPU8.subarray(rgba, rgba + 320 * 200 * 4));
+  },
+  WebPageShowText: function (characters, attributes) {
+    Module['page'].showText(HEAPU32.subarray(characters >> 2, (characters >> 2) + 80 * 25),
+                            HEAPU8.subarray(attributes, attributes + 80 * 25));
+  },
+  WebPagePollKey: function () {
+    return Module['page'].pollKey();
+  },
+  WebPageAudioOpen: function (rate, channels, bits) {
+    return Module['page'].audioOpen(rate, channels, bits);
+  },
+  WebPageAudioWrite: function (output, frames, count) {
+    Module['page'].audioWrite(output, HEAPU8, frames, count);
+  },
+  WebPageAudioPlayed: function (output) {
+    return Module['page'].audioPlayed(output);
+  },
+  WebPageAudioClose: function (output) {
+    Module['page'].audioClose(output);
+  },
+});

@@ -1,0 +1,61 @@
+// The programs in a browser page. The page makes a fresh instance of the module for every run,
+// as DOS loaded a program afresh, with the current folder holding SOUND.CFG (kept in the
+// browser's storage) and, for the demo, its data; then it calls WebRun.
+#include "common/dsmcard.h"
+#include "demo/demo.h"
+#include "host/web/web_host.h"
+#include "pc/pc.h"
+#include "setuppi/setup.h"
+
+#include <emscripten.h>
+
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+std::unique_ptr<WebHost> TheHost;
+
+enum Program { Demo = 0, Setup = 1 };
+
+// The scene trace goes to the page's console. A visitor who never ran the setup program gets
+// its defaults, as its menus stand before any key: the record is not kept.
+int RunDemoInPage() {
+    if (access(SoundCfgName, F_OK) != 0 && !WriteSoundCfg(SoundCfgName, BuildSoundCard()))
+        std::fprintf(stderr, "demo: cannot write the default %s\n", SoundCfgName);
+    DemoHooks hooks;
+    hooks.Trace = stderr;
+    return RunDemo(hooks);
+}
+
+int RunSetupInPage() {
+    const SetupOutcome outcome = RunSetup();
+    std::fputs(SetupMessage(outcome), stdout);
+    std::fflush(stdout);
+    return 0;
+}
+
+} // namespace
+
+// Runs one program to its end and returns its exit status. virtualTime runs it on the
+// virtual clock, as fast as the machine allows and silent; the picture still shows.
+extern "C" EMSCRIPTEN_KEEPALIVE int WebRun(int program, int virtualTime) {
+    TheHost = std::make_unique<WebHost>(virtualTime != 0 ? TimeMode::Virtual : TimeMode::Real);
+    PcPowerOn(*TheHost);
+    int status = 2;
+    if (program == Demo)
+        status = RunDemoInPage();
+    else if (program == Setup)
+        status = RunSetupInPage();
+    WebPresent(*TheHost, true); // what the program left on the screen
+    return status;
+}
+
+// One byte of the program's standard output, as the page's output device receives it.
+extern "C" EMSCRIPTEN_KEEPALIVE void WebConsoleByte(int c) {
+    if (TheHost) {
+        const byte b = static_cast<byte>(c);
+        WebConsoleWrite(*TheHost, &b, 1);
+    }
+}

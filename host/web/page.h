@@ -1,0 +1,25 @@
+// What the page (library_page.js) offers a program running in it: the picture, the keys and
+// the sound. Pointers are into the program's memory and are read during the call only.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+// True when the page has shown a frame of its own since the last picture it was given.
+bool WebPageWantsPicture();
+// Shows a 320 x 200 picture, 4 bytes a pixel (red, green, blue, 255).
+void WebPageShowFrame(const std::uint8_t* rgba);
+// Shows the 80 x 25 text screen: each cell's character as a Unicode code point and its
+// colour attribute (background x 16 + foreground).
+void WebPageShowText(const std::uint32_t* characters, const std::uint8_t* attributes);
+// The next key pressed in the page: a BIOS key code, 0x10000 + the character for a key that
+// types one, or -1 when there is none.
+int WebPagePollKey();
+// Opens a sound output at the card's rate and format; -1 when the page cannot play sound.
+int WebPageAudioOpen(int rate, int channels, int bits);
+// Queues frames behind those written before, at the card's rate, on the page's audio clock.
+void WebPageAudioWrite(int output, const void* frames, int count);
+// Sample frames the audio clock has passed since the output opened.
+double WebPageAudioPlayed(int output);
+void WebPageAudioClose(int output);
+}

@@ -1,0 +1,125 @@
+#include "host/web/web_host.h"
+
+#include "host/audio.h"
+#include "host/display_rgb.h"
+#include "host/terminal_cp437.h"
+#include "host/web/page.h"
+#include "pc/bios_keys.h"
+
+#include <emscripten.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr int TextCells = ConsoleColumns * ConsoleRows;
+// A program that never waits (virtual time, or a machine too slow for real time) still lets
+// the page draw and take keys this often.
+constexpr double TurnEveryMs = 40;
+
+// The display's state as it affects the picture: the mode, then the frame and the DAC, or
+// the text cells.
+void Snapshot(std::vector<std::uint8_t>& out) {
+    const byte mode = BiosVideoMode();
+    if (mode == 0x13) {
+        const std::size_t frame = std::size_t{DisplayWidth} * DisplayHeight;
+        out.resize(1 + frame + 768);
+        std::memcpy(out.data() + 1, MK_FP(0xA000, 0), frame);
+        std::memcpy(out.data() + 1 + frame, PcDac(), 768);
+    } else {
+        out.resize(1 + TextCells * 2);
+        std::memcpy(out.data() + 1, MK_FP(0xB800, 0), TextCells * 2);
+    }
+    out[0] = mode;
+}
+
+// The frame through the DAC, 4 bytes a pixel; each colour is worked out once, as the display
+// shows it (6 bits widened to 8, as in every other picture the hosts make).
+void ShowFrame() {
+    static std::vector<std::uint32_t> rgba(std::size_t{DisplayWidth} * DisplayHeight);
+    std::uint32_t colours[256];
+    const byte* dac = PcDac();
+    for (int i = 0; i < 256; i++) {
+        std::uint32_t c = 0xFF000000u; // little-endian: red, green, blue, then opaque
+        for (int k = 0; k < 3; k++)
+            c |= static_cast<std::uint32_t>((dac[3 * i + k] & 63) * 255 / 63) << (8 * k);
+        colours[i] = c;
+    }
+    const byte* frame = MK_FP(0xA000, 0);
+    for (std::size_t i = 0; i < rgba.size(); i++)
+        rgba[i] = colours[frame[i]];
+    WebPageShowFrame(reinterpret_cast<const std::uint8_t*>(rgba.data()));
+}
+
+void ShowText() {
+    static std::uint32_t characters[TextCells];
+    static std::uint8_t attributes[TextCells];
+    const byte* cells = MK_FP(0xB800, 0);
+    for (int i = 0; i < TextCells; i++) {
+        characters[i] = Cp437ToUnicode(cells[2 * i]);
+        attributes[i] = cells[2 * i + 1];
+    }
+    WebPageShowText(characters, attributes);
+}
+
+} // namespace
+
+WebHost::WebHost(TimeMode time) : Time(time), LastTurn(emscripten_get_now()) {}
+
+void WebPresent(WebHost& host, bool now) {
+    // The page shows a new picture once per frame of its own; a change waits for the next.
+    if (!now && !WebPageWantsPicture())
+        return;
+    static std::vector<std::uint8_t> state;
+    Snapshot(state);
+    if (state == host.Shown)
+        return;
+    host.Shown.swap(state);
+    if (BiosVideoMode() == 0x13)
+        ShowFrame();
+    else
+        ShowText();
+}
+
+void WebHost::Retrace() {
+    WebPresent(*this, false);
+    if (emscripten_get_now() - LastTurn >= TurnEveryMs) {
+        emscripten_sleep(0);
+        LastTurn = emscripten_get_now();
+    }
+}
+
+void WebHost::ModeChanged(byte) {
+    Cursor = ConsoleCursor{}; // setting a mode puts the cursor at the top left
+}
+
+bool WebHost::PollKey(word& key) {
+    const int k = WebPagePollKey();
+    if (k < 0)
+        return false;
+    key = (k & 0x10000) != 0 ? BiosKeyForAscii(static_cast<byte>(k)) : static_cast<word>(k);
+    return true;
+}
+
+std::unique_ptr<AudioOut> WebHost::OpenAudio(const AudioFormat& format) {
+    if (Time == TimeMode::Virtual)
+        return OpenVirtualAudio(format, nullptr); // faster than real time: nothing to hear
+    return OpenPageAudio(format);
+}
+
+void WebHost::SleepUntil(std::chrono::steady_clock::time_point until) {
+    for (;;) {
+        const auto left = until - std::chrono::steady_clock::now();
+        if (left.count() <= 0)
+            return;
+        const double ms = std::chrono::duration<double, std::milli>(left).count();
+        emscripten_sleep(static_cast<unsigned>(std::ceil(ms)));
+        LastTurn = emscripten_get_now();
+    }
+}
+
+void WebConsoleWrite(WebHost& host, const byte* bytes, std::size_t count) {
+    if (BiosVideoMode() == 0x03)
+        ConsoleWrite(host.Cursor, bytes, count);
+}

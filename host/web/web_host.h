@@ -1,0 +1,37 @@
+// The browser page as the PC's host: the display drawn into the page's canvas (the 320 x 200
+// picture through the DAC, or the text screen), keys from the page, the sound cards through
+// Web Audio with their play position on the audio clock. Every wait hands control back to the
+// browser, so the page stays responsive and an idle program costs no CPU.
+#pragma once
+
+#include "host/text_console.h"
+#include "pc/host.h"
+
+#include <cstdint>
+#include <vector>
+
+struct WebHost : Host {
+    TimeMode Time = TimeMode::Real;
+    double LastTurn = 0;             // ms on the page's clock when the browser last had its turn
+    std::vector<std::uint8_t> Shown; // the display's state last drawn
+    ConsoleCursor Cursor;            // where standard output goes on the text screen
+
+    explicit WebHost(TimeMode time);
+
+    TimeMode Mode() const override { return Time; }
+    void Retrace() override;
+    void ModeChanged(byte mode) override;
+    bool PollKey(word& key) override;
+    std::unique_ptr<AudioOut> OpenAudio(const AudioFormat& format) override;
+    void SleepUntil(std::chrono::steady_clock::time_point until) override;
+};
+
+// Draws the display in the page unless the page shows it already. Unless now is set, a change
+// waits until the page has shown a frame of its own since the last picture.
+void WebPresent(WebHost& host, bool now);
+
+// The program wrote bytes to standard output: in the text mode they go onto the screen.
+void WebConsoleWrite(WebHost& host, const byte* bytes, std::size_t count);
+
+// Sound through the page's Web Audio graph; nullptr when the page has no sound.
+std::unique_ptr<AudioOut> OpenPageAudio(const AudioFormat& format);

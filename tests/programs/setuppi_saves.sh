@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# setuppi saving over a SOUND.CFG the user already has, with keys piped in: a file its owner
+# made read-only stays byte for byte, a saved file keeps the old one's mode, and a link stays a
+# link to the file it names.
+set -euo pipefail
+
+SETUPPI="${BIN_DIR:?BIN_DIR is not set}/setuppi"
+[ -x "$SETUPPI" ] || { echo "no setuppi at $SETUPPI"; exit 1; }
+
+export LC_ALL=C.UTF-8
+WORK="$(mktemp -d)"
+trap 'chmod -R u+w "$WORK"; rm -rf "$WORK"' EXIT
+
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+hexbytes() { od -An -tx1 -v "$1" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }
+
+OLD="05 00 40 02 0b 03 44 ac"
+DEFAULTS="01 00 20 02 07 01 80 3e"
+SAVED="Setuppi Savetetu."
+REFUSED="Vittu On Paska Kovalevy Sulla"
+
+# Saves the defaults (Down, Enter) in a folder; checks the message and the exit status.
+save_defaults() { # folder, message, status
+    local dir="$1" out rc=0
+    out="$(cd "$dir" && printf '\e[B\r' | timeout 20 "$SETUPPI")" || rc=$?
+    [ "$out" = "$2" ] || fail "$dir: message '$out', not '$2'"
+    [ "$rc" -eq "$3" ] || fail "$dir: exit status $rc, not $3"
+}
+
+# The folder holds exactly these names (hidden ones included): no temporary left behind.
+only() { # folder, names...
+    local dir="$1"
+    shift
+    [ "$(cd "$dir" && ls -A | tr '\n' ' ')" = "$* " ] || fail "$dir holds: $(ls -A "$dir")"
+}
+
+old_cfg() { # path, mode
+    printf '\x05\x00\x40\x02\x0b\x03\x44\xac' >"$1"
+    chmod "$2" "$1"
+}
+
+# A read-only SOUND.CFG: refused, kept byte for byte with its mode.
+d="$WORK/readonly"
+mkdir "$d"
+old_cfg "$d/SOUND.CFG" 444
+save_defaults "$d" "$REFUSED" 1
+[ "$(hexbytes "$d/SOUND.CFG")" = "$OLD" ] || fail "read-only file changed"
+[ "$(stat -c %a "$d/SOUND.CFG")" = 444 ] || fail "read-only file's mode changed"
+only "$d" SOUND.CFG
+
+# A private SOUND.CFG (600) stays private once saved.
+d="$WORK/private"
+mkdir "$d"
+old_cfg "$d/SOUND.CFG" 600
+(umask 022 && save_defaults "$d" "$SAVED" 0)
+[ "$(hexbytes "$d/SOUND.CFG")" = "$DEFAULTS" ] || fail "private file: bytes"
+[ "$(stat -c %a "$d/SOUND.CFG")" = 600 ] || fail "private file's mode: $(stat -c %a "$d/SOUND.CFG")"
+only "$d" SOUND.CFG
+
+# A SOUND.CFG that is a link to a file in another folder: the file there is updated (its mode
+# kept, no temporary left beside it) and the link stays.
+d="$WORK/linked"
+mkdir -p "$d/run" "$d/keep"
+old_cfg "$d/keep/sound.cfg" 640
+ln -s ../keep/sound.cfg "$d/run/SOUND.CFG"
+save_defaults "$d/run" "$SAVED" 0
+[ "$(readlink "$d/run/SOUND.CFG")" = "../keep/sound.cfg" ] || fail "the link was replaced"
+[ "$(hexbytes "$d/keep/sound.cfg")" = "$DEFAULTS" ] || fail "linked file: bytes"
+[ "$(stat -c %a "$d/keep/sound.cfg")" = 640 ] || fail "linked file's mode"
+only "$d/run" SOUND.CFG
+only "$d/keep" sound.cfg
+
+echo "setuppi saves: all checks passed"

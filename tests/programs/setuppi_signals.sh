@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# Signals that end setuppi, with keys piped in and in a real terminal (tmux): the terminal is
+# given back as it was, no temporary file is left, SOUND.CFG is whole, and the exit status is
+# 128 + the signal's number.
+set -euo pipefail
+set -m # background jobs keep SIGINT and SIGQUIT, as a person's would
+
+SETUPPI="${BIN_DIR:?BIN_DIR is not set}/setuppi"
+PRELOAD="$BIN_DIR/raise_in_fsync.so"
+[ -x "$SETUPPI" ] || { echo "no setuppi at $SETUPPI"; exit 1; }
+
+export LC_ALL=C.UTF-8
+WORK="$(mktemp -d)"
+SOCKET="setuppi-signals-$$"
+cleanup() {
+    if command -v tmux >/dev/null 2>&1; then
+        tmux -L "$SOCKET" kill-server >/dev/null 2>&1 || true
+    fi
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+hexbytes() { od -An -tx1 -v "$1" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }
+only() { # folder, names...
+    local dir="$1"
+    shift
+    [ "$(cd "$dir" && ls -A | tr '\n' ' ')" = "$* " ] || fail "$dir holds: $(ls -A "$dir")"
+}
+
+DEFAULTS="01 00 20 02 07 01 80 3e"
+declare -A NUMBER=([INT]=2 [QUIT]=3 [HUP]=1 [TERM]=15)
+
+# ---- keys piped in --------------------------------------------------------------------------
+# Waiting for a key in a sub-menu: the run ends as an abort would, with 128 + the signal.
+for sig in INT TERM HUP QUIT; do
+    d="$WORK/wait-$sig"
+    mkdir "$d"
+    mkfifo "$d/keys"
+    (cd "$d" && exec "$SETUPPI" <keys >out 2>err) &
+    pid=$!
+    exec 3>"$d/keys"
+    printf '\r' >&3 # into the card menu
+    sleep 0.3
+    kill -"$sig" "$pid"
+    rc=0
+    wait "$pid" || rc=$?
+    exec 3>&-
+    rm "$d/keys"
+    [ "$rc" -eq $((128 + NUMBER[$sig])) ] || fail "piped, SIG$sig: status $rc"
+    [ "$(cat "$d/out")" = "teit Abortitn." ] || fail "piped, SIG$sig: said '$(cat "$d/out")'"
+    only "$d" err out
+done
+
+# In the middle of a save: the save is finished first, so SOUND.CFG is whole and nothing
+# else is left; the message tells the file was saved and the status tells the signal.
+for sig in INT TERM HUP QUIT; do
+    d="$WORK/save-$sig"
+    mkdir "$d"
+    rc=0
+    out="$(cd "$d" && printf '\e[B\r' |
+        RAISE_IN_FSYNC="${NUMBER[$sig]}" LD_PRELOAD="$PRELOAD" ASAN_OPTIONS=verify_asan_link_order=0 \
+            "$SETUPPI" 2>/dev/null)" || rc=$?
+    [ "$rc" -eq $((128 + NUMBER[$sig])) ] || fail "save, SIG$sig: status $rc"
+    [ "$out" = "Setuppi Savetetu." ] || fail "save, SIG$sig: said '$out'"
+    [ "$(hexbytes "$d/SOUND.CFG")" = "$DEFAULTS" ] || fail "save, SIG$sig: SOUND.CFG"
+    only "$d" SOUND.CFG
+done
+
+# ---- a real terminal ------------------------------------------------------------------------
+if ! command -v tmux >/dev/null 2>&1; then
+    echo "SKIP: tmux is not installed; the terminal part was not run"
+    exit 0
+fi
+
+T() { tmux -u -L "$SOCKET" "$@"; }
+screen_of() { T capture-pane -p -t "$1"; }
+wait_for() { # session, text: up to ten seconds
+    local i
+    for i in $(seq 1 100); do
+        screen_of "$1" | grep -qF -- "$2" && return 0
+        sleep 0.1
+    done
+    screen_of "$1" || true
+    fail "'$2' did not appear in $1"
+}
+
+# One session stays for the whole test, so that the server never ends between two others.
+T new-session -d -s keep "sleep 600"
+
+# Ctrl+C and Ctrl+\ typed, TERM and HUP sent, while a sub-menu waits: the terminal's modes are
+# as before, the alternate screen is left, the abort message stands at the top.
+for sig in INT QUIT TERM HUP; do
+    d="$WORK/term-$sig"
+    mkdir "$d"
+    T new-session -d -s "$sig" -x 80 -y 25 \
+        "cd '$d' && stty -g >before && '$SETUPPI' 2>err; echo EXIT=\$?; stty -g >after; sleep 600"
+    wait_for "$sig" "PääValiko"
+    T send-keys -t "$sig" Enter
+    wait_for "$sig" "Valitse Kortsusi"
+    case "$sig" in
+    INT) T send-keys -t "$sig" C-c ;;
+    QUIT) T send-keys -t "$sig" 'C-\' ;;
+    *) kill -"$sig" "$(pgrep -P "$(T display -p -t "$sig" '#{pane_pid}')" setuppi)" ;;
+    esac
+    wait_for "$sig" "EXIT=$((128 + NUMBER[$sig]))"
+    [ "$(screen_of "$sig" | head -1)" = "teit Abortitn." ] || fail "SIG$sig: $(screen_of "$sig")"
+    [ "$(T display -p -t "$sig" '#{alternate_on}')" = 0 ] || fail "SIG$sig: alternate screen"
+    for i in $(seq 1 50); do [ -s "$d/after" ] && break; sleep 0.1; done
+    cmp -s "$d/before" "$d/after" || fail "SIG$sig: terminal modes $(cat "$d/before") became $(cat "$d/after")"
+    grep -q "signal ${NUMBER[$sig]}" "$d/err" || fail "SIG$sig: $(cat "$d/err")"
+    only "$d" after before err
+done
+
+echo "setuppi signals: all checks passed"

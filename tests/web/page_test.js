@@ -1,0 +1,264 @@
+// The page tried in headless chromium, as a visitor would: start the demo and compare what it
+// shows and when with the native build, listen to its sound, choose the Gravis Ultrasound in
+// setup and see a reload use it. Run by run.sh, which gives the paths:
+//   node page_test.js SITE_DIR NATIVE_BIN_DIR DATA_DIR OUT_DIR
+'use strict';
+const assert = require('assert');
+const { execFileSync, spawn } = require('child_process');
+const fs = require('fs');
+const path = require('path');
+const zlib = require('zlib');
+const puppeteer = require('puppeteer-core');
+
+const [site, bin, dataDir, outDir] = process.argv.slice(2).map((p) => path.resolve(p));
+const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
+const cueToleranceMs = 60;
+
+// ---- The native reference ---------------------------------------------------------------
+
+// RGB pixels of an 8-bit RGB PNG without interlacing (as the demo writes its screenshots).
+function readPng(file) {
+  const bytes = fs.readFileSync(file);
+  let at = 8, width = 0, height = 0;
+  const idat = [];
+  while (at < bytes.length) {
+    const length = bytes.readUInt32BE(at), type = bytes.toString('latin1', at + 4, at + 8);
+    const body = bytes.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      assert.deepStrictEqual([...body.subarray(8, 13)], [8, 2, 0, 0, 0], 'an 8-bit RGB PNG');
+    } else if (type === 'IDAT') {
+      idat.push(body);
+    }
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const stride = width * 3, rgb = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    const row = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let i = 0; i < stride; i++) {
+      const a = i >= 3 ? rgb[y * stride + i - 3] : 0, b = y > 0 ? rgb[(y - 1) * stride + i] : 0;
+      const c = i >= 3 && y > 0 ? rgb[(y - 1) * stride + i - 3] : 0;
+      const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+      const predictor = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][filter];
+      rgb[y * stride + i] = (row[i] + predictor) & 255;
+    }
+  }
+  return { width, height, rgb };
+}
+
+function nativeTitle() {
+  const folder = path.join(outDir, 'native');
+  fs.rmSync(folder, { recursive: true, force: true });
+  fs.mkdirSync(folder);
+  for (const name of fs.readdirSync(dataDir).filter((n) => n.endsWith('.tav'))) {
+    fs.copyFileSync(path.join(dataDir, name), path.join(folder, name));
+  }
+  // The setup program's defaults, as the page uses them when nothing was chosen.
+  fs.writeFileSync(path.join(folder, 'SOUND.CFG'), Buffer.from([1, 0, 0x20, 2, 7, 1, 0x80, 0x3e]));
+  execFileSync(path.join(bin, 'demo'), ['--headless', '--screenshot', '5:title.png'],
+    { cwd: folder, stdio: ['ignore', 'ignore', 'inherit'] });
+  return readPng(path.join(folder, 'title.png'));
+}
+
+// When each order position is first reached, in ms from the song's start.
+function musicCues() {
+  const lines = execFileSync(path.join(bin, 'dsmplay'), ['--timeline', path.join(dataDir, 'kiksa.tav')])
+    .toString().trim().split('\n');
+  const cues = new Map();
+  for (const line of lines) {
+    const [ms, order] = line.split(' ').map(Number);
+    if (!cues.has(order)) cues.set(order, ms);
+  }
+  cues.set('end', Number(lines[lines.length - 1].split(' ')[0]));
+  return cues;
+}
+
+// The position each scene waits for; its end is the next scene's cue.
+const sceneStartOrder = { 2: 4, 3: 8, 4: 16, 5: 20, 6: 28 };
+
+function checkScene(cues, line) {
+  const [, scene, ms, position] = line.split(' ').map(Number);
+  if (scene === 1) {
+    assert.ok(ms <= cueToleranceMs, `scene 1 starts with the music: ${line}`);
+    return;
+  }
+  const order = sceneStartOrder[scene];
+  assert.strictEqual(position, order, `scene ${scene} starts at position ${order}: ${line}`);
+  const off = ms - cues.get(order);
+  assert.ok(Math.abs(off) <= cueToleranceMs,
+    `scene ${scene} at ${ms} ms, ${off.toFixed(0)} ms from its cue at ${cues.get(order)} ms`);
+}
+
+// ---- The browser ------------------------------------------------------------------------
+
+function startServer() {
+  const server = spawn(process.execPath, [path.join(__dirname, '../../scripts/serve-web.js'), site, '0'],
+    { stdio: ['ignore', 'pipe', 'inherit'] });
+  return new Promise((resolve, reject) => {
+    server.stdout.once('data', (d) => resolve({ server, address: d.toString().trim() }));
+    server.once('exit', (code) => reject(new Error('the server ended with ' + code)));
+  });
+}
+
+async function openPage(browser, url) {
+  const page = await browser.newPage();
+  page.lines = [];
+  page.on('console', (m) => page.lines.push(m.text()));
+  page.on('pageerror', (e) => page.lines.push('page error: ' + e.message));
+  await page.setViewport({ width: 960, height: 780 });
+  await page.goto(url);
+  await page.waitForFunction(() => !document.getElementById('start').disabled, { timeout: 20000 });
+  return page;
+}
+
+function waitForLine(page, prefix, ms) {
+  const started = Date.now();
+  return new Promise((resolve, reject) => {
+    const look = () => {
+      const line = page.lines.find((l) => l.startsWith(prefix));
+      if (line) resolve(line);
+      else if (Date.now() - started > ms) reject(new Error(`no "${prefix}" within ${ms} ms; console: ${page.lines.join(' | ')}`));
+      else setTimeout(look, 20);
+    };
+    look();
+  });
+}
+
+// The canvas's size, and how many of its pixels differ from rgb (compared in the page, so
+// that the running program is not held up by a large transfer).
+const canvasDiffers = (page, rgb) => page.evaluate((base64) => {
+  const expected = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+  const c = document.getElementById('screen');
+  const rgba = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+  let differing = expected.length === c.width * c.height * 3 ? 0 : -1;
+  for (let i = 0, j = 0; differing >= 0 && i < rgba.length; i += 4, j += 3) {
+    if (rgba[i] !== expected[j] || rgba[i + 1] !== expected[j + 1] || rgba[i + 2] !== expected[j + 2]) {
+      differing++;
+    }
+  }
+  return { width: c.width, height: c.height, differing };
+}, rgb.toString('base64'));
+
+async function pressKeys(page, keys) {
+  for (const key of keys) {
+    await page.keyboard.press(key);
+    await new Promise((r) => setTimeout(r, 60));
+  }
+}
+
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+async function main() {
+  fs.mkdirSync(outDir, { recursive: true });
+  const title = nativeTitle();
+  const cues = musicCues();
+  const { server, address } = await startServer();
+  const browser = await puppeteer.launch({
+    executablePath: chromium, headless: true,
+    args: ['--no-sandbox', '--disable-gpu', '--disable-audio-output', '--mute-audio'],
+  });
+  const report = {};
+  try {
+    // Real time, with sound: the title, the sound, the first cue.
+    let page = await openPage(browser, address);
+    await page.click('#start');
+    await page.waitForFunction(() => window.tavPage.firstPictureAt > 0, { timeout: 10000 });
+    const shown = await canvasDiffers(page, title.rgb);
+    assert.strictEqual(`${shown.width}x${shown.height}`, `${title.width}x${title.height}`);
+    assert.strictEqual(shown.differing, 0, 'the title picture in the page equals the native screenshot');
+    await page.waitForFunction(() => window.tavPage.peak > 0.01, { timeout: 10000 });
+    // In real time the trace's times are on the page's clock, while the song runs on the audio
+    // clock and skips what an overloaded machine could not mix in time; the page notes where
+    // the song stood at the card's play position as each line was written. The scene must
+    // change as the music reaches its cue.
+    checkScene(cues, await waitForLine(page, 'scene 1 ', 1000));
+    await waitForLine(page, 'scene 2 ', cues.get(4) + 10000);
+    const [, second] = await page.evaluate(() => window.tavPage.trace);
+    const [, , onPage, position] = second.line.split(' ');
+    console.log(`scene 2 at ${onPage} ms on the page's clock, ${second.songMs.toFixed(0)} ms into the song`);
+    checkScene(cues, `scene 2 ${second.songMs} ${position}`);
+    const times = [];
+    times.push(await page.evaluate(() => window.tavPage.firstPictureAt - window.tavPage.clickAt));
+    // Everything the page loaded: the page, the script, the module and the data.
+    report.bytesTransferred = await page.evaluate(() => performance.getEntriesByType('navigation')
+      .concat(performance.getEntriesByType('resource')).reduce((sum, e) => sum + e.transferSize, 0));
+    assert.ok(report.bytesTransferred > 0 && report.bytesTransferred <= 2 * 1024 * 1024,
+      `${report.bytesTransferred} bytes transferred`);
+    console.log(`bytes transferred: ${report.bytesTransferred}`);
+    await page.close();
+    console.log('real time: the title picture equals the native one; sound plays; scene 2 on its cue');
+
+    // Click to title picture, a few times.
+    for (let i = 0; i < 4; i++) {
+      page = await openPage(browser, address);
+      await page.click('#start');
+      await page.waitForFunction(() => window.tavPage.firstPictureAt > 0, { timeout: 10000 });
+      times.push(await page.evaluate(() => window.tavPage.firstPictureAt - window.tavPage.clickAt));
+      await page.close();
+    }
+    report.clickToTitleMs = median(times);
+    console.log(`click to title picture: median ${median(times).toFixed(0)} ms of ${times.map((t) => t.toFixed(0)).join(', ')}`);
+
+    // Virtual time: every scene on its cue, and the credits on the text screen at the end.
+    page = await openPage(browser, address + '?virtual');
+    await page.click('#start');
+    await waitForLine(page, 'demo ended', 120000);
+    const scenes = page.lines.filter((l) => l.startsWith('scene '));
+    assert.strictEqual(scenes.length, 6, scenes.join(' | '));
+    scenes.forEach((line) => checkScene(cues, line));
+    const end = Number((await waitForLine(page, 'end ', 0)).split(' ')[1]);
+    assert.ok(Math.abs(end - cues.get('end')) <= cueToleranceMs, `end at ${end} ms`);
+    assert.ok(page.lines.includes('demo ended with status 0'));
+    assert.ok(page.lines.includes('Teki: Koodi: Nuha-Kalle'), 'the credits are written');
+    const credits = await canvasDiffers(page, Buffer.alloc(0));
+    assert.strictEqual(`${credits.width}x${credits.height}`, '640x400', 'the text screen shows');
+    await page.screenshot({ path: path.join(outDir, 'credits.png') });
+    await page.close();
+    console.log('virtual time: every scene within ' + cueToleranceMs + ' ms of its cue; credits shown');
+
+    // Setup: the Gravis Ultrasound, kept for the next visit.
+    page = await openPage(browser, address);
+    await page.click('#setup');
+    await page.waitForFunction(() => document.getElementById('screen').width === 640, { timeout: 10000 });
+    await page.screenshot({ path: path.join(outDir, 'setup.png') });
+    // The card menu opens on the Sound Blaster; four down is the Gravis Ultrasound; port, IRQ
+    // and DMA as they are; no rate for this card; then "Seivaa&Poistu".
+    await pressKeys(page, ['Enter', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter',
+      'Enter', 'Enter', 'Enter', 'Enter']);
+    await waitForLine(page, 'setup ended with status 0', 10000);
+    assert.ok(page.lines.includes('Setuppi Savetetu.'), page.lines.join(' | '));
+    await page.reload();
+    page.lines.length = 0;
+    await page.waitForFunction(() => !document.getElementById('start').disabled, { timeout: 20000 });
+    await page.click('#start');
+    await page.waitForFunction(() => window.tavPage.outputs.length > 0 && window.tavPage.peak > 0.01,
+      { timeout: 10000 });
+    const output = await page.evaluate(() => window.tavPage.outputs[0]);
+    assert.deepStrictEqual(output, { rate: 44100, channels: 2, bits: 16 }, 'the Gravis Ultrasound plays');
+    // Fullscreen from its button: the picture fills the screen's width or height at 4:3.
+    await page.click('#fullscreen');
+    await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 5000 });
+    const box = await page.evaluate(() => {
+      const r = document.getElementById('screen').getBoundingClientRect();
+      return { width: r.width, height: r.height, screenWidth: innerWidth, screenHeight: innerHeight };
+    });
+    assert.ok(Math.abs(box.width * 3 - box.height * 4) <= 4 &&
+      (Math.abs(box.width - box.screenWidth) <= 1 || Math.abs(box.height - box.screenHeight) <= 1),
+      `the picture in full screen: ${JSON.stringify(box)}`);
+    await page.screenshot({ path: path.join(outDir, 'fullscreen.png') });
+    await page.close();
+    console.log('setup: the Gravis Ultrasound is chosen, kept, and plays after a reload; full screen at 4:3');
+    fs.writeFileSync(path.join(outDir, 'report.json'), JSON.stringify(report, null, 1) + '\n');
+  } finally {
+    await browser.close();
+    server.kill();
+  }
+}
+
+main().then(() => console.log('browser test passed'), (error) => {
+  console.error('browser test FAILED: ' + (error.stack || error));
+  process.exit(1);
+});

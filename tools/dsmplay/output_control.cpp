@@ -1,0 +1,48 @@
+#include "tools/dsmplay/output_control.h"
+
+#include <algorithm>
+#include <cstring>
+
+std::uint64_t ControlledOut::FramesPlayed() {
+    return (Paused ? PausedAt : Inner->FramesPlayed()) - Skipped;
+}
+
+void ControlledOut::Write(const void* frames, std::uint32_t count) {
+    if (Percent == 100) {
+        Inner->Write(frames, count);
+        return;
+    }
+    ScaleFrames(Format, Percent, frames, count, Scaled);
+    Inner->Write(Scaled.data(), count);
+}
+
+void SetPaused(ControlledOut& Out, bool Paused) {
+    if (Paused == Out.Paused)
+        return;
+    if (Paused)
+        Out.PausedAt = Out.Inner->FramesPlayed();
+    else
+        Out.Skipped += Out.Inner->FramesPlayed() - Out.PausedAt;
+    Out.Paused = Paused;
+}
+
+void ScaleFrames(const AudioFormat& Format, int Percent, const void* In, std::uint32_t Count,
+                 std::vector<byte>& Out) {
+    const std::size_t samples = std::size_t{Count} * Format.Channels;
+    const auto* in = static_cast<const byte*>(In);
+    if (Format.Bits == 8) {
+        Out.resize(samples);
+        for (std::size_t i = 0; i < samples; ++i) {
+            const int v = (in[i] - 128) * Percent / 100;
+            Out[i] = static_cast<byte>(std::clamp(v, -128, 127) + 128);
+        }
+        return;
+    }
+    Out.resize(samples * 2);
+    for (std::size_t i = 0; i < samples; ++i) {
+        const auto s = static_cast<std::int16_t>(in[2 * i] | in[2 * i + 1] << 8);
+        const int v = std::clamp(s * Percent / 100, -32768, 32767);
+        Out[2 * i] = static_cast<byte>(v & 0xFF);
+        Out[2 * i + 1] = static_cast<byte>((v >> 8) & 0xFF);
+    }
+}

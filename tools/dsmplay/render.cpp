@@ -1,0 +1,145 @@
+#include "tools/dsmplay/render.h"
+
+#include "host/headless.h"
+#include "host/virtual/stop_signals.h"
+#include "host/wav.h"
+#include "music/kit.h"
+#include "tools/dsmplay/clock_text.h"
+#include "tools/dsmplay/session.h"
+
+#include <cmath>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+// The card's output goes into the WAV file up to the length in frames, counted at the rate
+// the card opened with (the Sound Blaster's lowest is 4000 Hz, whatever was asked).
+struct Render {
+    std::string Path;
+    WavWriter Wav;
+    std::string Error;
+    double Ms = 0;
+    bool Opened = false;
+    bool Done = false;
+    std::uint64_t Frames = 0;
+    std::uint64_t MaxFrames = 0;
+};
+
+void Hear(Render& r, const AudioFormat& f, const void* frames, std::uint32_t count) {
+    if (r.Done)
+        return;
+    if (!r.Opened) {
+        r.Opened = WavOpen(r.Wav, r.Path, f, r.Error);
+        r.MaxFrames = static_cast<std::uint64_t>(std::llround(r.Ms * f.Rate / 1000.0));
+        if (!r.Opened) {
+            r.Done = true;
+            return;
+        }
+    }
+    if (r.Frames + count >= r.MaxFrames) {
+        count = static_cast<std::uint32_t>(r.MaxFrames - r.Frames);
+        r.Done = true;
+    }
+    WavWrite(r.Wav, frames, count);
+    r.Frames += count;
+}
+
+std::string Target(const Options& o) {
+    return o.Wav == "-" ? "standard output" : o.Wav;
+}
+
+} // namespace
+
+double PlayLength(const Options& o, const SongMap& Map, bool& Limited) {
+    Limited = false;
+    if (o.Loop)
+        return o.Seconds >= 0 ? o.Seconds * 1000 : -1;
+    double ms = Map.Ms;
+    if (Map.End == SongEnd::NoRows)
+        ms = -1;
+    if (Map.End == SongEnd::Repeats) {
+        ms = LongestSong * 1000;
+        Limited = o.Seconds < 0;
+    }
+    if (o.Seconds >= 0 && (ms < 0 || o.Seconds * 1000 < ms))
+        ms = o.Seconds * 1000;
+    return ms;
+}
+
+int RenderModule(const Options& o, const ModuleFile& File, const SongMap& Map,
+                 const DSMCard& Card) {
+    bool limited = false;
+    Render render;
+    render.Ms = PlayLength(o, Map, limited);
+    render.Path = o.Wav;
+    if (render.Ms < 0) {
+        std::fprintf(stderr, "dsmplay: %s: the song has no rows to play\n", File.Name.c_str());
+        return 1;
+    }
+    if (Card.CardID == 0 || Card.CardID > 5) {
+        std::fprintf(stderr, "dsmplay: --wav needs a sound card that plays (1 to 5)\n");
+        return 1;
+    }
+    if (o.Wav != "-" && SameFile(File, o.Wav)) {
+        std::fprintf(stderr, "dsmplay: %s: will not write the WAV over the module it plays\n",
+                     o.Wav.c_str());
+        return 1;
+    }
+    HeadlessHost host;
+    host.Listener = [&](const AudioFormat& f, const void* frames, std::uint32_t n) {
+        Hear(render, f, frames, n);
+    };
+    PcPowerOn(host);
+    Session session;
+    bool cardFailed = false;
+    std::string error;
+    if (!SessionStart(session, File, Card, cardFailed, error)) {
+        if (cardFailed)
+            std::fprintf(stderr, "dsmplay: the %s does not start: it cannot open its output\n",
+                         CardName(Card.CardID));
+        else
+            std::fprintf(stderr, "dsmplay: %s: %s\n", File.Name.c_str(), error.c_str());
+        return 1;
+    }
+    CatchStopSignals();
+    const bool status = !o.Quiet && isatty(STDERR_FILENO) == 1;
+    const std::string total = ClockText(render.Ms);
+    Ticks shown = 0;
+    while (!render.Done && StopSignal() == 0) {
+        PcIdle();
+        const Ticks elapsed = PcNow() - session.Start;
+        if (status && elapsed >= shown) {
+            std::fprintf(stderr, "\rrendering %s / %s \x1b[K",
+                         ClockText(PcMilliseconds(elapsed)).c_str(), total.c_str());
+            shown = elapsed + PitHz;
+        }
+    }
+    if (status)
+        std::fprintf(stderr, "\r\x1b[K");
+    SessionStop(session);
+    const int signal = StopSignal();
+    if (signal != 0) {
+        WavAbandon(render.Wav);
+        if (o.Wav == "-")
+            std::fprintf(stderr, "dsmplay: interrupted; the WAV on standard output is cut short\n");
+        else
+            std::fprintf(stderr, "dsmplay: interrupted; %s was not written\n", o.Wav.c_str());
+        return 128 + signal;
+    }
+    if (!render.Opened) {
+        std::fprintf(stderr, "dsmplay: %s\n",
+                     render.Error.empty() ? "the card made no sound" : render.Error.c_str());
+        return 1;
+    }
+    if (!WavClose(render.Wav, error)) {
+        std::fprintf(stderr, "dsmplay: %s: %s\n", Target(o).c_str(), error.c_str());
+        return 1;
+    }
+    if (limited)
+        std::fprintf(stderr,
+                     "dsmplay: %s: the song never comes back to its start; rendered the first %s "
+                     "(choose a length with --seconds)\n",
+                     File.Name.c_str(), total.c_str());
+    return 0;
+}

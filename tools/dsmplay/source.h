@@ -1,0 +1,27 @@
+// A module file read whole into memory, from a regular file or from standard input ("-"), so
+// that it can be loaded more than once (described silently, then played on the card).
+#pragma once
+
+#include "music/dsm.h"
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+struct ModuleFile {
+    std::string Name; // as given; "-" for standard input
+    std::vector<byte> Bytes;
+    bool OnDisk = false; // a regular file, with its device and inode
+    dev_t Device = 0;
+    ino_t Inode = 0;
+};
+
+// Reads the file. False with the reason in Error when it is missing, not a regular file,
+// unreadable or far larger than any module.
+bool ReadModuleFile(const std::string& Name, ModuleFile& File, std::string& Error);
+
+// Loads the module from the bytes (the kit must be started). Null with DSMStatus set.
+DSM* LoadModule(const ModuleFile& File);
+
+// True when Path names the same file as the module (so writing it would destroy the input).
+bool SameFile(const ModuleFile& File, const std::string& Path);
