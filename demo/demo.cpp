@@ -203,6 +203,9 @@ int RunDemo(const DemoHooks& hooks) {
     }
     GiveBack();
     BiosSetMode(0x03);
+    // A run that a signal interrupted gives everything back but did not complete: no credits.
+    if (const int signal = PcInterruptSignal(); signal != 0)
+        return 128 + signal;
     if (hooks.WriteCredits != nullptr) {
         hooks.WriteCredits(DemoCredits);
     } else {

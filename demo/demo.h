@@ -24,6 +24,8 @@ struct DemoHooks {
     void (*SoundFailed)(DemoSoundFailure failure) = nullptr;
 };
 
-// Runs the demo once. Returns the exit status; a reader that cannot open its file ends the
+// Runs the demo once. Returns the exit status: 0 after the credits, 1 when the sound did not
+// start, 128 + the signal when a signal interrupted the run (PcInterruptSignal), which then
+// ends after the shutdown order without credits; a reader that cannot open its file ends the
 // process from within.
 int RunDemo(const DemoHooks& hooks);

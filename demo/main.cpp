@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
     hooks.SoundFailed = SoundFailed;
     int status = RunDemo(hooks);
     CloseFrontEnd(front);
-    if (front.Failed && status == 0)
+    if (front.Failed) // a recording or screenshot that failed, however the run ended
         status = 1;
     return status;
 }

@@ -3,6 +3,7 @@
 #include "host/display_rgb.h"
 #include "host/png.h"
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -17,11 +18,48 @@ std::string CurrentFolder() {
     return ec ? std::string("the current folder") : here.string();
 }
 
+volatile std::sig_atomic_t caughtSignal = 0;
+
+void OnEndSignal(int signal) {
+    caughtSignal = signal;
+    PcRequestInterrupt(signal);
+}
+
+// INT, TERM and HUP, unless they were ignored when the demo started (as under nohup).
+void CatchEndSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnEndSignal;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction old {};
+        if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler != SIG_IGN)
+            sigaction(signal, &action, nullptr);
+    }
+}
+
+const char* SignalName(int signal) {
+    return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "SIGHUP";
+}
+
 } // namespace
 
+std::unique_ptr<AudioOut> FrontEnd::OpenAudio(const AudioFormat& format) {
+    if (Record)
+        RecordSoundOpened(*Record, format);
+    return Inner().OpenAudio(format);
+}
+
 void FrontEnd::Retrace() {
+    // A signal that came before the PC was powered on still ends the run.
+    if (caughtSignal != 0 && PcInterruptSignal() == 0)
+        PcRequestInterrupt(caughtSignal);
     Inner().Retrace();
     const Ticks now = PcNow();
+    if (End != 0 && now >= End) {
+        PcRequestQuit(); // the run's chosen length: what is shown from here on is not kept
+        return;
+    }
     while (!Shots.empty() && now >= static_cast<Ticks>(Shots.front().Seconds * PitHz)) {
         std::vector<std::uint8_t> rgb(std::size_t{DisplayWidth} * DisplayHeight * 3);
         DisplayToRgb(rgb.data());
@@ -33,12 +71,10 @@ void FrontEnd::Retrace() {
     }
     if (Record) {
         RecordFrame(*Record);
-        if (Record->Failed && !PcQuitRequested()) {
-            std::fprintf(stderr, "demo: the recording failed: ffmpeg stopped taking frames\n");
-            PcRequestQuit();
-        }
+        if (Record->Failed && !PcQuitRequested())
+            PcRequestQuit(); // the reason is told when the recording is finished
         if (Progress && now >= NextProgress) {
-            std::fprintf(stderr, "\rrecording: %3.0f s", PcMilliseconds(now) / 1000.0);
+            std::fprintf(stderr, "\rrecording: %3.0f s", RecordedSeconds(*Record));
             std::fflush(stderr);
             NextProgress = now + PitHz;
         }
@@ -54,6 +90,10 @@ void CloseFrontEnd(FrontEnd& front) {
             std::fprintf(stderr, "demo: cannot record %s: %s\n", front.Record->OutPath.c_str(),
                          error.c_str());
             front.Failed = true;
+        } else if (const int signal = PcInterruptSignal(); signal != 0) {
+            std::fprintf(stderr, "demo: interrupted by %s; %s holds the first %.1f s\n",
+                         SignalName(signal), front.Record->OutPath.c_str(),
+                         RecordedSeconds(*front.Record));
         }
         front.Record.reset();
     }
@@ -67,7 +107,9 @@ bool WantsWindow(const DemoOptions& options) {
 bool OpenFrontEnd(FrontEnd& front, const DemoOptions& options) {
     std::string error;
     front.RealTime = WantsWindow(options);
+    CatchEndSignals();
     front.Shots = options.Screenshots;
+    front.End = static_cast<Ticks>(options.Seconds * PitHz);
     if (!options.Record.empty()) {
         front.Record = StartRecorder(options.Record, error);
         if (!front.Record) {
@@ -80,7 +122,6 @@ bool OpenFrontEnd(FrontEnd& front, const DemoOptions& options) {
                                            std::uint32_t count) {
             RecordAudio(*record, format, frames, count);
         };
-        RecordFrame(*front.Record); // the black screen at time 0
     } else if (WantsWindow(options)) {
         front.Window = OpenWindowHost(
             {options.Fullscreen, options.Scale, options.Mode, options.Aspect}, error);

@@ -18,6 +18,7 @@ struct FrontEnd : Host {
     std::vector<Screenshot> Shots; // still to take, in time order
     bool Progress = false;         // a progress line for the recording on the terminal
     Ticks NextProgress = 0;
+    Ticks End = 0; // the PC time at which --seconds ends the run; 0 for none
     bool Failed = false;
 
     Host& Inner() { return Window ? static_cast<Host&>(*Window) : Headless; }
@@ -26,9 +27,7 @@ struct FrontEnd : Host {
     TimeMode Mode() const override { return RealTime ? TimeMode::Real : TimeMode::Virtual; }
     void ModeChanged(byte mode) override { Inner().ModeChanged(mode); }
     bool PollKey(word& key) override { return Inner().PollKey(key); }
-    std::unique_ptr<AudioOut> OpenAudio(const AudioFormat& format) override {
-        return Inner().OpenAudio(format);
-    }
+    std::unique_ptr<AudioOut> OpenAudio(const AudioFormat& format) override;
     void Retrace() override;
 };
 
@@ -36,7 +35,8 @@ struct FrontEnd : Host {
 bool WantsWindow(const DemoOptions& options);
 
 // Opens what the options ask for: the window, or the recorder, or nothing. False, with the
-// reason printed, when it cannot.
+// reason printed, when it cannot. From here on INT, TERM and HUP interrupt the run on the
+// PC (PcInterruptSignal) instead of ending the process.
 bool OpenFrontEnd(FrontEnd& front, const DemoOptions& options);
 
 // Ends what the front end started: the recording is finished and the window closed.

@@ -12,7 +12,10 @@ const char DemoUsage[] =
     "(SOUND.CFG, kiksa.tav, leka.tav, galzarit.tav, bambrz.tav, city.tav, kakka.tav).\n"
     "\n"
     "  --headless                 no window and no sound; runs as fast as it can\n"
-    "  --record FILE              record the run to FILE (.mkv or .mp4) through ffmpeg\n"
+    "  --record FILE              record the run to FILE (.mkv or .mp4) through ffmpeg,\n"
+    "                             640x480 at 70 frames a second with the card's sound\n"
+    "  --seconds S                end the run after S seconds of the PC's time, as a normal\n"
+    "                             end: the demo shuts down and prints its credits (status 0)\n"
     "  --screenshot SECONDS:FILE  write what the display shows at that time as PNG;\n"
     "                             may be given more than once\n"
     "  --trace                    print a line on standard error as each scene starts\n"
@@ -28,7 +31,14 @@ const char DemoUsage[] =
     "\n"
     "Keys in the window: Esc ends the run, F11 or Alt+Enter toggles full screen,\n"
     "Pause or P pauses the picture and the sound, F12 saves what is shown as\n"
-    "demo-NNN.png in the current directory.\n";
+    "demo-NNN.png in the current directory.\n"
+    "\n"
+    "Closing the window or Esc ends the run as the song's end would: shutdown, credits,\n"
+    "status 0; so does --seconds. Ctrl+C, TERM and HUP interrupt it: the demo gives back\n"
+    "what it took and finishes a recording as a playable file, prints no credits and ends\n"
+    "with 128 + the signal (130, 143, 129).\n"
+    "Exit status: 0 after a normal end, 1 when the sound, a file or the recording failed\n"
+    "(whatever ended the run), 2 for a bad command line.\n";
 
 namespace {
 
@@ -37,15 +47,20 @@ bool EndsWith(const std::string& s, const char* suffix) {
     return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
 }
 
+// Seconds of PC time: a number from 0 to a day.
+bool ParseSeconds(const std::string& number, double& seconds) {
+    char* end = nullptr;
+    seconds = std::strtod(number.c_str(), &end);
+    return !number.empty() && end == number.c_str() + number.size() && std::isfinite(seconds) &&
+           seconds >= 0 && seconds <= 86400;
+}
+
 bool ParseScreenshot(const std::string& arg, Screenshot& shot) {
     const std::size_t colon = arg.find(':');
     if (colon == std::string::npos || colon == 0 || colon + 1 == arg.size())
         return false;
-    const std::string number = arg.substr(0, colon);
-    char* end = nullptr;
-    const double seconds = std::strtod(number.c_str(), &end);
-    if (end != number.c_str() + number.size() || !std::isfinite(seconds) || seconds < 0 ||
-        seconds > 86400)
+    double seconds = 0;
+    if (!ParseSeconds(arg.substr(0, colon), seconds))
         return false;
     shot = {seconds, arg.substr(colon + 1)};
     return EndsWith(shot.Path, ".png");
@@ -96,6 +111,12 @@ bool ParseDemoOptions(int argc, const char* const* argv, DemoOptions& o, std::st
                 error = "--record writes .mkv or .mp4 files, not '" + o.Record + "'";
                 return false;
             }
+        } else if (arg == "--seconds" && hasValue) {
+            if (!ParseSeconds(argv[++i], o.Seconds) || o.Seconds <= 0) {
+                error = std::string("--seconds takes a number of seconds above 0, not '") +
+                        argv[i] + "'";
+                return false;
+            }
         } else if (arg == "--screenshot" && hasValue) {
             Screenshot shot;
             if (!ParseScreenshot(argv[++i], shot)) {
@@ -104,7 +125,7 @@ bool ParseDemoOptions(int argc, const char* const* argv, DemoOptions& o, std::st
             }
             o.Screenshots.push_back(shot);
         } else if (arg == "--scale" || arg == "--scaling" || arg == "--record" ||
-                   arg == "--screenshot") {
+                   arg == "--seconds" || arg == "--screenshot") {
             error = arg + " needs a value";
             return false;
         } else {

@@ -19,6 +19,7 @@ struct DemoOptions {
     int Scale = 3;
     Scaling Mode = Scaling::Sharp;
     bool Aspect = true;
+    double Seconds = 0;                  // the run's length in PC time; 0 for the whole song
     std::string Record;                  // .mkv or .mp4; empty for none
     std::vector<Screenshot> Screenshots; // in time order
 };

@@ -2,12 +2,16 @@
 
 #include "host/display_rgb.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,189 +19,402 @@ extern char** environ;
 
 namespace {
 
-constexpr int RecordWidth = 960; // 320x200 shown at 4:3
-constexpr int RecordHeight = 720;
+constexpr std::uint64_t FramesPerSecond = 70; // the display's retraces
+constexpr int PipeBytes = 1 << 20;            // a few frames in flight between us and ffmpeg
+constexpr int AudioFd = 3;                    // where ffmpeg reads the sound
 
-std::string TempBeside(const std::string& path, const char* suffix, std::string& error) {
-    std::string name = path + ".XXXXXX";
-    int fd = mkstemp(name.data());
-    if (fd < 0) {
-        error = "cannot create a temporary file beside " + path + ": " + std::strerror(errno);
-        return {};
-    }
-    close(fd);
-    const std::string final = name + suffix;
-    if (std::rename(name.c_str(), final.c_str()) != 0) {
-        error = "cannot create a temporary file beside " + path + ": " + std::strerror(errno);
-        std::remove(name.c_str());
-        return {};
-    }
-    return final;
+std::string ErrnoText(int error) {
+    return std::strerror(error);
 }
 
-// Runs ffmpeg with args; with a pipe to its standard input when pipeFd is given.
-pid_t Spawn(const std::vector<std::string>& args, int* pipeFd, std::string& error) {
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool OnPath(const char* program) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path != nullptr ? path : "/bin:/usr/bin";
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = dirs.find(':', start);
+        std::string dir = dirs.substr(start, end == std::string::npos ? end : end - start);
+        if (dir.empty())
+            dir = ".";
+        if (access((dir + "/" + program).c_str(), X_OK) == 0)
+            return true;
+        if (end == std::string::npos)
+            return false;
+        start = end + 1;
+    }
+}
+
+// Where the recording goes: Path itself, or the file a symbolic link at Path leads to (the
+// link stays). Empty, with the reason, when Path cannot become a regular file.
+std::string Destination(const std::string& path, mode_t& mode, std::string& error) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+        if (errno != ENOENT) {
+            error = path + ": " + ErrnoText(errno);
+            return {};
+        }
+        if (lstat(path.c_str(), &st) == 0) {
+            error = path + " is a symbolic link to a file that does not exist";
+            return {};
+        }
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+        return path;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        error = path + " is a directory";
+        return {};
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = path + " is not a regular file";
+        return {};
+    }
+    // A file without write permission is its owner's to keep, even for root, who could.
+    if (access(path.c_str(), W_OK) != 0 || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        error = path + " is write-protected";
+        return {};
+    }
+    mode = st.st_mode & 07777;
+    struct stat link {};
+    if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
+        return path;
+    char resolved[PATH_MAX];
+    if (realpath(path.c_str(), resolved) == nullptr) {
+        error = path + ": " + ErrnoText(errno);
+        return {};
+    }
+    return resolved;
+}
+
+// Creates an empty file beside path that only this run uses.
+std::string TempBeside(const std::string& path, mode_t mode, std::string& error) {
+    std::string name = path + ".XXXXXX.part";
+    const int fd = mkstemps(name.data(), 5);
+    if (fd < 0) {
+        error = "cannot write in " + FolderOf(path) + ": " + ErrnoText(errno);
+        return {};
+    }
+    fchmod(fd, mode);
+    close(fd);
+    return name;
+}
+
+// The smallest rate AAC takes that is not below rate.
+std::uint32_t AacRate(std::uint32_t rate) {
+    static const std::uint32_t rates[] = {7350,  8000,  11025, 12000, 16000, 22050, 24000,
+                                          32000, 44100, 48000, 64000, 88200, 96000};
+    for (const std::uint32_t r : rates) {
+        if (r >= rate)
+            return r;
+    }
+    return 96000;
+}
+
+std::vector<std::string> EncoderArgs(const Recorder& r) {
+    // Both inputs say all there is to know: ffmpeg need not read ahead to find out.
+    const std::vector<std::string> known = {"-probesize", "32", "-analyzeduration", "0"};
+    std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel",
+                                     "error",  "-nostdin",     "-y"};
+    args.insert(args.end(), known.begin(), known.end());
+    args.insert(args.end(), {"-f", "rawvideo", "-pix_fmt", "rgb24", "-s", "320x200", "-r", "70",
+                             "-i", "pipe:0"});
+    if (r.HasAudio) {
+        args.insert(args.end(), known.begin(), known.end());
+        args.insert(args.end(),
+                    {"-f", r.Format.Bits == 8 ? "u8" : "s16le", "-ar",
+                     std::to_string(r.Format.Rate), "-ac", std::to_string(r.Format.Channels), "-i",
+                     "pipe:" + std::to_string(AudioFd)});
+    }
+    // Pixels doubled, then rows stretched linearly to 4:3: sharp, and every row alike.
+    args.insert(args.end(),
+                {"-vf", "scale=640:400:flags=neighbor,format=yuv420p,scale=640:480:flags=bilinear",
+                 "-c:v", "libx264", "-preset", "ultrafast", "-crf", "18", "-colorspace",
+                 "smpte170m", "-color_range", "tv"});
+    if (r.HasAudio && r.Mp4) {
+        args.insert(args.end(),
+                    {"-c:a", "aac", "-b:a", "192k", "-ar", std::to_string(AacRate(r.Format.Rate))});
+    } else if (r.HasAudio) {
+        args.insert(args.end(), {"-c:a", "flac"});
+    }
+    args.insert(args.end(), {"-f", r.Mp4 ? "mp4" : "matroska", r.TempPath});
+    return args;
+}
+
+void Fail(Recorder& r, const std::string& why) {
+    if (!r.Failed) {
+        r.Failed = true;
+        r.Error = why;
+    }
+}
+
+// Starts ffmpeg in a process group of its own, so that Ctrl+C at the terminal reaches only
+// the demo, which then ends the recording in order.
+bool StartEncoder(Recorder& r) {
+    std::vector<std::string> args = EncoderArgs(r);
     std::vector<char*> argv;
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
+    for (auto& a : args)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
 
-    int fds[2] = {-1, -1};
+    int video[2] = {-1, -1}, audio[2] = {-1, -1};
+    if (pipe2(video, O_CLOEXEC) != 0 || (r.HasAudio && pipe2(audio, O_CLOEXEC) != 0)) {
+        Fail(r, "cannot make a pipe: " + ErrnoText(errno));
+        for (const int fd : {video[0], video[1], audio[0], audio[1]})
+            if (fd >= 0)
+                close(fd);
+        return false;
+    }
+    // Our ends never block: Pump waits on both at once. A smaller pipe only costs speed.
+    fcntl(video[1], F_SETPIPE_SZ, PipeBytes);
+    fcntl(video[1], F_SETFL, O_NONBLOCK);
+    if (r.HasAudio) {
+        fcntl(audio[1], F_SETPIPE_SZ, PipeBytes);
+        fcntl(audio[1], F_SETFL, O_NONBLOCK);
+    }
+
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (pipeFd != nullptr) {
-        if (pipe2(fds, O_CLOEXEC) != 0) {
-            error = std::string("cannot make a pipe: ") + std::strerror(errno);
-            posix_spawn_file_actions_destroy(&actions);
-            return -1;
-        }
-        posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
-    }
-    pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, "ffmpeg", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_adddup2(&actions, video[0], STDIN_FILENO);
+    if (r.HasAudio)
+        posix_spawn_file_actions_adddup2(&actions, audio[0], AudioFd);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    for (const int s : {SIGPIPE, SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&defaults, s);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
+                                        POSIX_SPAWN_SETSIGDEF);
+    const int rc = posix_spawnp(&r.Encoder, "ffmpeg", &actions, &attr, argv.data(), environ);
+    posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
-    if (pipeFd != nullptr)
-        close(fds[0]);
+    close(video[0]);
+    if (r.HasAudio)
+        close(audio[0]);
     if (rc != 0) {
-        error = rc == ENOENT ? "ffmpeg was not found; install it (apt-get install ffmpeg)"
-                             : std::string("cannot start ffmpeg: ") + std::strerror(rc);
-        if (pipeFd != nullptr)
-            close(fds[1]);
-        return -1;
+        r.Encoder = -1;
+        close(video[1]);
+        if (r.HasAudio)
+            close(audio[1]);
+        Fail(r, rc == ENOENT ? "ffmpeg was not found; install it (apt-get install ffmpeg)"
+                             : "cannot start ffmpeg: " + ErrnoText(rc));
+        return false;
     }
-    if (pipeFd != nullptr)
-        *pipeFd = fds[1];
-    return pid;
-}
-
-bool Wait(pid_t pid, const char* what, std::string& error) {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) {
-            error = std::string("lost the ffmpeg process (") + what + ")";
-            return false;
-        }
-    }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        return true;
-    error = std::string("ffmpeg failed while ") + what;
-    return false;
-}
-
-bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
+    r.VideoPipe = video[1];
+    r.AudioPipe = r.HasAudio ? audio[1] : -1;
     return true;
 }
 
-const char* RawFormat(const AudioFormat& f) {
-    return f.Bits == 8 ? "u8" : "s16le";
+std::size_t FrameBytes(const AudioFormat& f) {
+    return std::size_t{f.Channels} * (f.Bits / 8u);
+}
+
+bool SameFormat(const AudioFormat& a, const AudioFormat& b) {
+    return a.Rate == b.Rate && a.Channels == b.Channels && a.Bits == b.Bits;
+}
+
+// Writes what fits without waiting. False when ffmpeg has gone.
+bool WriteSome(int fd, const std::uint8_t*& data, std::size_t& size) {
+    const ssize_t n = write(fd, data, size);
+    if (n > 0) {
+        data += n;
+        size -= static_cast<std::size_t>(n);
+        return true;
+    }
+    return n < 0 && (errno == EAGAIN || errno == EINTR);
+}
+
+// Writes size bytes of picture, and the sound that is due as the sound pipe takes it: while
+// one pipe is full the other is still served, so ffmpeg never waits for one stream while the
+// demo waits on the other. With no picture, waits until all the sound due is sent when
+// flush is set, and sends only what fits otherwise.
+void Pump(Recorder& r, const std::uint8_t* video, std::size_t size, bool flush) {
+    std::size_t audioDone = 0;
+    for (;;) {
+        const bool audio = r.AudioPipe >= 0 && audioDone < r.AudioOut.size();
+        if (size == 0 && (!audio || !flush))
+            break;
+        pollfd fds[2]{};
+        nfds_t n = 0;
+        if (size > 0)
+            fds[n++] = {r.VideoPipe, POLLOUT, 0};
+        if (audio)
+            fds[n++] = {r.AudioPipe, POLLOUT, 0};
+        if (poll(fds, n, -1) < 0 && errno != EINTR) {
+            Fail(r, "cannot wait for ffmpeg: " + ErrnoText(errno));
+            break;
+        }
+        if (size > 0 && fds[0].revents != 0 && !WriteSome(r.VideoPipe, video, size)) {
+            Fail(r, "ffmpeg stopped taking the picture");
+            break;
+        }
+        if (audio && fds[n - 1].revents != 0) {
+            const std::uint8_t* data = r.AudioOut.data() + audioDone;
+            std::size_t left = r.AudioOut.size() - audioDone;
+            if (!WriteSome(r.AudioPipe, data, left)) {
+                Fail(r, "ffmpeg stopped taking the sound");
+                break;
+            }
+            audioDone = r.AudioOut.size() - left;
+        }
+    }
+    if (r.AudioPipe >= 0 && !flush && !r.Failed && audioDone < r.AudioOut.size()) {
+        const std::uint8_t* data = r.AudioOut.data() + audioDone;
+        std::size_t left = r.AudioOut.size() - audioDone;
+        if (!WriteSome(r.AudioPipe, data, left))
+            Fail(r, "ffmpeg stopped taking the sound");
+        audioDone = r.AudioOut.size() - left;
+    }
+    r.AudioOut.erase(r.AudioOut.begin(),
+                     r.AudioOut.begin() + static_cast<std::ptrdiff_t>(audioDone));
+}
+
+// Moves the sound that plays before the end of the last frame sent to the pipe's queue; with
+// pad, silence fills what the card did not make.
+void DueAudio(Recorder& r, bool pad) {
+    if (!r.HasAudio)
+        return;
+    const std::uint64_t target = r.Frames * r.Format.Rate / FramesPerSecond;
+    const std::size_t frameBytes = FrameBytes(r.Format);
+    const std::uint8_t silence = r.Format.Bits == 8 ? 0x80 : 0x00;
+    if (r.AudioSent < r.AudioLead) {
+        const std::uint64_t lead = std::min(target, r.AudioLead) - r.AudioSent;
+        r.AudioOut.insert(r.AudioOut.end(), static_cast<std::size_t>(lead) * frameBytes, silence);
+        r.AudioSent += lead;
+    }
+    const std::uint64_t queued = r.AudioQueue.size() / frameBytes;
+    const std::uint64_t n = r.AudioSent < target ? std::min(target - r.AudioSent, queued) : 0;
+    const auto bytes = static_cast<std::ptrdiff_t>(static_cast<std::size_t>(n) * frameBytes);
+    r.AudioOut.insert(r.AudioOut.end(), r.AudioQueue.begin(), r.AudioQueue.begin() + bytes);
+    r.AudioQueue.erase(r.AudioQueue.begin(), r.AudioQueue.begin() + bytes);
+    r.AudioSent += n;
+    if (pad && r.AudioSent < target) {
+        const std::uint64_t rest = target - r.AudioSent;
+        r.AudioOut.insert(r.AudioOut.end(), static_cast<std::size_t>(rest) * frameBytes, silence);
+        r.AudioSent = target;
+    }
+}
+
+bool WaitEncoder(Recorder& r) {
+    int status = 0;
+    while (waitpid(r.Encoder, &status, 0) < 0) {
+        if (errno != EINTR) {
+            Fail(r, "lost the ffmpeg process: " + ErrnoText(errno));
+            return false;
+        }
+    }
+    r.Encoder = -1;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return true;
+    Fail(r, WIFEXITED(status) ? "ffmpeg failed (status " + std::to_string(WEXITSTATUS(status)) + ")"
+                              : "ffmpeg was killed by signal " + std::to_string(WTERMSIG(status)));
+    return false;
 }
 
 } // namespace
 
 std::unique_ptr<Recorder> StartRecorder(const std::string& Path, std::string& Error) {
     auto r = std::make_unique<Recorder>();
-    r->OutPath = Path;
-    r->VideoPath = TempBeside(Path, ".mkv", Error);
-    if (r->VideoPath.empty())
+    const std::size_t dot = Path.rfind('.');
+    r->Mp4 = dot != std::string::npos && Path.compare(dot, std::string::npos, ".mp4") == 0;
+    mode_t mode = 0644;
+    r->OutPath = Destination(Path, mode, Error);
+    if (r->OutPath.empty())
         return nullptr;
-    r->AudioPath = TempBeside(Path, ".pcm", Error);
-    if (r->AudioPath.empty()) {
-        std::remove(r->VideoPath.c_str());
-        return nullptr;
-    }
-    r->Audio = std::fopen(r->AudioPath.c_str(), "wb");
-    if (r->Audio == nullptr) {
-        Error = "cannot write " + r->AudioPath + ": " + std::strerror(errno);
-        std::remove(r->VideoPath.c_str());
-        std::remove(r->AudioPath.c_str());
+    if (!OnPath("ffmpeg")) {
+        Error = "ffmpeg was not found; install it (apt-get install ffmpeg)";
         return nullptr;
     }
+    r->TempPath = TempBeside(r->OutPath, mode, Error);
+    if (r->TempPath.empty())
+        return nullptr;
     std::signal(SIGPIPE, SIG_IGN); // a dead encoder shows as a failed write
-    const std::string size = std::to_string(DisplayWidth) + "x" + std::to_string(DisplayHeight);
-    const std::string scale = "scale=" + std::to_string(RecordWidth) + ":" +
-                              std::to_string(RecordHeight) + ":flags=neighbor";
-    r->Encoder = Spawn({"ffmpeg",   "-hide_banner", "-loglevel", "error",    "-nostdin",  "-y",
-                        "-f",       "rawvideo",     "-pix_fmt",  "rgb24",    "-s",        size,
-                        "-r",       "70",           "-i",        "pipe:0",   "-vf",       scale,
-                        "-c:v",     "libx264",      "-preset",   "veryfast", "-crf",      "18",
-                        "-pix_fmt", "yuv420p",      "-f",        "matroska", r->VideoPath},
-                       &r->VideoPipe, Error);
-    if (r->Encoder < 0) {
-        std::fclose(r->Audio);
-        std::remove(r->VideoPath.c_str());
-        std::remove(r->AudioPath.c_str());
-        return nullptr;
-    }
     r->Rgb.resize(std::size_t{DisplayWidth} * DisplayHeight * 3);
     return r;
+}
+
+void RecordSoundOpened(Recorder& r, const AudioFormat& format) {
+    if (r.HasAudio) {
+        if (!SameFormat(format, r.Format))
+            Fail(r, "the sound card changed its format; a recording holds one");
+        return;
+    }
+    if (r.Encoder >= 0) {
+        Fail(r, "the sound card opened after the recording had begun");
+        return;
+    }
+    r.HasAudio = true;
+    r.Format = format;
+    r.AudioLead = PcNow() / PitHz * format.Rate + PcNow() % PitHz * format.Rate / PitHz;
+    r.AudioSent = 0;
 }
 
 void RecordFrame(Recorder& r) {
     if (r.Failed)
         return;
+    if (r.Encoder < 0 && !StartEncoder(r))
+        return;
+    const std::uint64_t frame = PcNow() * FramesPerSecond / PitHz;
+    if (r.Frames > frame)
+        return;
     DisplayToRgb(r.Rgb.data());
-    if (!WriteAll(r.VideoPipe, r.Rgb.data(), r.Rgb.size()))
-        r.Failed = true;
+    while (r.Frames <= frame && !r.Failed) {
+        Pump(r, r.Rgb.data(), r.Rgb.size(), false);
+        ++r.Frames;
+        DueAudio(r, false);
+    }
+    Pump(r, nullptr, 0, false);
 }
 
 void RecordAudio(Recorder& r, const AudioFormat& format, const void* frames, std::uint32_t count) {
     if (r.Failed || count == 0)
         return;
-    if (!r.HasAudio) {
-        r.Format = format;
-        r.HasAudio = true;
-    } else if (format.Rate != r.Format.Rate || format.Channels != r.Format.Channels ||
-               format.Bits != r.Format.Bits) {
-        r.Failed = true; // one sound track holds one format
+    if (!r.HasAudio)
+        RecordSoundOpened(r, format);
+    else if (!SameFormat(format, r.Format))
+        Fail(r, "the sound card changed its format; a recording holds one");
+    if (r.Failed)
         return;
-    }
-    const std::size_t bytes = std::size_t{count} * format.Channels * (format.Bits / 8u);
-    if (std::fwrite(frames, 1, bytes, r.Audio) != bytes)
-        r.Failed = true;
+    const auto* bytes = static_cast<const std::uint8_t*>(frames);
+    r.AudioQueue.insert(r.AudioQueue.end(), bytes, bytes + std::size_t{count} * FrameBytes(format));
+}
+
+double RecordedSeconds(const Recorder& r) {
+    return static_cast<double>(r.Frames) / FramesPerSecond;
 }
 
 bool FinishRecorder(Recorder& r, std::string& Error) {
-    bool ok = !r.Failed;
-    if (r.Failed)
-        Error = "writing to ffmpeg failed";
-    close(r.VideoPipe);
+    if (r.Encoder < 0 && !r.Failed)
+        RecordFrame(r); // a run that ended before its first retrace still shows its picture
+    // The picture ends first: ffmpeg then reads the sound to the end, whichever it waits for.
+    if (r.VideoPipe >= 0)
+        close(r.VideoPipe);
     r.VideoPipe = -1;
-    std::string waitError;
-    if (!Wait(r.Encoder, "encoding the picture", waitError) && ok) {
-        ok = false;
-        Error = waitError;
+    if (!r.Failed) {
+        DueAudio(r, true);
+        Pump(r, nullptr, 0, true);
     }
-    if (std::fclose(r.Audio) != 0 && ok) {
-        ok = false;
-        Error = "cannot write the sound to " + r.AudioPath;
-    }
-    r.Audio = nullptr;
-
-    if (ok) {
-        std::vector<std::string> args = {"ffmpeg",   "-hide_banner", "-loglevel", "error",
-                                         "-nostdin", "-y",           "-i",        r.VideoPath};
-        if (r.HasAudio) {
-            args.insert(args.end(),
-                        {"-f", RawFormat(r.Format), "-ar", std::to_string(r.Format.Rate), "-ac",
-                         std::to_string(r.Format.Channels), "-i", r.AudioPath, "-c:a", "aac",
-                         "-b:a", "192k"});
-        }
-        args.insert(args.end(), {"-c:v", "copy", r.OutPath});
-        const pid_t mux = Spawn(args, nullptr, Error);
-        ok = mux >= 0 && Wait(mux, "joining picture and sound", Error);
-        if (!ok)
-            std::remove(r.OutPath.c_str());
-    }
-    std::remove(r.VideoPath.c_str());
-    std::remove(r.AudioPath.c_str());
-    return ok;
+    if (r.AudioPipe >= 0)
+        close(r.AudioPipe);
+    r.AudioPipe = -1;
+    if (r.Encoder >= 0)
+        WaitEncoder(r);
+    if (!r.Failed && std::rename(r.TempPath.c_str(), r.OutPath.c_str()) != 0)
+        Fail(r, "cannot name it " + r.OutPath + ": " + ErrnoText(errno));
+    if (r.Failed)
+        unlink(r.TempPath.c_str());
+    Error = r.Error;
+    return !r.Failed;
 }

@@ -1,38 +1,60 @@
 // Records a run to a video file: the display at every retrace (70 frames a second) and the
-// sound card's output, encoded by ffmpeg. The picture streams into one ffmpeg process while
-// the sound collects in a temporary file; at the end a second ffmpeg run joins the two.
+// sound card's output, encoded together by one ffmpeg process that writes a temporary file
+// beside the target. Finishing (at the run's end, however it ended) closes both streams, so
+// the file is whole and playable, and only then gives it the target's name. A recording that
+// fails leaves no file behind and whatever was at the target as it was.
+//
+// The picture is shown at 640x480: every pixel doubled, then the rows stretched linearly from
+// 400 to 480, so every row keeps one height and the 4:3 shape of the screen. The sound goes
+// in as the card made it: FLAC in .mkv (exact, no encoder delay), AAC in .mp4.
 #pragma once
 
 #include "pc/host.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <sys/types.h>
 #include <vector>
 
 struct Recorder {
-    std::string OutPath;
-    std::string VideoPath; // temporary: the encoded picture
-    std::string AudioPath; // temporary: raw sound
+    std::string OutPath;  // the file the recording becomes
+    std::string TempPath; // the file ffmpeg writes, beside it
+    bool Mp4 = false;
     pid_t Encoder = -1;
     int VideoPipe = -1;
-    std::FILE* Audio = nullptr;
-    AudioFormat Format{};
+    int AudioPipe = -1;
     bool HasAudio = false;
+    AudioFormat Format{};
+    std::uint64_t AudioLead = 0;          // silent frames before the sound's first one
+    std::vector<std::uint8_t> AudioQueue; // sound made, not due yet: it plays after the last frame
+    std::vector<std::uint8_t> AudioOut;   // sound due, waiting for room in ffmpeg's pipe
+    std::uint64_t AudioSent = 0;          // sound frames due so far, the lead included
+    std::uint64_t Frames = 0;             // pictures sent
     bool Failed = false;
+    std::string Error; // why it failed
     std::vector<std::uint8_t> Rgb;
 };
 
-// Starts ffmpeg for Path (.mkv or .mp4). Returns nullptr and a message in Error when ffmpeg
-// is missing or cannot be started.
+// Gets a recording to Path (.mkv or .mp4) ready: Path must be able to become a regular file
+// (not a directory, its folder there and writable) and ffmpeg must be installed. Reserves the
+// temporary file; nothing is encoded until the first frame. Returns nullptr and the reason in
+// Error when it cannot.
 std::unique_ptr<Recorder> StartRecorder(const std::string& Path, std::string& Error);
 
-// The display as it is now becomes the next frame.
+// The sound card's output opened now, in format. A recording holds one sound format, opened
+// before its first frame; anything else fails the recording.
+void RecordSoundOpened(Recorder& r, const AudioFormat& format);
+// The display as it is now, at a retrace: the frame of the PC's present time. Frames that
+// were not asked for (the time-0 frame, a skipped retrace) repeat the next one shown. The
+// first call starts the encoder.
 void RecordFrame(Recorder& r);
 // Sound card output, in the order the card produces it (one format per recording).
 void RecordAudio(Recorder& r, const AudioFormat& format, const void* frames, std::uint32_t count);
-// Ends the video, adds the sound, and writes the file. False with a message in Error on any
-// failure; temporaries are removed either way.
+
+// How long the recording runs so far, in seconds.
+double RecordedSeconds(const Recorder& r);
+
+// Ends both streams at the last frame and gives the file its name. False with the reason in
+// Error when the recording failed; the temporary file is then removed and the target kept.
 bool FinishRecorder(Recorder& r, std::string& Error);

@@ -7,17 +7,12 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
 namespace {
-
-void AskToQuit(int) {
-    PcRequestQuit();
-}
 
 // The sound output as the card holds it; the window keeps a pointer to pause it with the PC.
 struct PausableAudio : AudioOut {
@@ -293,7 +288,7 @@ std::unique_ptr<WindowHost> OpenWindowHost(const WindowOptions& options, std::st
         error = "window scale must be 1 to 16";
         return nullptr;
     }
-    // Ctrl+C ends the program through its own quit request, not through SDL.
+    // Signals belong to the front end, which tells an interruption from a normal end.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot open a window: ") + SDL_GetError();
@@ -324,7 +319,5 @@ std::unique_ptr<WindowHost> OpenWindowHost(const WindowOptions& options, std::st
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
-    std::signal(SIGINT, AskToQuit);
-    std::signal(SIGTERM, AskToQuit);
     return host;
 }

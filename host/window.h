@@ -2,8 +2,7 @@
 // the DAC at every retrace while mode 0x13 is on (black otherwise), scaled as asked. Its
 // keys belong to the host and never reach the program: Esc ends the run like closing the
 // window, F11 and Alt+Enter toggle full screen, Pause and P pause the PC and its sound, F12
-// saves what is shown as a PNG in the current folder. Ctrl+C or SIGTERM asks the program to
-// end. Sound goes to the host's device.
+// saves what is shown as a PNG in the current folder. Sound goes to the host's device.
 #pragma once
 
 #include "host/window_scaling.h"

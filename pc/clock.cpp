@@ -31,7 +31,8 @@ PcEventId NextId = 1;
 bool Paused = false;
 SteadyClock::time_point PausedAt;
 std::atomic<bool> QuitRequested{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
+std::atomic<int> InterruptSignal{0};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 
 // The host's steady clock in timer pulses since power-on.
 Ticks WallTicks() {
@@ -66,6 +67,7 @@ void ClockReset(TimeMode mode) {
     NextId = 1;
     Paused = false;
     QuitRequested.store(false);
+    InterruptSignal.store(0);
 }
 
 void PcPowerOn(Host& host) {
@@ -161,6 +163,14 @@ void PcCancel(PcEventId id) {
 void PcRequestQuit() {
     QuitRequested.store(true);
 }
+void PcRequestInterrupt(int signal) {
+    // The signal is stored before the flag, so that whoever sees the flag sees why.
+    InterruptSignal.store(signal);
+    QuitRequested.store(true);
+}
 bool PcQuitRequested() {
     return QuitRequested.load();
+}
+int PcInterruptSignal() {
+    return InterruptSignal.load();
 }

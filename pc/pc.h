@@ -48,9 +48,13 @@ using PcEventId = std::uint64_t;
 PcEventId PcSchedule(Ticks at, void (*fn)(void* ctx), void* ctx);
 void PcCancel(PcEventId id);
 
-// The program is asked to end (window closed, Ctrl+C). Set by the host, read by programs.
+// The program is asked to end. Set by the host, read by programs. A quit is a person's
+// normal end (the window closed, Esc, a chosen length reached); an interrupt is a signal
+// (Ctrl+C, TERM, HUP) and is remembered by its number. Both are safe in a signal handler.
 void PcRequestQuit();
+void PcRequestInterrupt(int signal);
 bool PcQuitRequested();
+int PcInterruptSignal(); // the signal that asked the program to end, or 0
 
 // ---- Memory -------------------------------------------------------------------------------
 

@@ -4,32 +4,28 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 namespace {
 
 TEST(RecorderSound, ASecondFormatFailsTheRecording) {
     Recorder r;
-    r.Audio = std::tmpfile();
-    ASSERT_NE(r.Audio, nullptr);
     const std::uint8_t frames[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     const AudioFormat first{22050, 2, 8};
     RecordAudio(r, first, frames, 2);
     RecordAudio(r, first, frames, 2);
     EXPECT_FALSE(r.Failed);
+    EXPECT_EQ(r.AudioQueue.size(), 8u);
     for (const AudioFormat other :
          {AudioFormat{44100, 2, 8}, AudioFormat{22050, 1, 8}, AudioFormat{22050, 2, 16}}) {
         Recorder s;
-        s.Audio = std::tmpfile();
-        ASSERT_NE(s.Audio, nullptr);
         RecordAudio(s, first, frames, 2);
         RecordAudio(s, other, frames, 2);
         EXPECT_TRUE(s.Failed) << other.Rate << " " << int(other.Channels) << " " << int(other.Bits);
-        EXPECT_EQ(std::ftell(s.Audio), 4);
-        std::fclose(s.Audio);
+        EXPECT_EQ(s.AudioQueue.size(), 4u);
+        Recorder t; // a card that opens again in another format
+        RecordSoundOpened(t, first);
+        RecordSoundOpened(t, other);
+        EXPECT_TRUE(t.Failed);
     }
-    EXPECT_EQ(std::ftell(r.Audio), 8);
-    std::fclose(r.Audio);
 }
 
 } // namespace

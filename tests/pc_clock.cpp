@@ -72,8 +72,19 @@ TEST_F(PcClock, QuitRequestIsAFlagThatPowerOnClears) {
     EXPECT_FALSE(PcQuitRequested());
     PcRequestQuit();
     EXPECT_TRUE(PcQuitRequested());
+    EXPECT_EQ(PcInterruptSignal(), 0); // a normal end
     PcPowerOn(Host);
     EXPECT_FALSE(PcQuitRequested());
+}
+
+TEST_F(PcClock, AnInterruptIsAQuitThatRemembersItsSignal) {
+    PcRequestInterrupt(15);
+    EXPECT_TRUE(PcQuitRequested());
+    EXPECT_EQ(PcInterruptSignal(), 15);
+    PcRequestQuit(); // closing the window afterwards does not make it a normal end
+    EXPECT_EQ(PcInterruptSignal(), 15);
+    PcPowerOn(Host);
+    EXPECT_EQ(PcInterruptSignal(), 0);
 }
 
 TEST(PcRealTime, WaitsSleepAndABusyProgramCatchesUp) {

@@ -10,7 +10,7 @@ printf '\000\000\040\002\007\001\200\076' > SOUND.CFG
 
 "$BIN_DIR"/demo --help | grep -q -- "--screenshot SECONDS:FILE" || { echo "--help"; exit 1; }
 
-for bad in "--scale 0" "--scale x" "--record out.avi" "--screenshot 5" "--screenshot x:a.png" "--bogus"; do
+for bad in "--scale 0" "--scale x" "--record out.avi" "--screenshot 5" "--screenshot x:a.png" "--seconds 0" "--seconds x" "--bogus"; do
   set +e
   "$BIN_DIR"/demo $bad > out.txt 2> err.txt
   status=$?
@@ -26,6 +26,12 @@ for f in title.png cube.png; do
   [ "$(od -An -j16 -N8 -tx1 "$f" | tr -d ' \n')" = "00000140000000c8" ] || { echo "$f is not 320x200"; exit 1; }
 done
 ! cmp -s title.png cube.png || { echo "the two screenshots are the same"; exit 1; }
+
+# --seconds: the run ends normally after that much PC time, through the shutdown, with credits.
+"$BIN_DIR"/demo --headless --trace --seconds 40 > out.txt 2> err.txt
+[ "$(awk '$1 == "scene" { print $2 }' err.txt | tr '\n' ' ')" = "1 2 " ] || { echo "--seconds 40: scenes"; cat err.txt; exit 1; }
+grep -q "^end 40[0-9][0-9][0-9]$" err.txt || { echo "--seconds 40: end"; cat err.txt; exit 1; }
+grep -q "Nuha-Kalle" out.txt || { echo "--seconds 40: no credits"; exit 1; }
 
 # Recording needs ffmpeg: without it, a clear message and status 1, and no file.
 set +e
