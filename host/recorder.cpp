@@ -22,6 +22,8 @@ namespace {
 constexpr std::uint64_t FramesPerSecond = 70; // the display's retraces
 constexpr int PipeBytes = 1 << 20;            // a few frames in flight between us and ffmpeg
 constexpr int AudioFd = 3;                    // where ffmpeg reads the sound
+constexpr std::size_t MaxVideoQueue = 3 * 70; // frames: longer than any sound encoder's block
+constexpr int StallMs = 10000;                // an ffmpeg that takes nothing for this long hangs
 
 std::string ErrnoText(int error) {
     return std::strerror(error);
@@ -172,7 +174,7 @@ bool StartEncoder(Recorder& r) {
                 close(fd);
         return false;
     }
-    // Our ends never block: Pump waits on both at once. A smaller pipe only costs speed.
+    // Our ends never block: Pump serves both at once. A smaller pipe only costs speed.
     fcntl(video[1], F_SETPIPE_SZ, PipeBytes);
     fcntl(video[1], F_SETFL, O_NONBLOCK);
     if (r.HasAudio) {
@@ -236,49 +238,58 @@ bool WriteSome(int fd, const std::uint8_t*& data, std::size_t& size) {
     return n < 0 && (errno == EAGAIN || errno == EINTR);
 }
 
-// Writes size bytes of picture, and the sound that is due as the sound pipe takes it: while
-// one pipe is full the other is still served, so ffmpeg never waits for one stream while the
-// demo waits on the other. With no picture, waits until all the sound due is sent when
-// flush is set, and sends only what fits otherwise.
-void Pump(Recorder& r, const std::uint8_t* video, std::size_t size, bool flush) {
+// Sends what the pipes take now. ffmpeg may wait for sound that the run has not made yet (a
+// sound encoder takes whole blocks, up to a second long at low rates) while its picture pipe
+// is full, so the picture is queued here rather than waited for, up to MaxVideoQueue frames
+// (ffmpeg then is merely slower than the run). With all set, waits until everything is sent.
+void Pump(Recorder& r, bool all) {
     std::size_t audioDone = 0;
-    for (;;) {
+    while (!r.Failed) {
+        const bool video = !r.VideoOut.empty();
         const bool audio = r.AudioPipe >= 0 && audioDone < r.AudioOut.size();
-        if (size == 0 && (!audio || !flush))
-            break;
+        const bool wait = all ? video || audio : r.VideoOut.size() > MaxVideoQueue;
         pollfd fds[2]{};
         nfds_t n = 0;
-        if (size > 0)
+        if (video)
             fds[n++] = {r.VideoPipe, POLLOUT, 0};
         if (audio)
             fds[n++] = {r.AudioPipe, POLLOUT, 0};
-        if (poll(fds, n, -1) < 0 && errno != EINTR) {
+        if (n == 0)
+            break;
+        const int ready = poll(fds, n, wait ? StallMs : 0);
+        if (ready < 0 && errno != EINTR)
             Fail(r, "cannot wait for ffmpeg: " + ErrnoText(errno));
+        else if (ready == 0 && wait)
+            Fail(r, "ffmpeg took nothing for " + std::to_string(StallMs / 1000) + " seconds");
+        if (ready <= 0) {
+            if (wait)
+                continue;
             break;
         }
-        if (size > 0 && fds[0].revents != 0 && !WriteSome(r.VideoPipe, video, size)) {
-            Fail(r, "ffmpeg stopped taking the picture");
-            break;
+        if (video && fds[0].revents != 0) {
+            const std::vector<std::uint8_t>& frame = r.VideoOut.front();
+            const std::uint8_t* data = frame.data() + r.VideoSentBytes;
+            std::size_t left = frame.size() - r.VideoSentBytes;
+            if (!WriteSome(r.VideoPipe, data, left))
+                Fail(r, "ffmpeg stopped taking the picture");
+            r.VideoSentBytes = frame.size() - left;
+            if (left == 0) {
+                r.VideoOut.pop_front();
+                r.VideoSentBytes = 0;
+            }
         }
         if (audio && fds[n - 1].revents != 0) {
             const std::uint8_t* data = r.AudioOut.data() + audioDone;
             std::size_t left = r.AudioOut.size() - audioDone;
-            if (!WriteSome(r.AudioPipe, data, left)) {
+            if (!WriteSome(r.AudioPipe, data, left))
                 Fail(r, "ffmpeg stopped taking the sound");
-                break;
-            }
             audioDone = r.AudioOut.size() - left;
         }
     }
-    if (r.AudioPipe >= 0 && !flush && !r.Failed && audioDone < r.AudioOut.size()) {
-        const std::uint8_t* data = r.AudioOut.data() + audioDone;
-        std::size_t left = r.AudioOut.size() - audioDone;
-        if (!WriteSome(r.AudioPipe, data, left))
-            Fail(r, "ffmpeg stopped taking the sound");
-        audioDone = r.AudioOut.size() - left;
-    }
     r.AudioOut.erase(r.AudioOut.begin(),
                      r.AudioOut.begin() + static_cast<std::ptrdiff_t>(audioDone));
+    if (r.Failed)
+        r.VideoOut.clear();
 }
 
 // Moves the sound that plays before the end of the last frame sent to the pipe's queue; with
@@ -370,12 +381,12 @@ void RecordFrame(Recorder& r) {
     if (r.Frames > frame)
         return;
     DisplayToRgb(r.Rgb.data());
-    while (r.Frames <= frame && !r.Failed) {
-        Pump(r, r.Rgb.data(), r.Rgb.size(), false);
+    while (r.Frames <= frame) {
+        r.VideoOut.push_back(r.Rgb);
         ++r.Frames;
         DueAudio(r, false);
     }
-    Pump(r, nullptr, 0, false);
+    Pump(r, false);
 }
 
 void RecordAudio(Recorder& r, const AudioFormat& format, const void* frames, std::uint32_t count) {
@@ -398,17 +409,17 @@ double RecordedSeconds(const Recorder& r) {
 bool FinishRecorder(Recorder& r, std::string& Error) {
     if (r.Encoder < 0 && !r.Failed)
         RecordFrame(r); // a run that ended before its first retrace still shows its picture
-    // The picture ends first: ffmpeg then reads the sound to the end, whichever it waits for.
-    if (r.VideoPipe >= 0)
-        close(r.VideoPipe);
-    r.VideoPipe = -1;
     if (!r.Failed) {
         DueAudio(r, true);
-        Pump(r, nullptr, 0, true);
+        Pump(r, true);
     }
-    if (r.AudioPipe >= 0)
-        close(r.AudioPipe);
-    r.AudioPipe = -1;
+    for (int* fd : {&r.VideoPipe, &r.AudioPipe}) {
+        if (*fd >= 0)
+            close(*fd);
+        *fd = -1;
+    }
+    if (r.Encoder >= 0 && r.Failed)
+        kill(r.Encoder, SIGKILL); // it may hang; what it wrote is thrown away anyway
     if (r.Encoder >= 0)
         WaitEncoder(r);
     if (!r.Failed && std::rename(r.TempPath.c_str(), r.OutPath.c_str()) != 0)

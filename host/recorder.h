@@ -12,6 +12,7 @@
 #include "pc/host.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <sys/types.h>
@@ -29,8 +30,10 @@ struct Recorder {
     std::uint64_t AudioLead = 0;          // silent frames before the sound's first one
     std::vector<std::uint8_t> AudioQueue; // sound made, not due yet: it plays after the last frame
     std::vector<std::uint8_t> AudioOut;   // sound due, waiting for room in ffmpeg's pipe
-    std::uint64_t AudioSent = 0;          // sound frames due so far, the lead included
-    std::uint64_t Frames = 0;             // pictures sent
+    std::deque<std::vector<std::uint8_t>> VideoOut; // frames waiting for room in its pipe
+    std::size_t VideoSentBytes = 0;                 // of the first of them
+    std::uint64_t AudioSent = 0;                    // sound frames due so far, the lead included
+    std::uint64_t Frames = 0;                       // pictures sent
     bool Failed = false;
     std::string Error; // why it failed
     std::vector<std::uint8_t> Rgb;

@@ -28,6 +28,16 @@ cmp -s recorded.raw rendered.raw || { echo "the recorded sound is not the card's
 [ "$(duration two.mp4)" = "2.000000" ] || { echo "mp4 duration $(duration two.mp4)"; exit 1; }
 no_temporaries "--seconds"
 
+# Low rates: the sound encoders wait for more sound than the picture queued in ffmpeg covers
+# (AAC for 128 ms at 16,000 Hz, FLAC for 1.15 s at 4,000 Hz); neither may stall the run.
+for cfg in 'low.mp4 \001\000\040\002\007\001\200\076' 'low.mkv \001\000\040\002\007\001\240\017'; do
+  set -- $cfg
+  printf "$2" > low.cfg
+  mkdir -p low && cp ./*.tav low/ && cp low.cfg low/SOUND.CFG
+  (cd low && timeout 60 "$BIN_DIR"/demo --record "$1" --seconds 3 > /dev/null) || { echo "$1 at a low rate: status $?"; exit 1; }
+  [ "$(duration "low/$1")" = "3.000000" ] || { echo "$1 at a low rate: duration $(duration "low/$1")"; exit 1; }
+done
+
 # Signals mid-run: no credits, 128 + the signal, and what was recorded so far is a whole file.
 # Job control keeps INT from being ignored in the background job.
 set -m
