@@ -5,27 +5,9 @@
 set -euo pipefail
 set -m # background jobs keep SIGINT and SIGQUIT, as a person's would
 
-SETUPPI="${BIN_DIR:?BIN_DIR is not set}/setuppi"
+source "$SOURCE_DIR/tests/programs/lib/setuppi.sh" setuppi-signals
 PRELOAD="$BIN_DIR/raise_in_fsync.so"
-[ -x "$SETUPPI" ] || { echo "no setuppi at $SETUPPI"; exit 1; }
 
-export LC_ALL=C.UTF-8
-WORK="$(mktemp -d)"
-SOCKET="setuppi-signals-$$"
-cleanup() {
-    if command -v tmux >/dev/null 2>&1; then
-        tmux -L "$SOCKET" kill-server >/dev/null 2>&1 || true
-    fi
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
-
-hexbytes() { od -An -tx1 -v "$1" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }
 only() { # folder, names...
     local dir="$1"
     shift

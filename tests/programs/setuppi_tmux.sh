@@ -4,27 +4,7 @@
 # be replaced.
 set -euo pipefail
 
-SETUPPI="${BIN_DIR:?BIN_DIR is not set}/setuppi"
-[ -x "$SETUPPI" ] || { echo "no setuppi at $SETUPPI"; exit 1; }
-
-export LC_ALL=C.UTF-8
-WORK="$(mktemp -d)"
-SOCKET="setuppi-test-$$"
-cleanup() {
-    if command -v tmux >/dev/null 2>&1; then
-        tmux -L "$SOCKET" kill-server >/dev/null 2>&1 || true
-    fi
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
-
-# The bytes of a file as space-separated hex.
-hexbytes() { od -An -tx1 -v "$1" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }
+source "$SOURCE_DIR/tests/programs/lib/setuppi.sh" setuppi-test
 
 DEFAULTS="01 00 20 02 07 01 80 3e"
 
