@@ -22,6 +22,9 @@ exec 3>&-
 for _ in $(seq 50); do [ -s display.txt ] && break; sleep 0.1; done
 export DISPLAY=":$(cat display.txt)"
 
+# Under LeakSanitizer: SDL's window opens the system's D-Bus library, which keeps memory.
+export LSAN_OPTIONS="suppressions=$SOURCE_DIR/tests/programs/window_leaks.supp:print_suppressions=0"
+
 set -m # INT reaches a background job only under job control
 for sig in INT TERM HUP; do
   "$BIN_DIR"/demo > out.txt 2> err.txt &
