@@ -5,11 +5,12 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 ./scripts/install-deps.sh
-# Configure once, showing the first build's progress; later builds re-run CMake by themselves
-# when a CMakeLists.txt changes, and say only what fails.
+# Configure once (with Ninja, which finds nothing to do in a tenth of a second), showing the
+# first build's progress; later builds re-run CMake by themselves when a CMakeLists.txt
+# changes, and say only what fails.
 targets=(demo setuppi dsmplay assets)
 if [ ! -e build/CMakeCache.txt ]; then
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build build -j"$(nproc)" --target "${targets[@]}"
 else
   cmake --build build -j"$(nproc)" --target "${targets[@]}" >/dev/null

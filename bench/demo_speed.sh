@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# bench/demo_speed.sh [BUILD_DIR]: how fast the demo runs and what it costs.
+# bench/demo_speed.sh [BUILD_DIR] [--full]: how fast the demo runs and what it costs.
 #  1. the whole demo --headless with the silent device and with a Sound Blaster 16 at
 #     44,100 Hz: song time over wall time (target: at least 200 times real time);
-#  2. the time from start to the first frame shown in a window (target: within 100 ms);
-#  3. with --full, a whole real-time run in a window under a virtual display (Xvfb), sound to
-#     SDL's dummy device: its average CPU use (target: under 5% of one core).
+#  2. the time from exec to the title picture on the screen of a virtual display (Xvfb), as
+#     the X server has it, median of RUNS (default 9), beside the floor: a program that only
+#     shows a prepared picture (target: median at most 100 ms);
+#  3. with --full, a whole real-time run in a window, sound to SDL's dummy device: CPU use per
+#     scene and over the run (targets: at most 3% of one core in the sprite scene, 2% over
+#     the run), beside the floor showing one picture, then a new frame at every retrace.
+# Needs the benchmark programs: cmake --build BUILD_DIR --target benchmarks
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 full=${2:-}
@@ -27,22 +31,34 @@ headless() {
 headless "silent device" '\000\000\040\002\007\001\200\076'
 headless "Sound Blaster 16 44.1k" '\004\000\040\002\005\001\104\254'
 
-display=:$((RANDOM % 400 + 100))
-Xvfb "$display" -screen 0 1280x1024x24 > /dev/null 2>&1 &
+# Under a virtual display with no window manager, watched from the X server by xwatch; the
+# floor is window_floor, which only shows prepared frames of the same size.
+for tool in xwatch window_floor; do
+  [ -x "$build/bin/$tool" ] || { echo "build $tool first: cmake --build $build --target benchmarks"; exit 1; }
+done
+exec 3> display.txt
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp > /dev/null 2>&1 &
 xvfb=$!
-sleep 1
-export DISPLAY=$display SDL_AUDIODRIVER=dummy
+exec 3>&-
+for _ in $(seq 50); do [ -s display.txt ] && break; sleep 0.1; done
+export DISPLAY=":$(cat display.txt)" SDL_AUDIODRIVER=dummy
 printf '\001\000\040\002\007\001\200\076' > SOUND.CFG
 
-start=$(date +%s%N)
-"$build"/bin/demo --screenshot 0:first.png > /dev/null 2>&1 &
-demo=$!
-while [ ! -s first.png ]; do sleep 0.001; done
-shown=$(date +%s%N)
-kill -INT "$demo"; wait "$demo" || true
-echo "first frame shown $(( (shown - start) / 1000000 )) ms after start"
+# Milliseconds from exec until the window shows a pixel that is not black, RUNS times each,
+# the demo and the floor in turns; the median and the best of each.
+runs=${RUNS:-9}
+: > demo.ms; : > floor.ms
+for _ in $(seq "$runs"); do
+  "$build"/bin/xwatch first -- "$build"/bin/demo >> demo.ms || true
+  "$build"/bin/xwatch first -- "$build"/bin/window_floor >> floor.ms || true
+done
+for name in demo floor; do
+  sort -n "$name.ms" | awk -v n="$name" '{ v[NR] = $1 } END {
+    printf "first picture on screen, %-5s median %6.1f ms, best %6.1f ms (%d runs)\n", n, v[int((NR + 1) / 2)], v[1], NR }'
+done
 
 if [ "$full" = "--full" ]; then
-  /usr/bin/time -f "%U %S %e" -o time.txt "$build"/bin/demo > /dev/null 2>&1
-  awk '{ printf "real-time run in a window: %.1f s, CPU %.2f s: %.1f%% of one core\n", $3, $1 + $2, 100 * ($1 + $2) / $3 }' time.txt
+  echo "CPU use in a window of 960x720, per scene (the title names it), then the floor:"
+  "$build"/bin/xwatch scenes -- "$build"/bin/demo || true
+  "$build"/bin/xwatch scenes -- "$build"/bin/window_floor || true
 fi

@@ -41,10 +41,12 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // The PC is on while the window opens: its first retrace is then due at once, and the
+    // title picture goes on screen at the demo's first wait instead of up to a frame later.
+    front.RealTime = WantsWindow(options);
+    PcPowerOn(front);
     if (!OpenFrontEnd(front, options))
         return 1;
-
-    PcPowerOn(front);
     DemoHooks hooks;
     hooks.Trace = options.Trace ? stderr : nullptr;
     hooks.SceneStarted = SceneStarted;

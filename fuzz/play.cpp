@@ -1,7 +1,7 @@
 // Loads a module from the fuzz input with the Sound Blaster Pro started (so that sample data
 // stays in main memory) and plays its first player ticks, mixing a few frames of the voices
-// after every tick through both the Sound Blaster's and the Gravis Ultrasound's mixer at a
-// low rate, so that the voices move through their samples quickly. Nothing may read outside
+// after every tick, by turns through the Sound Blaster's and the Gravis Ultrasound's mixer, at
+// a low rate, so that the voices move through their samples quickly. Nothing may read outside
 // a sample or a pattern, whatever the file holds. The card itself is never polled: the ticks
 // and frames played per input are fixed.
 #include "music/kit.h"
@@ -43,8 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::int16_t gus[Frames * 2];
         for (int tick = 0; tick < PlayerTicks && DSMMusicPlaying(); ++tick) {
             DSMPlayerTick();
-            MixSB(DSMVoices, DSMNumVoices, Rate, true, module->Song.MasterVolume, sb, Frames);
-            MixGUS(DSMVoices, DSMNumVoices, Rate, gus, Frames);
+            if (tick % 2 == 0)
+                MixSB(DSMVoices, DSMNumVoices, Rate, true, module->Song.MasterVolume, sb, Frames);
+            else
+                MixGUS(DSMVoices, DSMNumVoices, Rate, gus, Frames);
         }
         DSMStopMusic();
     }

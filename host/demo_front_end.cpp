@@ -100,8 +100,13 @@ void CloseFrontEnd(FrontEnd& front) {
     front.Window.reset();
 }
 
+bool WantsWindow(const DemoOptions& options) {
+    return options.Record.empty() && !options.Headless;
+}
+
 bool OpenFrontEnd(FrontEnd& front, const DemoOptions& options) {
     std::string error;
+    front.RealTime = WantsWindow(options);
     CatchEndSignals();
     front.Shots = options.Screenshots;
     front.End = static_cast<Ticks>(options.Seconds * PitHz);
@@ -117,7 +122,7 @@ bool OpenFrontEnd(FrontEnd& front, const DemoOptions& options) {
                                            std::uint32_t count) {
             RecordAudio(*record, format, frames, count);
         };
-    } else if (!options.Headless) {
+    } else if (WantsWindow(options)) {
         front.Window = OpenWindowHost(
             {options.Fullscreen, options.Scale, options.Mode, options.Aspect}, error);
         if (!front.Window) {

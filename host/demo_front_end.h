@@ -22,12 +22,17 @@ struct FrontEnd : Host {
     bool Failed = false;
 
     Host& Inner() { return Window ? static_cast<Host&>(*Window) : Headless; }
-    TimeMode Mode() const override { return Window ? TimeMode::Real : TimeMode::Virtual; }
+    bool RealTime = false; // a window: set before the PC powers on, which may come first
+
+    TimeMode Mode() const override { return RealTime ? TimeMode::Real : TimeMode::Virtual; }
     void ModeChanged(byte mode) override { Inner().ModeChanged(mode); }
     bool PollKey(word& key) override { return Inner().PollKey(key); }
     std::unique_ptr<AudioOut> OpenAudio(const AudioFormat& format) override;
     void Retrace() override;
 };
+
+// Whether the options ask for a window, in real time.
+bool WantsWindow(const DemoOptions& options);
 
 // Opens what the options ask for: the window, or the recorder, or nothing. False, with the
 // reason printed, when it cannot. From here on INT, TERM and HUP interrupt the run on the

@@ -1,8 +1,8 @@
 #include "host/setuppi_host.h"
 
-#include "host/virtual/stop_signals.h"
 #include "host/terminal.h"
 #include "host/virtual/keys_stdin.h"
+#include "host/virtual/stop_signals.h"
 
 #include <unistd.h>
 

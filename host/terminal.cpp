@@ -1,7 +1,7 @@
 #include "host/terminal.h"
 
-#include "host/virtual/stop_signals.h"
 #include "host/terminal_cp437.h"
+#include "host/virtual/stop_signals.h"
 #include "pc/bios_keys.h"
 
 #define NCURSES_WIDECHAR 1
@@ -91,6 +91,7 @@ class TerminalHost final : public Host {
             if (kind == KEY_CODE_YES) {
                 if (ch == KEY_RESIZE) {
                     Shown = false;
+                    Told = false;
                     continue;
                 }
                 key = FunctionKey(ch);

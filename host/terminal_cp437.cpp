@@ -40,18 +40,18 @@ constexpr char16_t High[128] = {
 // 0x80-0xA5: the accented letters and currency signs, without their marks.
 constexpr char Plain[] = "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounN";
 
-// 0xB3-0xDA, the line-drawing characters: which lines meet in each.
+// 0xB3-0xDA, the line-drawing characters: which lines meet in each, eight to a row.
 constexpr byte U = LineUp;
 constexpr byte D = LineDown;
 constexpr byte L = LineLeft;
 constexpr byte R = LineRight;
 // clang-format off
 constexpr byte Lines[40] = {
-    U | D,     U | D | L, U | D | L,     U | D | L, D | L,     D | L,     U | D | L, U | D,     // B3
-    D | L,     U | L,     U | L,         U | L,     D | L,     U | R,     U | L | R, D | L | R, // BB
-    U | D | R, L | R,     U | D | L | R, U | D | R, U | D | R, U | R,     D | R,     U | L | R, // C3
-    D | L | R, U | D | R, L | R,     U | D | L | R, U | L | R, U | L | R, D | L | R, D | L | R, // CB
-    U | R,     U | R,     D | R,         D | R,     U | D | L | R, U | D | L | R, U | L, D | R, // D3
+    U | D,     U | D | L, U | D | L,     U | D | L, D | L,     D | L,     U | D | L, U | D,
+    D | L,     U | L,     U | L,         U | L,     D | L,     U | R,     U | L | R, D | L | R,
+    U | D | R, L | R,     U | D | L | R, U | D | R, U | D | R, U | R,     D | R,     U | L | R,
+    D | L | R, U | D | R, L | R,     U | D | L | R, U | L | R, U | L | R, D | L | R, D | L | R,
+    U | R,     U | R,     D | R,         D | R,     U | D | L | R, U | D | L | R, U | L, D | R,
 };
 // clang-format on
 

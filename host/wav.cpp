@@ -83,7 +83,11 @@ bool WavOpen(WavWriter& w, const std::string& Path, const AudioFormat& Format, s
     struct stat st {};
     if (Path == "-") {
         w.Fd = STDOUT_FILENO;
-        w.Seekable = fstat(w.Fd, &st) == 0 && S_ISREG(st.st_mode) && lseek(w.Fd, 0, SEEK_CUR) == 0;
+        // Fixed up only where the header is the file's start and can be written over (a
+        // file opened for appending would take the header at its end instead).
+        const int flags = fcntl(w.Fd, F_GETFL);
+        w.Seekable = fstat(w.Fd, &st) == 0 && S_ISREG(st.st_mode) && flags >= 0 &&
+                     (flags & O_APPEND) == 0 && lseek(w.Fd, 0, SEEK_CUR) == 0;
     } else if (stat(Path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
         if (S_ISDIR(st.st_mode)) {
             Error = "cannot write " + Path + ": " + std::strerror(EISDIR);

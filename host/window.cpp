@@ -17,14 +17,14 @@ namespace {
 // The sound output as the card holds it; the window keeps a pointer to pause it with the PC.
 struct PausableAudio : AudioOut {
     std::unique_ptr<AudioOut> Inner;
-    WindowHost& Host;
-    PausableAudio(std::unique_ptr<AudioOut> inner, WindowHost& host)
-        : Inner(std::move(inner)), Host(host) {
-        Host.Audio = this;
+    WindowHost& Owner;
+    PausableAudio(std::unique_ptr<AudioOut> inner, WindowHost& owner)
+        : Inner(std::move(inner)), Owner(owner) {
+        Owner.Audio = this;
     }
     ~PausableAudio() override {
-        if (Host.Audio == this)
-            Host.Audio = nullptr;
+        if (Owner.Audio == this)
+            Owner.Audio = nullptr;
     }
     std::uint64_t FramesPlayed() override { return Inner->FramesPlayed(); }
     void Write(const void* frames, std::uint32_t count) override { Inner->Write(frames, count); }
@@ -58,9 +58,11 @@ void FillBlack(std::uint32_t* pixels, int pitch, const SDL_Rect& r) {
 }
 
 // Draws what host.Shown holds into the window: the whole window when it is dirty, otherwise
-// only the picture's rectangle (the black around it stays).
-void Draw(WindowHost& host) {
+// only what shows the part of the frame that changed (the black around it stays).
+void Draw(WindowHost& host, const SourceBox& part) {
     SDL_Surface* window = SDL_GetWindowSurface(host.Window);
+    bool full = host.Dirty;
+    host.Dirty = true; // until this drawing is done
     if (window == nullptr)
         return;
     SDL_Surface* target = window;
@@ -71,7 +73,7 @@ void Draw(WindowHost& host) {
                                                          SDL_PIXELFORMAT_XRGB8888);
             if (host.Canvas == nullptr)
                 return;
-            host.Dirty = true;
+            full = true;
         }
         target = host.Canvas;
     }
@@ -92,7 +94,7 @@ void Draw(WindowHost& host) {
         return;
     auto* pixels = static_cast<std::uint32_t*>(target->pixels);
     const int pitch = target->pitch / 4;
-    if (host.Dirty) {
+    if (full) {
         const SDL_Rect bands[] = {
             {0, 0, window->w, picture.y},
             {0, picture.y, picture.x, picture.h},
@@ -101,19 +103,22 @@ void Draw(WindowHost& host) {
         for (const SDL_Rect& band : bands)
             FillBlack(pixels, pitch, band);
     }
-    if (graphics)
-        ScaleFrame(host.Shown.data(), host.Colours.data(), pixels, pitch, pr, host.Options.Mode,
-                   host.Scaled);
-    else
+    SDL_Rect drawn = picture;
+    if (graphics) {
+        const PictureRect r = ScaleFrame(host.Shown.data(), host.Colours.data(), pixels, pitch, pr,
+                                         host.Options.Mode, host.Scaled, full ? WholeFrame : part);
+        drawn = {r.X, r.Y, r.W, r.H};
+    } else {
         FillBlack(pixels, pitch, picture);
+    }
     if (SDL_MUSTLOCK(target))
         SDL_UnlockSurface(target);
     if (target != window)
         SDL_BlitSurface(target, nullptr, window, nullptr);
-    if (host.Dirty)
+    if (full)
         SDL_UpdateWindowSurface(host.Window);
-    else
-        SDL_UpdateWindowSurfaceRects(host.Window, &picture, 1);
+    else if (drawn.w > 0 && drawn.h > 0)
+        SDL_UpdateWindowSurfaceRects(host.Window, &drawn, 1);
     host.Dirty = false;
 }
 
@@ -134,8 +139,13 @@ void Present(WindowHost& host) {
         host.Visible = true;
         host.Dirty = true;
     }
+    // Only the pixels that changed need drawing, unless the colours or the mode changed too.
+    const std::size_t frame = std::size_t{DisplayWidth} * DisplayHeight;
+    const bool sameColours = host.Shown.size() == now.size() &&
+                             std::equal(now.begin() + frame, now.end(), host.Shown.begin() + frame);
+    const SourceBox part = sameColours ? ChangedBox(host.Shown.data(), now.data()) : WholeFrame;
     host.Shown.swap(now);
-    Draw(host);
+    Draw(host, part);
 }
 
 void ToggleFullscreen(WindowHost& host) {
@@ -176,7 +186,17 @@ void HandleEvent(WindowHost& host, const SDL_Event& ev) {
     if (ev.type == SDL_QUIT) {
         PcRequestQuit();
     } else if (ev.type == SDL_WINDOWEVENT) {
-        host.Dirty = true;
+        // Only what loses or resizes the picture needs it drawn anew; the pointer coming and
+        // going, focus and moves do not.
+        switch (ev.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+            host.Dirty = true;
+            break;
+        default:
+            break;
+        }
     } else if (ev.type == SDL_KEYDOWN && !ev.key.repeat) {
         switch (WindowKeyFor(ev.key.keysym.sym, ev.key.keysym.mod)) {
         case WindowKey::Quit:
@@ -207,7 +227,7 @@ void HandleEvents(WindowHost& host) {
         if (SDL_WaitEventTimeout(&ev, 100))
             HandleEvent(host, ev);
         if (host.Dirty && host.Visible)
-            Draw(host);
+            Draw(host, WholeFrame);
     }
     if (host.Paused)
         SetPaused(host, false);

@@ -18,6 +18,28 @@ std::uint32_t Blend(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
 
 } // namespace
 
+SourceBox ChangedBox(const byte* before, const byte* after) {
+    SourceBox box{SourceWidth, SourceHeight, 0, 0};
+    for (int y = 0; y < SourceHeight; y++) {
+        const byte* a = before + y * SourceWidth;
+        const byte* b = after + y * SourceWidth;
+        if (std::memcmp(a, b, SourceWidth) == 0)
+            continue;
+        int first = 0, last = SourceWidth - 1;
+        while (a[first] == b[first])
+            first++;
+        while (a[last] == b[last])
+            last--;
+        box.X0 = std::min(box.X0, first);
+        box.X1 = std::max(box.X1, last + 1);
+        box.Y0 = std::min(box.Y0, y);
+        box.Y1 = y + 1;
+    }
+    if (box.X1 == 0)
+        return {0, 0, 0, 0};
+    return box;
+}
+
 PictureRect PictureRectFor(int width, int height, Scaling scaling, bool aspect) {
     const int shapeW = SourceWidth;
     const int shapeH = aspect ? 240 : SourceHeight;
@@ -70,8 +92,24 @@ AxisMap MapAxis(int source, int output, bool sharp) {
     return m;
 }
 
-void ScaleFrame(const byte* frame, const std::uint32_t* colours, std::uint32_t* dest, int pitch,
-                const PictureRect& rect, Scaling scaling, Scaler& scaler) {
+namespace {
+
+// The output pixels [first, last) of an axis that show any of source pixels [s0, s1).
+void OutputSpan(const AxisMap& m, int s0, int s1, std::size_t& first, std::size_t& last) {
+    const std::size_t n = m.From.size();
+    first = 0;
+    while (first < n && m.From[first] + (m.Weight[first] > 0 ? 1 : 0) < s0)
+        first++;
+    last = first;
+    while (last < n && m.From[last] < s1)
+        last++;
+}
+
+} // namespace
+
+PictureRect ScaleFrame(const byte* frame, const std::uint32_t* colours, std::uint32_t* dest,
+                       int pitch, const PictureRect& rect, Scaling scaling, Scaler& scaler,
+                       const SourceBox& part) {
     const bool sharp = scaling != Scaling::Nearest;
     if (scaler.Rect.W != rect.W || scaler.Rect.H != rect.H || scaler.Mode != scaling ||
         scaler.X.From.empty()) {
@@ -82,29 +120,39 @@ void ScaleFrame(const byte* frame, const std::uint32_t* colours, std::uint32_t* 
     scaler.Rect = rect;
     scaler.Mode = scaling;
     const auto width = static_cast<std::size_t>(rect.W);
-    for (int s = 0; s < SourceHeight; s++) {
+    std::size_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    OutputSpan(scaler.X, part.X0, part.X1, x0, x1);
+    OutputSpan(scaler.Y, part.Y0, part.Y1, y0, y1);
+    if (x0 >= x1 || y0 >= y1)
+        return {rect.X, rect.Y, 0, 0};
+    // The source rows those output rows read, the next one included where they blend.
+    const int r0 = scaler.Y.From[y0];
+    const int r1 = std::min(scaler.Y.From[y1 - 1] + 2, SourceHeight);
+    for (int s = r0; s < r1; s++) {
         const byte* row = frame + s * SourceWidth;
         std::uint32_t* line = scaler.Lines.data() + static_cast<std::size_t>(s) * width;
-        for (std::size_t x = 0; x < width; x++) {
+        for (std::size_t x = x0; x < x1; x++) {
             const int from = scaler.X.From[x];
             const std::uint32_t a = colours[row[from]];
             const std::uint16_t w = scaler.X.Weight[x];
             line[x] = w == 0 ? a : Blend(a, colours[row[from + 1]], w);
         }
     }
-    for (int y = 0; y < rect.H; y++) {
-        const auto n = static_cast<std::size_t>(y);
-        std::uint32_t* out = dest + static_cast<std::ptrdiff_t>(rect.Y + y) * pitch +
+    for (std::size_t n = y0; n < y1; n++) {
+        std::uint32_t* out = dest + static_cast<std::ptrdiff_t>(rect.Y) * pitch +
+                             static_cast<std::ptrdiff_t>(n) * pitch +
                              static_cast<std::ptrdiff_t>(rect.X);
         const std::uint32_t* a =
             scaler.Lines.data() + static_cast<std::size_t>(scaler.Y.From[n]) * width;
         const std::uint16_t w = scaler.Y.Weight[n];
         if (w == 0) {
-            std::memcpy(out, a, width * sizeof *out);
+            std::memcpy(out + x0, a + x0, (x1 - x0) * sizeof *out);
         } else {
             const std::uint32_t* b = a + width;
-            for (std::size_t x = 0; x < width; x++)
+            for (std::size_t x = x0; x < x1; x++)
                 out[x] = Blend(a[x], b[x], w);
         }
     }
+    return {rect.X + static_cast<int>(x0), rect.Y + static_cast<int>(y0), static_cast<int>(x1 - x0),
+            static_cast<int>(y1 - y0)};
 }

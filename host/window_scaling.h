@@ -32,6 +32,16 @@ struct AxisMap {
 // that fits), then the result scaled linearly to output pixels. Otherwise nearest pixel.
 AxisMap MapAxis(int source, int output, bool sharp);
 
+// A part of the 320x200 frame: columns X0 to X1 - 1 of rows Y0 to Y1 - 1. Empty when X0 == X1.
+struct SourceBox {
+    int X0, Y0, X1, Y1;
+};
+
+inline constexpr SourceBox WholeFrame{0, 0, 320, 200};
+
+// The smallest box that holds every pixel in which two 320x200 frames differ.
+SourceBox ChangedBox(const byte* before, const byte* after);
+
 // What a scaled picture keeps between frames: the maps for one rect and scaling, and the
 // source rows widened to the rect's width.
 struct Scaler {
@@ -41,7 +51,9 @@ struct Scaler {
     std::vector<std::uint32_t> Lines;
 };
 
-// Draws the frame (320x200 colour indexes) through colours (32-bit pixels, 8 bits a
-// channel in any order) into dest at rect; pitch counts pixels. Only the rect is written.
-void ScaleFrame(const byte* frame, const std::uint32_t* colours, std::uint32_t* dest, int pitch,
-                const PictureRect& rect, Scaling scaling, Scaler& scaler);
+// Draws the part of the frame (320x200 colour indexes) through colours (32-bit pixels, 8 bits
+// a channel in any order) into dest, the whole frame filling rect; pitch counts pixels. Only
+// the output pixels that the part reaches are written; returns them (in dest's coordinates).
+PictureRect ScaleFrame(const byte* frame, const std::uint32_t* colours, std::uint32_t* dest,
+                       int pitch, const PictureRect& rect, Scaling scaling, Scaler& scaler,
+                       const SourceBox& part = WholeFrame);

@@ -118,8 +118,10 @@ void MixVoice(DSMVoice& Voice, std::int32_t* Acc, std::uint32_t Frames, std::uin
     const std::uint64_t step =
         (std::uint64_t{DSMPeriodClock} << 32) / (std::uint64_t{Voice.Period} * Rate);
     const std::uint64_t end = std::uint64_t{span.End} << 32;
-    const bool silent = g.Left == 0 && g.Right == 0;
     std::uint64_t pos = (std::uint64_t{Voice.Position} << 32) | Voice.Fraction;
+
+    const std::uint64_t loopStart = std::uint64_t{span.Start} << 32;
+    const std::uint64_t loopLength = std::uint64_t{span.End - span.Start} << 32;
 
     // Past the end: back into the loop, or the voice falls silent.
     const auto wrap = [&] {
@@ -129,10 +131,25 @@ void MixVoice(DSMVoice& Voice, std::int32_t* Acc, std::uint32_t Frames, std::uin
             Voice.Playing = false;
             return false;
         }
-        const std::uint64_t length = std::uint64_t{span.End - span.Start} << 32;
-        pos = (std::uint64_t{span.Start} << 32) + (pos - end) % length;
+        pos = loopStart + (pos - end) % loopLength;
         return true;
     };
+    if (g.Left == 0 && g.Right == 0) {
+        // Nothing to hear: move the position in one step, to where frame by frame would
+        // leave it (a one-shot stops on the first frame at or past its end).
+        if (wrap()) {
+            const std::uint64_t ahead = end - pos;
+            const std::uint64_t frames =
+                span.Looped ? Frames : std::min<std::uint64_t>((ahead + step - 1) / step, Frames);
+            const std::uint64_t move = step * frames;
+            pos =
+                move < ahead || !span.Looped ? pos + move : loopStart + (move - ahead) % loopLength;
+            wrap();
+        }
+        Voice.Position = static_cast<std::uint32_t>(pos >> 32);
+        Voice.Fraction = static_cast<std::uint32_t>(pos);
+        return;
+    }
     std::uint32_t done = 0;
     while (done < Frames && wrap()) {
         const auto idx = static_cast<std::uint32_t>(pos >> 32);
@@ -152,10 +169,7 @@ void MixVoice(DSMVoice& Voice, std::int32_t* Acc, std::uint32_t Frames, std::uin
         const std::uint64_t limit = std::uint64_t{Interpolate ? span.End - 1 : span.End} << 32;
         const auto n = static_cast<std::uint32_t>(
             std::min<std::uint64_t>((limit - pos + step - 1) / step, Frames - done));
-        if (silent)
-            pos += step * n;
-        else
-            MixRun<Interpolate, Channels>(data, pos, step, Acc + done * Channels, n, g);
+        MixRun<Interpolate, Channels>(data, pos, step, Acc + done * Channels, n, g);
         done += n;
     }
     if (Voice.Playing)

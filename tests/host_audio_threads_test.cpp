@@ -66,4 +66,23 @@ TEST(SdlAudio, DummyDeviceTakesFramesOnItsOwnThread) {
     EXPECT_FALSE(error.empty());
 }
 
+// A paused output takes nothing: its play position stands still until it goes on.
+TEST(SdlAudio, APausedDeviceKeepsItsPlayPosition) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::string error;
+    auto out = OpenSdlAudio(AudioFormat{8000, 1, 8}, error);
+    ASSERT_NE(out, nullptr) << error;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (out->FramesPlayed() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    out->SetPaused(true);
+    const std::uint64_t held = out->FramesPlayed();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // 800 frames at 8000 Hz
+    EXPECT_EQ(out->FramesPlayed(), held);
+    out->SetPaused(false);
+    while (out->FramesPlayed() == held && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_GT(out->FramesPlayed(), held);
+}
+
 } // namespace

@@ -122,6 +122,38 @@ TEST(WindowPicture, ScaleFrameDrawsOnlyTheRectThroughTheColourTable) {
     EXPECT_GT(mixed, 0);
 }
 
+TEST(WindowPicture, RedrawingWhatChangedGivesTheSamePictureAsDrawingItAll) {
+    std::vector<byte> before(320 * 200), after;
+    for (std::size_t i = 0; i < before.size(); i++)
+        before[i] = static_cast<byte>(i * 7 % 251);
+    std::vector<std::uint32_t> colours(256);
+    for (std::size_t i = 0; i < colours.size(); i++)
+        colours[i] = static_cast<std::uint32_t>(i * 0x010305u);
+    after = before;
+    after[100 * 320 + 150] ^= 0xFF; // a sprite's worth of change around the middle
+    after[130 * 320 + 171] ^= 0xFF;
+    after[120 * 320 + 140] ^= 0xFF;
+    const SourceBox box = ChangedBox(before.data(), after.data());
+    EXPECT_EQ((std::vector<int>{box.X0, box.Y0, box.X1, box.Y1}),
+              (std::vector<int>{140, 100, 172, 131}));
+    const SourceBox none = ChangedBox(before.data(), before.data());
+    EXPECT_EQ(none.X0, none.X1);
+
+    for (const Scaling mode : {Scaling::Sharp, Scaling::Nearest, Scaling::Integer}) {
+        const PictureRect rect{3, 5, 1001, 751};
+        const int pitch = 1010;
+        std::vector<std::uint32_t> partly(static_cast<std::size_t>(pitch) * 760);
+        std::vector<std::uint32_t> whole = partly;
+        Scaler a, b;
+        ScaleFrame(before.data(), colours.data(), partly.data(), pitch, rect, mode, a);
+        const PictureRect drawn =
+            ScaleFrame(after.data(), colours.data(), partly.data(), pitch, rect, mode, a, box);
+        ScaleFrame(after.data(), colours.data(), whole.data(), pitch, rect, mode, b);
+        EXPECT_EQ(partly, whole) << static_cast<int>(mode);
+        EXPECT_LT(drawn.W * drawn.H, rect.W * rect.H / 50) << static_cast<int>(mode);
+    }
+}
+
 TEST(WindowKeys, HostKeysAndNothingElse) {
     struct KeyCase {
         int Sym;

@@ -280,6 +280,45 @@ TEST(MixerGUS, ShortLoopsMatchTheFrameByFrameDefinition) {
     }
 }
 
+TEST(Mixer, SilentVoicesEndWhereHeardOnesDo) {
+    // A voice at volume 0 is not mixed, but it must leave its position, and its end, exactly
+    // where the same voice heard would: through many loop passes, before the loop start,
+    // and a one-shot ending inside the call, at its very start, or not at all.
+    const std::vector<std::int8_t> data = NoiseBytes(37);
+    Sample looped(data, DSMInstLooped, 5, 37), once(data);
+    struct Case {
+        const Sample* S;
+        word Period;
+        std::uint32_t Position, Fraction, Frames;
+    };
+    for (Case c : {Case{&looped, 60, 0, 0, 3001}, Case{&looped, 113, 36, 0xFFFFFFFFu, 777},
+                   Case{&looped, 1712, 2, 0x80000000u, 5}, Case{&looped, 1, 0, 0, 300},
+                   Case{&once, 300, 0, 0x12345678u, 700}, Case{&once, 428, 36, 0xFFFFFFFFu, 2},
+                   Case{&once, 428, 37, 0, 9}, Case{&once, 5000, 3, 0, 40}}) {
+        for (bool gus : {false, true}) {
+            DSMVoice heard = VoiceOf(*c.S, c.Period, 64), silent = VoiceOf(*c.S, c.Period, 0);
+            for (DSMVoice* v : {&heard, &silent}) {
+                v->Position = c.Position;
+                v->Fraction = c.Fraction;
+            }
+            // The silent voice mixes last, so the buffers end up holding its output.
+            std::vector<std::int16_t> gusOut(c.Frames * 2);
+            std::vector<byte> sbOut(c.Frames * 2, 128);
+            for (DSMVoice* v : {&heard, &silent}) {
+                if (gus)
+                    MixGUS(v, 1, GUSMixRate, gusOut.data(), c.Frames);
+                else
+                    MixSB(v, 1, 22050, true, 64, sbOut.data(), c.Frames);
+            }
+            EXPECT_TRUE(std::all_of(gusOut.begin(), gusOut.end(), [](int x) { return x == 0; }));
+            EXPECT_TRUE(std::all_of(sbOut.begin(), sbOut.end(), [](int x) { return x == 128; }));
+            EXPECT_EQ(silent.Playing, heard.Playing) << c.Period << ' ' << gus;
+            EXPECT_EQ(silent.Position, heard.Position) << c.Period << ' ' << gus;
+            EXPECT_EQ(silent.Fraction, heard.Fraction) << c.Period << ' ' << gus;
+        }
+    }
+}
+
 TEST(Mixer, HugeStepsAndLatePositionsStayInsideTheSample) {
     Sample looped({1, 2, 3, 4}, DSMInstLooped, 1, 4);
     Sample once({1, 2, 3, 4});

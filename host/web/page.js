@@ -10,7 +10,8 @@
 
   const canvas = document.getElementById('screen');
   const stage = document.getElementById('stage');
-  const draw = canvas.getContext('2d');
+  // Opaque, as a screen is: the browser then need not blend the picture over the page.
+  const draw = canvas.getContext('2d', { alpha: false });
   const buttons = ['start', 'setup'].map((id) => document.getElementById(id));
   const status = document.getElementById('status');
 
@@ -52,7 +53,8 @@
   function showFrame(rgba) {
     pictureTaken();
     if (canvas.width !== 320) { canvas.width = 320; canvas.height = 200; }
-    draw.putImageData(new ImageData(new Uint8ClampedArray(rgba), 320, 200), 0, 0);
+    const pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length); // no copy
+    draw.putImageData(new ImageData(pixels, 320, 200), 0, 0);
     if (!state.firstPictureAt && rgba.some((v, i) => (i & 3) !== 3 && v !== 0)) {
       state.firstPictureAt = performance.now();
     }

@@ -3,26 +3,8 @@
 # names the scene, and the host keys do what they say: P pauses, F12 saves a screenshot
 # beside the others without touching them, Esc ends the run as closing the window does.
 set -euo pipefail
-work=$(mktemp -d)
-xvfb=""
-demo=""
-cleanup() {
-  [ -n "$demo" ] && kill "$demo" 2>/dev/null || true
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-cp "$DATA_DIR"/*.tav "$work"/
-cd "$work"
+source "$SOURCE_DIR/tests/programs/lib/demo_window.sh"
 here=$(pwd -P)
-printf '\000\000\040\002\007\001\200\076' > SOUND.CFG # the silent card: no sound device needed
-
-exec 3> display.txt
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-exec 3>&-
-for _ in $(seq 50); do [ -s display.txt ] && break; sleep 0.1; done
-export DISPLAY=":$(cat display.txt)"
 
 "$BIN_DIR"/demo > out.txt 2> err.txt &
 demo=$!
@@ -50,7 +32,8 @@ grep -qx "demo: screenshot saved as $here/demo-002.png" err.txt || { echo "scree
 
 xdotool key --window "$window" p
 wait_title "demo - 1/6" > /dev/null
-xdotool key --window "$window" Escape
+# Only the press: the window is gone before a release could reach it.
+xdotool keydown --window "$window" Escape
 for _ in $(seq 50); do kill -0 "$demo" 2>/dev/null || break; sleep 0.1; done
 set +e
 wait "$demo"

@@ -2,25 +2,7 @@
 # Signals end the demo in its window as headless: INT, TERM and HUP interrupt the run, which
 # gives back what it took and ends with 128 + the signal, without credits.
 set -euo pipefail
-work=$(mktemp -d)
-xvfb=""
-demo=""
-cleanup() {
-  [ -n "$demo" ] && kill "$demo" 2>/dev/null || true
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-cp "$DATA_DIR"/*.tav "$work"/
-cd "$work"
-printf '\000\000\040\002\007\001\200\076' > SOUND.CFG # the silent card: no sound device needed
-
-exec 3> display.txt
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-exec 3>&-
-for _ in $(seq 50); do [ -s display.txt ] && break; sleep 0.1; done
-export DISPLAY=":$(cat display.txt)"
+source "$SOURCE_DIR/tests/programs/lib/demo_window.sh"
 
 # Under LeakSanitizer: SDL's window opens the system's D-Bus library, which keeps memory.
 export LSAN_OPTIONS="suppressions=$SOURCE_DIR/tests/programs/window_leaks.supp:print_suppressions=0"

@@ -105,12 +105,19 @@ grep -q '^Length: *0:01.280, 64 rows' info.txt || fail "--info: length: $(grep L
 cat tiny.tav | "$dsmplay" --wav - - > file.wav
 check_wav file.wav 44100 2 16 $((64 * 882))
 cmp -s <(tail -c +45 file.wav) <(tail -c +45 piped.wav) || fail "piped and filed sound differ"
+: > appended.wav
+"$dsmplay" --wav - tiny.tav >> appended.wav
+cmp -s appended.wav piped.wav || fail "a WAV appended to an empty file is not the stream's"
 
 # What --wav refuses, and what a failed or interrupted render leaves: the old file as it was.
 expect_error 2 '--wav takes a file name ending in .wav, or - for standard output, not "out.raw"' \
     --wav out.raw tiny.tav
 expect_error 2 "--wav renders one module at a time" --wav x.wav tiny.tav tiny.tav
 expect_error 2 "standard input (-) can be read only once" --info - -
+set +e; "$dsmplay" --info tiny.tav - < wave.tav > out.txt 2> err.txt; got=$?; set -e
+[ "$got" = 1 ] && grep -qx '==> tiny.tav <==' out.txt &&
+    grep -q '^dsmplay: standard input: not a module of this format' err.txt ||
+    fail "a bad module from standard input after a good file: status $got, $(cat err.txt)"
 cp tiny.tav song.wav
 expect_error 1 "dsmplay: song.wav: will not write the WAV over the module it plays" \
     --wav song.wav song.wav
@@ -137,6 +144,28 @@ for sig in INT TERM HUP; do
     ! ls .old.wav.* 2>/dev/null || fail "render stopped by $sig left its temporary"
 done
 
+# A song that never comes back to its start (position 1 jumps to itself) stops at the hour,
+# with one line saying so; --seconds chooses the length.
+{
+    printf RIFF; le32 $((4 + 8 + 192 + 8 + 66 + 8 + 69)); printf DSMF
+    printf SONG; le32 192
+    printf 'loop'; zeros 24; zeros 8
+    le16 2; le16 0; le16 2; le16 1
+    bytes 64 32 1 125
+    for _ in $(seq 16); do bytes 64; done
+    bytes 0 1; zeros 126
+    printf PATT; le32 66; le16 66; zeros 64
+    printf PATT; le32 69; le16 69; bytes 16 11 1; zeros 64
+} > loop.tav
+"$dsmplay" --card 1 --rate 4000 --wav loop.wav loop.tav 2> err.txt || fail "the endless song did not render"
+[ "$(cat err.txt)" = "dsmplay: loop.tav: the song never comes back to its start; rendered the first 60:00.0 (choose a length with --seconds)" ] ||
+    fail "the endless song said: $(cat err.txt)"
+check_wav loop.wav 4000 1 8 $((3600 * 4000))
+"$dsmplay" --card 1 --rate 4000 --seconds 2 --wav loop.wav loop.tav 2> err.txt
+[ ! -s err.txt ] || fail "an endless song with --seconds said: $(cat err.txt)"
+check_wav loop.wav 4000 1 8 8000
+"$dsmplay" --help | grep -q "stops after 60 minutes" || fail "--help does not state the limit"
+
 # Only regular files are read; a FIFO is never waited on.
 mkdir folder.tav
 mkfifo fifo.tav
@@ -148,7 +177,7 @@ expect_error 1 "dsmplay: folder.tav: cannot open: Is a directory" --config folde
 # No sound device: one line with the reason and the way out, none of the sound system's own
 # noise. (Where ALSA finds a device the tiny song simply plays.)
 for driver in nosuchdriver alsa; do
-    set +e; SDL_AUDIODRIVER=$driver "$dsmplay" --seconds 0.1 tiny.tav > out.txt 2> err.txt; got=$?; set -e
+    set +e; SDL_AUDIODRIVER=$driver "$dsmplay" --seconds 0.1 tiny.tav tiny.tav > out.txt 2> err.txt; got=$?; set -e
     [ "$got" = 0 ] && continue
     [ "$got" = 1 ] && [ "$(wc -l < err.txt)" = 1 ] && [ ! -s out.txt ] &&
         grep -q "^dsmplay: the Gravis Ultrasound does not start: no sound output (.*); pick another card with setuppi (--config) or --card$" err.txt ||

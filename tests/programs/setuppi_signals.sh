@@ -32,6 +32,13 @@ only() { # folder, names...
     [ "$(cd "$dir" && ls -A | tr '\n' ' ')" = "$* " ] || fail "$dir holds: $(ls -A "$dir")"
 }
 
+# Whether the process has a handler for the signal (its SigCgt mask in /proc).
+catches() { # pid, signal number
+    local mask
+    mask="$(awk '/^SigCgt:/ { print $2 }' "/proc/$1/status" 2>/dev/null)" || return 1
+    [ -n "$mask" ] && (((16#$mask >> ($2 - 1)) & 1))
+}
+
 DEFAULTS="01 00 20 02 07 01 80 3e"
 declare -A NUMBER=([INT]=2 [QUIT]=3 [HUP]=1 [TERM]=15)
 
@@ -45,7 +52,10 @@ for sig in INT TERM HUP QUIT; do
     pid=$!
     exec 3>"$d/keys"
     printf '\r' >&3 # into the card menu
-    sleep 0.3
+    for i in $(seq 1 100); do
+        catches "$pid" "${NUMBER[$sig]}" && break
+        sleep 0.1
+    done
     kill -"$sig" "$pid"
     rc=0
     wait "$pid" || rc=$?

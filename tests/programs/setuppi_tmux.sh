@@ -196,7 +196,9 @@ wait_for resized "Valitse Kortsusi"
 T send-keys -t resized Enter
 wait_for resized "valihe I/O Port"
 T resize-window -t resized -x 70 -y 20
-wait_for resized "80 columns by 24 rows"
+wait_for resized "80 columns by 24 rows (it is 70x20)"
+T resize-window -t resized -x 75 -y 22
+wait_for resized "80 columns by 24 rows (it is 75x22)"
 screen_of resized | grep -qF "valihe I/O Port" && fail "resized: the menu is still drawn"
 T send-keys -t resized Down Down
 sleep 0.3

@@ -105,6 +105,8 @@ int main(int argc, char** argv) {
             return 128 + signal;
         if (end == PlayEnd::Quit)
             return status;
+        if (end == PlayEnd::NoCard)
+            return 1;
         if (end == PlayEnd::Failed)
             status = 1;
     }

@@ -131,16 +131,17 @@ PlayEnd PlayModule(const Options& o, const ModuleFile& File, const SongMap& Map,
     bool cardFailed = false;
     std::string error;
     if (!SessionStart(session, File, Card, cardFailed, error)) {
-        if (cardFailed)
-            std::fprintf(stderr,
-                         "dsmplay: the %s does not start: no sound output (%s); pick another "
-                         "card with setuppi (--config) or --card\n",
-                         CardName(Card.CardID),
-                         speaker.AudioError.empty() ? "the card did not start"
-                                                    : speaker.AudioError.c_str());
-        else
+        if (!cardFailed) {
             std::fprintf(stderr, "dsmplay: %s: %s\n", File.Name.c_str(), error.c_str());
-        return PlayEnd::Failed;
+            return PlayEnd::Failed;
+        }
+        std::fprintf(stderr,
+                     "dsmplay: the %s does not start: no sound output (%s); pick another card "
+                     "with setuppi (--config) or --card\n",
+                     CardName(Card.CardID),
+                     speaker.AudioError.empty() ? "the card did not start"
+                                                : speaker.AudioError.c_str());
+        return PlayEnd::NoCard;
     }
     const bool status = !o.Quiet && isatty(STDERR_FILENO) == 1;
     KeysHold();
@@ -183,8 +184,6 @@ PlayEnd PlayModule(const Options& o, const ModuleFile& File, const SongMap& Map,
             if (at >= Map.Marks.size())
                 break; // past the last pattern: the song is over
             Seek(Map.Marks[at]);
-            played += PcMilliseconds(PcNow() - playedFrom);
-            playedFrom = PcNow();
             base = Map.Marks[at].Ms;
             from = PcNow();
             position = base;
@@ -200,8 +199,7 @@ PlayEnd PlayModule(const Options& o, const ModuleFile& File, const SongMap& Map,
             break;
         const auto now = std::chrono::steady_clock::now();
         if (status && (key != Key::None || now - last >= std::chrono::milliseconds(100))) {
-            ShowStatus(File.Name == "-" ? "(standard input)" : File.Name, *DSMGetMusicInfo(),
-                       position, total, percent, paused);
+            ShowStatus(File.Name, *DSMGetMusicInfo(), position, total, percent, paused);
             last = now;
         }
         if (paused)

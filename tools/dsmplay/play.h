@@ -13,8 +13,8 @@
 // SOUND.CFG that can be read.
 bool CardFromOptions(const Options& o, DSMCard& Card, std::string& Error);
 
-// How a module's play ended.
-enum class PlayEnd { Done, Quit, Failed };
+// How a module's play ended. NoCard: the sound card did not start, nor will it for the next.
+enum class PlayEnd { Done, Quit, Failed, NoCard };
 
 // Plays File on Card for PlayLength. Stops on q or Esc (Quit), a stop signal (Signal set to
 // its number) or a failure, whose message goes to standard error.

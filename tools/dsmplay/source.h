@@ -9,7 +9,7 @@
 #include <vector>
 
 struct ModuleFile {
-    std::string Name; // as given; "-" for standard input
+    std::string Name; // for messages: as given, or "standard input" for "-"
     std::vector<byte> Bytes;
     bool OnDisk = false; // a regular file, with its device and inode
     dev_t Device = 0;

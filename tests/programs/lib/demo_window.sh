@@ -1,0 +1,25 @@
+# Sourced by the whole-program tests of the demo's window: a folder with the demo's data and
+# the silent card, a virtual display of its own, and clean-up of both on exit. Sets $work,
+# $xvfb, DISPLAY; a test keeps the demo's process id in $demo for the clean-up.
+
+# In the sanitizer build: what the desktop libraries keep is not this program's leak.
+export LSAN_OPTIONS="suppressions=$SOURCE_DIR/tests/programs/x11.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+work=$(mktemp -d)
+xvfb=""
+demo=""
+cleanup() {
+  [ -n "$demo" ] && kill "$demo" 2>/dev/null || true
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cp "$DATA_DIR"/*.tav "$work"/
+cd "$work"
+printf '\000\000\040\002\007\001\200\076' > SOUND.CFG # the silent card: no sound device needed
+
+exec 3> display.txt
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+exec 3>&-
+for _ in $(seq 50); do [ -s display.txt ] && break; sleep 0.1; done
+export DISPLAY=":$(cat display.txt)"
