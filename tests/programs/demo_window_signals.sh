@@ -4,9 +4,6 @@
 set -euo pipefail
 source "$SOURCE_DIR/tests/programs/lib/demo_window.sh"
 
-# Under LeakSanitizer: SDL's window opens the system's D-Bus library, which keeps memory.
-export LSAN_OPTIONS="suppressions=$SOURCE_DIR/tests/programs/window_leaks.supp:print_suppressions=0"
-
 set -m # INT reaches a background job only under job control
 for sig in INT TERM HUP; do
   "$BIN_DIR"/demo > out.txt 2> err.txt &
