@@ -2,6 +2,7 @@
 
 #include "host/display_rgb.h"
 #include "host/png.h"
+#include "host/virtual/stop_signals.h"
 
 #include <csignal>
 #include <cstdio>
@@ -27,15 +28,7 @@ void OnEndSignal(int signal) {
 
 // INT, TERM and HUP, unless they were ignored when the demo started (as under nohup).
 void CatchEndSignals() {
-    struct sigaction action {};
-    action.sa_handler = OnEndSignal;
-    action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        struct sigaction old {};
-        if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler != SIG_IGN)
-            sigaction(signal, &action, nullptr);
-    }
+    CatchUnlessIgnored({SIGINT, SIGTERM, SIGHUP}, OnEndSignal, SA_RESTART);
 }
 
 const char* SignalName(int signal) {

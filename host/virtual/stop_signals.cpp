@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <initializer_list>
 #include <unistd.h>
 
 namespace {
@@ -28,10 +27,15 @@ void CatchStopSignals() {
         Wake[0] = Wake[1] = -1;
         return;
     }
+    CatchUnlessIgnored({SIGINT, SIGTERM, SIGHUP, SIGQUIT}, OnStopSignal, 0);
+}
+
+void CatchUnlessIgnored(std::initializer_list<int> signals, void (*handler)(int), int flags) {
     struct sigaction action {};
-    action.sa_handler = OnStopSignal;
+    action.sa_handler = handler;
+    action.sa_flags = flags;
     sigemptyset(&action.sa_mask);
-    for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    for (const int number : signals) {
         struct sigaction old {};
         if (sigaction(number, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) {
             sigaction(number, &action, nullptr);

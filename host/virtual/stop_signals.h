@@ -3,9 +3,15 @@
 // the terminal back and finish what must not be left halfway before it ends.
 #pragma once
 
+#include <initializer_list>
+
 // Catches the four signals, except those that were ignored when the program started (as
 // under nohup). A signal interrupts a blocking read or wait rather than restarting it.
 void CatchStopSignals();
+
+// Installs handler for each of signals that was not ignored when the program started (as under
+// nohup, which a program must respect). flags are sigaction's.
+void CatchUnlessIgnored(std::initializer_list<int> signals, void (*handler)(int), int flags);
 
 // The number of the first stop signal caught so far, or 0.
 int StopSignal();
