@@ -1,5 +1,7 @@
 #include "music/mixer.h"
 
+#include "music/mixer_avx2.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -86,9 +88,16 @@ void MixGrouped(const std::int8_t* data, std::uint64_t& pos, std::uint64_t step,
 
 // Frames that stay inside the safe part of the sample: no checks. Positions are 32.32 fixed
 // point; the interpolation uses the top 7 bits of the fraction.
+// length is the sample's size in memory, which the grouped loops may read ahead within.
 template <bool Interpolate, int Channels>
-void MixRun(const std::int8_t* data, std::uint64_t& pos, std::uint64_t step, std::int32_t* a,
-            std::uint32_t n, Gains g) {
+void MixRun(const std::int8_t* data, std::uint32_t length, std::uint64_t& pos, std::uint64_t step,
+            std::int32_t* a, std::uint32_t n, Gains g) {
+#if defined(DSM_MIX_AVX2)
+    if constexpr (Interpolate && Channels == 2) {
+        if (MixHasAvx2())
+            MixGUSGroupsAvx2(data, length, pos, step, a, n, g.Left, g.Right);
+    }
+#endif
 #if defined(__SSE2__)
     if constexpr (Interpolate && Channels == 2)
         MixGrouped(data, pos, step, a, n, g);
@@ -169,7 +178,8 @@ void MixVoice(DSMVoice& Voice, std::int32_t* Acc, std::uint32_t Frames, std::uin
         const std::uint64_t limit = std::uint64_t{Interpolate ? span.End - 1 : span.End} << 32;
         const auto n = static_cast<std::uint32_t>(
             std::min<std::uint64_t>((limit - pos + step - 1) / step, Frames - done));
-        MixRun<Interpolate, Channels>(data, pos, step, Acc + done * Channels, n, g);
+        MixRun<Interpolate, Channels>(data, Voice.Inst->Length, pos, step, Acc + done * Channels, n,
+                                      g);
         done += n;
     }
     if (Voice.Playing)
