@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr std::uint32_t BlockFrames = 256;
+constexpr std::uint32_t BlockFrames = 1024;
 constexpr int FullLevel = 64; // a side's level at full; volumes are 0-64 too
 
 struct Gains {
