@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -204,14 +205,15 @@ TEST(MixerGUS, ClipsTheSum) {
 
 // The frame-by-frame definition of the Gravis Ultrasound mix for one voice whose sample
 // loops from LoopStart to its last byte: byte x 128 + (next - byte) x the top 7 bits of the
-// fraction, times the side's gain, then down 13 bits and clipped. The last byte leads into
-// the loop start, and past the end the position carries on from there.
-std::vector<std::int16_t> PlainGUS(const std::vector<std::int8_t>& data, std::uint32_t loopStart,
-                                   std::uint64_t pos, std::uint64_t step, int left, int right,
-                                   std::uint32_t frames) {
+// fraction, times the side's gain. The last byte leads into the loop start, and past the end
+// the position carries on from there. Left and right sums, frame by frame.
+std::vector<std::int32_t> PlainGUSSums(const std::vector<std::int8_t>& data,
+                                       std::uint32_t loopStart, std::uint64_t pos,
+                                       std::uint64_t step, int left, int right,
+                                       std::uint32_t frames) {
     const std::uint64_t end = std::uint64_t{data.size()} << 32;
     const std::uint64_t length = (data.size() - loopStart) << 32;
-    std::vector<std::int16_t> out;
+    std::vector<std::int32_t> sums;
     for (std::uint32_t i = 0; i < frames; ++i, pos += step) {
         if (pos >= end)
             pos = (std::uint64_t{loopStart} << 32) + (pos - end) % length;
@@ -219,10 +221,28 @@ std::vector<std::int16_t> PlainGUS(const std::vector<std::int8_t>& data, std::ui
         const int next = at + 1 < data.size() ? data[at + 1] : data[loopStart];
         const int f = static_cast<int>((pos >> 25) & 0x7F);
         const int s = data[at] * 128 + (next - data[at]) * f;
-        out.push_back(static_cast<std::int16_t>(std::clamp((s * left) >> 13, -32768, 32767)));
-        out.push_back(static_cast<std::int16_t>(std::clamp((s * right) >> 13, -32768, 32767)));
+        sums.push_back(s * left);
+        sums.push_back(s * right);
     }
+    return sums;
+}
+
+// The card's output for those sums: down 13 bits and clipped.
+std::vector<std::int16_t> Clipped(const std::vector<std::int32_t>& sums) {
+    std::vector<std::int16_t> out;
+    for (std::int32_t x : sums)
+        out.push_back(static_cast<std::int16_t>(std::clamp(x >> 13, -32768, 32767)));
     return out;
+}
+
+std::vector<std::int16_t> PlainGUS(const std::vector<std::int8_t>& data, std::uint32_t loopStart,
+                                   std::uint64_t pos, std::uint64_t step, int left, int right,
+                                   std::uint32_t frames) {
+    return Clipped(PlainGUSSums(data, loopStart, pos, step, left, right, frames));
+}
+
+std::uint64_t StepOf(word period) {
+    return (std::uint64_t{DSMPeriodClock} << 32) / (period * 44100ull);
 }
 
 std::vector<std::int8_t> NoiseBytes(std::size_t length) {
@@ -245,15 +265,17 @@ TEST(MixerGUS, LongRunsMatchTheFrameByFrameDefinition) {
         byte Volume, Balance;
         std::uint32_t Fraction, Frames;
     };
-    // Steps below, at and above a byte a frame; odd frame counts leave a tail after any
-    // grouping; every balance side and a fraction that wraps between grouped frames.
+    // Steps below, at and above a byte a frame, and just either side of two bytes; odd frame
+    // counts leave a tail after any grouping; every balance side and a fraction that wraps
+    // between grouped frames.
     for (Case c : {Case{428, 64, 0x40, 0, 1001}, Case{1712, 64, 0x00, 0xFFFFFFFFu, 3003},
                    Case{113, 37, 0x13, 0x12345678u, 999}, Case{5000, 64, 0x80, 0x7FFFFFFFu, 2},
-                   Case{300, 1, 0x6A, 0x80000000u, 1023}}) {
+                   Case{300, 1, 0x6A, 0x80000000u, 1023}, Case{41, 64, 0x20, 0xFFFFFFFFu, 1001},
+                   Case{40, 50, 0x60, 0x00000001u, 1001}}) {
         DSMVoice v = VoiceOf(s, c.Period, c.Volume, c.Balance);
         v.Position = 99;
         v.Fraction = c.Fraction;
-        const std::uint64_t step = (std::uint64_t{DSMPeriodClock} << 32) / (c.Period * 44100ull);
+        const std::uint64_t step = StepOf(c.Period);
         const int level = c.Volume * 64;
         const int left = c.Balance <= 0x40 ? level : c.Volume * (0x80 - c.Balance);
         const int right = c.Balance <= 0x40 ? c.Volume * c.Balance : level;
@@ -268,16 +290,40 @@ TEST(MixerGUS, LongRunsMatchTheFrameByFrameDefinition) {
 }
 
 TEST(MixerGUS, ShortLoopsMatchTheFrameByFrameDefinition) {
-    // Many passes through a short loop: runs end at every offset from the loop's last byte.
-    const std::vector<std::int8_t> data = NoiseBytes(37);
-    Sample s(data, DSMInstLooped, 5, 37);
-    for (word period : {word{60}, word{113}, word{300}, word{428}, word{1712}}) {
-        DSMVoice v = VoiceOf(s, period, 64, 0x30);
-        const std::uint64_t step = (std::uint64_t{DSMPeriodClock} << 32) / (period * 44100ull);
-        std::vector<std::int16_t> out(3001 * 2);
-        MixGUS(&v, 1, GUSMixRate, out.data(), 3001);
-        EXPECT_EQ(out, PlainGUS(data, 5, 0, step, 64 * 64, 64 * 0x30, 3001)) << period;
+    // Many passes through a short loop: runs end at every offset from the loop's last byte,
+    // and near the end of the sample's memory; one sample is shorter than any grouped read.
+    for (std::size_t length : {std::size_t{37}, std::size_t{12}}) {
+        const std::vector<std::int8_t> data = NoiseBytes(length);
+        Sample s(data, DSMInstLooped, 5, static_cast<std::uint32_t>(length));
+        for (word period : {word{41}, word{60}, word{113}, word{300}, word{428}, word{1712}}) {
+            DSMVoice v = VoiceOf(s, period, 64, 0x30);
+            std::vector<std::int16_t> out(3001 * 2);
+            MixGUS(&v, 1, GUSMixRate, out.data(), 3001);
+            EXPECT_EQ(out, PlainGUS(data, 5, 0, StepOf(period), 64 * 64, 64 * 0x30, 3001))
+                << length << " " << period;
+        }
     }
+}
+
+TEST(MixerGUS, VoicesAddUpBeforeTheOutputIsClipped) {
+    // Three voices at different steps and sides: the sums add, and only the total is shifted
+    // and clipped.
+    const std::vector<std::int8_t> data = NoiseBytes(5000);
+    Sample s(data, DSMInstLooped, 0, 5000);
+    const word periods[] = {113, 214, 57};
+    const byte balances[] = {0x00, 0x40, 0x80};
+    DSMVoice voices[3];
+    std::vector<std::int32_t> sums(999 * 2, 0);
+    for (int i = 0; i < 3; ++i) {
+        voices[i] = VoiceOf(s, periods[i], 64, balances[i]);
+        const int left = balances[i] <= 0x40 ? 64 * 64 : 64 * (0x80 - balances[i]);
+        const int right = balances[i] <= 0x40 ? 64 * balances[i] : 64 * 64;
+        const auto one = PlainGUSSums(data, 0, 0, StepOf(periods[i]), left, right, 999);
+        std::transform(sums.begin(), sums.end(), one.begin(), sums.begin(), std::plus<>());
+    }
+    std::vector<std::int16_t> out(999 * 2);
+    MixGUS(voices, 3, GUSMixRate, out.data(), 999);
+    EXPECT_EQ(out, Clipped(sums));
 }
 
 TEST(Mixer, SilentVoicesEndWhereHeardOnesDo) {
