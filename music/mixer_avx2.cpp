@@ -1,4 +1,5 @@
-#include "music/mixer_avx2.h"
+// The Gravis Ultrasound mix's passes for processors with AVX2, chosen at run time.
+#include "music/mixer_gus.h"
 
 #if defined(DSM_MIX_AVX2)
 #include <immintrin.h>
@@ -7,11 +8,6 @@ namespace {
 
 __attribute__((target("avx2"))) inline __m256i Load(const void* p) {
     return _mm256_load_si256(static_cast<const __m256i*>(p));
-}
-
-__attribute__((target("avx2"))) inline void AddTo(std::int32_t* p, __m256i v) {
-    auto* q = reinterpret_cast<__m256i*>(p);
-    _mm256_storeu_si256(q, _mm256_add_epi32(_mm256_loadu_si256(q), v));
 }
 
 bool HasAvx2() {
@@ -25,67 +21,121 @@ bool MixHasAvx2() {
     return has;
 }
 
-// One 16-byte load, copied to both halves of the register, holds every byte a group reads.
-// Frame k sits k x step past the group's first frame: its offset in the load is k x step's
-// whole part, plus one when adding k x step's fraction to the group's fraction carries. A
-// byte shuffle puts each frame's byte and the next one into the high halves of an int16
-// pair, a shift sign-extends them, and one multiply-add (pmaddwd) weighs them:
-// byte x (128 - f) + next x f = byte x 128 + (next - byte) x f, which fits 16 bits, so a
-// multiply-add against (gain, 0) pairs scales it.
+// Sixteen frames at a time, in two halves of eight: frames 0-7 in the register's low half,
+// 8-15 in its high half, each half with its own 16-byte load from its first frame's byte.
+// Frame k of a half sits k x step past the half's first frame: its offset in the load is
+// k x step's whole part, plus one when adding k x step's fraction to the half's fraction
+// carries (k x step is below 15 bytes, so the offset and the byte after it stay in the
+// load). A byte shuffle puts each frame's byte and the next one side by side, and one
+// unsigned-by-signed multiply-add (pmaddubsw) weighs them:
+// byte x (128 - f) + next x f = byte x 128 + (next - byte) x f.
 //
 // Fractions are held with their top bit flipped, so that signed comparisons order them as
-// unsigned: adding 2^31 does that and leaves the low 31 bits, and so the weight, as they
-// are. A frame's fraction carries when the group's is above 2^32 - 1 - (k x step's).
-__attribute__((target("avx2"))) void MixGUSGroupsAvx2(const std::int8_t* data, std::uint32_t length,
-                                                      std::uint64_t& pos, std::uint64_t step,
-                                                      std::int32_t*& left, std::int32_t*& right,
-                                                      std::uint32_t& n, std::int32_t leftGain,
-                                                      std::int32_t rightGain) {
+// unsigned: adding 2^31 does that and leaves the low 31 bits, and so f, as they are. The
+// fraction carries when the half's is above 2^32 - 1 - (k x step's).
+__attribute__((target("avx2"))) void
+InterpolateGroupsAvx2(const std::int8_t* data, std::uint32_t length, std::uint64_t& pos,
+                      std::uint64_t step, std::int16_t*& values, std::uint32_t& n) {
     if (step > (std::uint64_t{2} << 32) || length < 16)
         return;
     constexpr std::uint32_t flip = 0x80000000u;
-    alignas(32) std::uint32_t fracAhead[8];
-    alignas(32) std::uint32_t carryAbove[8];
-    alignas(32) std::uint32_t control[8];
+    // Frames 0-3 (and 8-11) in the first register of fractions, 4-7 (and 12-15) in the
+    // second: packing the two to 16 bits puts them in order.
+    alignas(32) std::uint32_t fracAhead[16];
+    alignas(32) std::uint32_t carryAbove[16];
+    alignas(32) std::uint16_t control[16];
     for (int k = 0; k < 8; ++k) {
         const std::uint64_t ahead = step * static_cast<std::uint64_t>(k);
-        fracAhead[k] = static_cast<std::uint32_t>(ahead) + flip;
-        carryAbove[k] = ~static_cast<std::uint32_t>(ahead) ^ flip;
-        // Bytes: 0x80 (zero), offset, 0x80, offset + 1; the carry adds one to each, and 0x81
-        // still reads as zero.
+        const int lane = (k / 4) * 8 + k % 4;
+        fracAhead[lane] = fracAhead[lane + 4] = static_cast<std::uint32_t>(ahead) + flip;
+        carryAbove[lane] = carryAbove[lane + 4] = ~static_cast<std::uint32_t>(ahead) ^ flip;
+        // Bytes: offset, offset + 1, for the offset without the carry; the carry adds one to
+        // both.
         const auto whole = static_cast<std::uint32_t>(ahead >> 32);
-        control[k] = whole * 0x01000100u + 0x01800080u;
+        control[k] = control[k + 8] = static_cast<std::uint16_t>(whole * 0x0101u + 0x0100u);
     }
-    const __m256i ahead = Load(fracAhead);
-    const __m256i above = Load(carryAbove);
+    const __m256i aheadLow = Load(fracAhead), aheadHigh = Load(fracAhead + 8);
+    const __m256i aboveLow = Load(carryAbove), aboveHigh = Load(carryAbove + 8);
     const __m256i noCarry = Load(control);
-    const __m256i full = _mm256_set1_epi32(128);
-    const __m256i leftPair = _mm256_set1_epi32(leftGain & 0xFFFF);
-    const __m256i rightPair = _mm256_set1_epi32(rightGain & 0xFFFF);
-    const std::uint64_t groupStep = 8 * step;
+    const __m256i full = _mm256_set1_epi16(128);
+    const __m256i halves = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
+    const std::uint64_t halfStep = 8 * step;
     const std::uint32_t lastBase = length - 16;
     std::uint64_t at = pos;
-    std::int32_t* l = left;
-    std::int32_t* r = right;
+    std::int16_t* out = values;
     std::uint32_t todo = n;
-    for (; todo >= 8 && (at >> 32) <= lastBase; todo -= 8, l += 8, r += 8, at += groupStep) {
-        const __m256i bytes = _mm256_broadcastsi128_si256(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + (at >> 32))));
-        const __m256i first =
-            _mm256_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(at) ^ flip));
-        const __m256i carries = _mm256_cmpgt_epi32(first, above); // -1 where it carries
-        const __m256i samples =
-            _mm256_srai_epi16(_mm256_shuffle_epi8(bytes, _mm256_sub_epi8(noCarry, carries)), 8);
-        const __m256i f = _mm256_srli_epi32(_mm256_add_epi32(first, ahead), 25);
+    for (; todo >= 16; todo -= 16, out += 16, at += 2 * halfStep) {
+        const std::uint64_t second = at + halfStep;
+        if ((second >> 32) > lastBase)
+            break;
+        const __m256i bytes = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + (at >> 32)))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + (second >> 32))), 1);
+        const std::uint64_t fracs =
+            ((second ^ flip) << 32) | (static_cast<std::uint32_t>(at) ^ flip);
+        const __m256i first = _mm256_permutevar8x32_epi32(
+            _mm256_castsi128_si256(_mm_cvtsi64_si128(static_cast<long long>(fracs))), halves);
+        // -1 in the lanes whose fraction carries
+        const __m256i carries = _mm256_packs_epi32(_mm256_cmpgt_epi32(first, aboveLow),
+                                                   _mm256_cmpgt_epi32(first, aboveHigh));
+        const __m256i samples = _mm256_shuffle_epi8(bytes, _mm256_sub_epi8(noCarry, carries));
+        const __m256i f =
+            _mm256_packs_epi32(_mm256_srli_epi32(_mm256_add_epi32(first, aheadLow), 25),
+                               _mm256_srli_epi32(_mm256_add_epi32(first, aheadHigh), 25));
         const __m256i weights =
-            _mm256_add_epi32(_mm256_slli_epi32(f, 16), _mm256_sub_epi32(full, f));
-        const __m256i s = _mm256_madd_epi16(samples, weights);
-        AddTo(l, _mm256_madd_epi16(s, leftPair));
-        AddTo(r, _mm256_madd_epi16(s, rightPair));
+            _mm256_add_epi16(_mm256_slli_epi16(f, 8), _mm256_sub_epi16(full, f));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                            _mm256_maddubs_epi16(weights, samples));
     }
     pos = at;
-    left = l;
-    right = r;
+    values = out;
     n = todo;
+}
+
+// Sixteen frames at a time, two rows at a time: their values side by side in 16-bit pairs,
+// and one multiply-add (pmaddwd) against the pair of gains sums both voices for a side.
+// The sums stay in registers until every row is in.
+__attribute__((target("avx2"))) std::uint32_t SumRowsAvx2(const MixRow* rows, int count,
+                                                          std::uint32_t n, std::int16_t* out) {
+    const auto gainPair = [](std::int32_t a, std::int32_t b) {
+        return static_cast<int>((static_cast<std::uint32_t>(a) & 0xFFFF) |
+                                (static_cast<std::uint32_t>(b) << 16));
+    };
+    std::uint32_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        // Frames 0-3 and 8-11 in the first of each pair of sums, 4-7 and 12-15 in the second.
+        __m256i left0 = _mm256_setzero_si256(), left1 = left0, right0 = left0, right1 = left0;
+        for (int r = 0; r < count; r += 2) {
+            const MixRow& a = rows[r];
+            // An odd row out pairs with itself, at no gain.
+            const MixRow& b = r + 1 < count ? rows[r + 1] : MixRow{a.Values, 0, 0};
+            const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a.Values + i));
+            const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b.Values + i));
+            const __m256i low = _mm256_unpacklo_epi16(va, vb);
+            const __m256i high = _mm256_unpackhi_epi16(va, vb);
+            const __m256i gl = _mm256_set1_epi32(gainPair(a.Left, b.Left));
+            const __m256i gr = _mm256_set1_epi32(gainPair(a.Right, b.Right));
+            left0 = _mm256_add_epi32(left0, _mm256_madd_epi16(low, gl));
+            left1 = _mm256_add_epi32(left1, _mm256_madd_epi16(high, gl));
+            right0 = _mm256_add_epi32(right0, _mm256_madd_epi16(low, gr));
+            right1 = _mm256_add_epi32(right1, _mm256_madd_epi16(high, gr));
+        }
+        left0 = _mm256_srai_epi32(left0, 13);
+        left1 = _mm256_srai_epi32(left1, 13);
+        right0 = _mm256_srai_epi32(right0, 13);
+        right1 = _mm256_srai_epi32(right1, 13);
+        // Left and right side by side, then the saturating pack clips: frames 0-3 | 8-11 and
+        // 4-7 | 12-15.
+        const __m256i first = _mm256_packs_epi32(_mm256_unpacklo_epi32(left0, right0),
+                                                 _mm256_unpackhi_epi32(left0, right0));
+        const __m256i second = _mm256_packs_epi32(_mm256_unpacklo_epi32(left1, right1),
+                                                  _mm256_unpackhi_epi32(left1, right1));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i * 2),
+                            _mm256_permute2x128_si256(first, second, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i * 2 + 16),
+                            _mm256_permute2x128_si256(first, second, 0x31));
+    }
+    return i;
 }
 #endif

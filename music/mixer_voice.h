@@ -1,0 +1,119 @@
+// What the two mixers share: a voice's gains, and the walk through its sample in runs of
+// frames that need no checks.
+#pragma once
+
+#include "music/voice.h"
+
+#include <algorithm>
+#include <cstdint>
+
+inline constexpr int MixFullLevel = 64; // a side's level at full; volumes are 0-64 too
+
+struct MixGains {
+    std::int32_t Left, Right; // volume x side level, 0-4096 (negative: phase-inverted)
+};
+
+inline MixGains VoiceGains(const DSMVoice& Voice, int Channels, bool SurroundAsCentre) {
+    const std::int32_t vol = std::min<std::int32_t>(Voice.Volume, 64);
+    const std::int32_t bal = Voice.Balance;
+    if (Channels == 1)
+        return {vol * MixFullLevel, 0};
+    if (bal > 0x80)
+        return {vol * MixFullLevel, SurroundAsCentre ? vol * MixFullLevel : -vol * MixFullLevel};
+    if (bal <= 0x40)
+        return {vol * MixFullLevel, vol * bal};
+    return {vol * (0x80 - bal), vol * MixFullLevel};
+}
+
+inline bool VoiceCanSound(const DSMVoice& Voice, std::uint32_t Rate) {
+    return Voice.Playing && Voice.Inst != nullptr && Voice.Inst->Address != nullptr &&
+           Voice.Period != 0 && Rate != 0;
+}
+
+// A run of frames for a mixer: Count frames from output frame First, starting at Pos (32.32
+// fixed point, moved past them) and Step apart, whose bytes, and when interpolating the
+// bytes after them, all lie before the sample's span ends. Length is the sample's size in
+// memory, which grouped loops may read ahead within.
+struct MixRun {
+    const std::int8_t* Data;
+    std::uint32_t Length;
+    std::uint64_t& Pos;
+    std::uint64_t Step;
+    std::uint32_t First, Count;
+};
+
+// Walks a voice that can sound through Frames output frames at Rate, as the card moves
+// through the sample: up to the span's end, then from the loop start again when looped, or
+// silence. The frames come as runs, run(MixRun), and, when interpolating, as single frames
+// on the span's last byte, whose next byte is the loop start or silence:
+// edge(frame, value) with value = byte x 128 + (next - byte) x the fraction's top 7 bits.
+// When nothing is heard (Heard false) the position moves in one step to where frame by
+// frame would leave it, and no frame is given. Returns the frames walked: fewer than
+// Frames when a one-shot sample ends.
+template <bool Interpolate, typename Run, typename Edge>
+std::uint32_t WalkVoice(DSMVoice& Voice, std::uint32_t Frames, std::uint32_t Rate, bool Heard,
+                        Run&& run, Edge&& edge) {
+    const DSMInst& inst = *Voice.Inst;
+    const bool looped = (inst.Flags & DSMInstLooped) != 0 && inst.LoopStart < inst.LoopEnd &&
+                        inst.LoopEnd <= inst.Length;
+    const std::uint32_t spanStart = looped ? inst.LoopStart : 0;
+    const std::uint32_t spanEnd = looped ? inst.LoopEnd : inst.Length;
+    const std::uint64_t step =
+        (std::uint64_t{DSMPeriodClock} << 32) / (std::uint64_t{Voice.Period} * Rate);
+    const std::uint64_t end = std::uint64_t{spanEnd} << 32;
+    const std::uint64_t loopStart = std::uint64_t{spanStart} << 32;
+    const std::uint64_t loopLength = std::uint64_t{spanEnd - spanStart} << 32;
+    std::uint64_t pos = (std::uint64_t{Voice.Position} << 32) | Voice.Fraction;
+
+    // Past the end: back into the loop, or the voice falls silent.
+    const auto wrap = [&] {
+        if (pos < end)
+            return true;
+        if (!looped) {
+            Voice.Playing = false;
+            return false;
+        }
+        pos = loopStart + (pos - end) % loopLength;
+        return true;
+    };
+    const auto keep = [&] {
+        Voice.Position = static_cast<std::uint32_t>(pos >> 32);
+        Voice.Fraction = static_cast<std::uint32_t>(pos);
+    };
+    if (!Heard) {
+        // A one-shot stops on the first frame at or past its end.
+        if (wrap()) {
+            const std::uint64_t ahead = end - pos;
+            const std::uint64_t frames =
+                looped ? Frames : std::min<std::uint64_t>((ahead + step - 1) / step, Frames);
+            const std::uint64_t move = step * frames;
+            pos = move < ahead || !looped ? pos + move : loopStart + (move - ahead) % loopLength;
+            wrap();
+        }
+        keep();
+        return 0;
+    }
+    const std::int8_t* data = inst.Address;
+    std::uint32_t done = 0;
+    while (done < Frames && wrap()) {
+        const auto idx = static_cast<std::uint32_t>(pos >> 32);
+        if (Interpolate && idx + 1 >= spanEnd) {
+            const std::int32_t s0 = data[idx];
+            const std::int32_t s1 = looped ? data[spanStart] : 0;
+            const auto f = static_cast<std::int32_t>((pos >> 25) & 0x7F);
+            edge(done, s0 * 128 + (s1 - s0) * f);
+            pos += step;
+            ++done;
+            continue;
+        }
+        const std::uint64_t limit = std::uint64_t{Interpolate ? spanEnd - 1 : spanEnd} << 32;
+        const auto n = static_cast<std::uint32_t>(
+            std::min<std::uint64_t>((limit - pos + step - 1) / step, Frames - done));
+        run(MixRun{data, inst.Length, pos, step, done, n});
+        done += n;
+    }
+    if (Voice.Playing)
+        wrap();
+    keep();
+    return done;
+}
