@@ -6,10 +6,6 @@
 
 namespace {
 
-__attribute__((target("avx2"))) inline __m256i Load(const void* p) {
-    return _mm256_load_si256(static_cast<const __m256i*>(p));
-}
-
 bool HasAvx2() {
     return __builtin_cpu_supports("avx2");
 }
@@ -39,24 +35,31 @@ InterpolateGroupsAvx2(const std::int8_t* data, std::uint32_t length, std::uint64
     if (step > (std::uint64_t{2} << 32) || length < 16)
         return;
     constexpr std::uint32_t flip = 0x80000000u;
-    // Frames 0-3 (and 8-11) in the first register of fractions, 4-7 (and 12-15) in the
-    // second: packing the two to 16 bits puts them in order.
-    alignas(32) std::uint32_t fracAhead[16];
-    alignas(32) std::uint32_t carryAbove[16];
-    alignas(32) std::uint16_t control[16];
-    for (int k = 0; k < 8; ++k) {
-        const std::uint64_t ahead = step * static_cast<std::uint64_t>(k);
-        const int lane = (k / 4) * 8 + k % 4;
-        fracAhead[lane] = fracAhead[lane + 4] = static_cast<std::uint32_t>(ahead) + flip;
-        carryAbove[lane] = carryAbove[lane + 4] = ~static_cast<std::uint32_t>(ahead) ^ flip;
-        // Bytes: offset, offset + 1, for the offset without the carry; the carry adds one to
-        // both.
-        const auto whole = static_cast<std::uint32_t>(ahead >> 32);
-        control[k] = control[k + 8] = static_cast<std::uint16_t>(whole * 0x0101u + 0x0100u);
-    }
-    const __m256i aheadLow = Load(fracAhead), aheadHigh = Load(fracAhead + 8);
-    const __m256i aboveLow = Load(carryAbove), aboveHigh = Load(carryAbove + 8);
-    const __m256i noCarry = Load(control);
+    // k x step for k = 0-7: its fraction, and its whole part (below 15). Frames 0-3 (and
+    // 8-11) go in the first register of fractions, 4-7 (and 12-15) in the second: packing
+    // the two to 16 bits puts them in order.
+    const auto fracAt = [step](int k) {
+        return static_cast<int>(static_cast<std::uint32_t>(step * static_cast<std::uint64_t>(k)));
+    };
+    const auto wholeAt = [step](int k) {
+        return static_cast<int>((step * static_cast<std::uint64_t>(k)) >> 32);
+    };
+    const __m128i low4 = _mm_setr_epi32(fracAt(0), fracAt(1), fracAt(2), fracAt(3));
+    const __m128i high4 = _mm_setr_epi32(fracAt(4), fracAt(5), fracAt(6), fracAt(7));
+    const __m256i flips = _mm256_set1_epi32(static_cast<int>(flip));
+    const __m256i aheadLow = _mm256_add_epi32(_mm256_broadcastsi128_si256(low4), flips);
+    const __m256i aheadHigh = _mm256_add_epi32(_mm256_broadcastsi128_si256(high4), flips);
+    // ~fraction ^ flip
+    const __m256i aboveLow = _mm256_xor_si256(aheadLow, _mm256_set1_epi32(-1));
+    const __m256i aboveHigh = _mm256_xor_si256(aheadHigh, _mm256_set1_epi32(-1));
+    // Bytes: offset, offset + 1, for the offset without the carry; the carry adds one to
+    // both.
+    const __m128i whole =
+        _mm_packs_epi32(_mm_setr_epi32(wholeAt(0), wholeAt(1), wholeAt(2), wholeAt(3)),
+                        _mm_setr_epi32(wholeAt(4), wholeAt(5), wholeAt(6), wholeAt(7)));
+    const __m256i noCarry = _mm256_add_epi16(
+        _mm256_mullo_epi16(_mm256_broadcastsi128_si256(whole), _mm256_set1_epi16(0x0101)),
+        _mm256_set1_epi16(0x0100));
     const __m256i full = _mm256_set1_epi16(128);
     const __m256i halves = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
     const std::uint64_t halfStep = 8 * step;
