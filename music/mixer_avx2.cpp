@@ -96,29 +96,22 @@ InterpolateGroupsAvx2(const std::int8_t* data, std::uint32_t length, std::uint64
     n = todo;
 }
 
-// Sixteen frames at a time, two rows at a time: their values side by side in 16-bit pairs,
-// and one multiply-add (pmaddwd) against the pair of gains sums both voices for a side.
-// The sums stay in registers until every row is in.
-__attribute__((target("avx2"))) std::uint32_t SumRowsAvx2(const MixRow* rows, int count,
-                                                          std::uint32_t n, std::int16_t* out) {
-    const auto gainPair = [](std::int32_t a, std::int32_t b) {
-        return static_cast<int>((static_cast<std::uint32_t>(a) & 0xFFFF) |
-                                (static_cast<std::uint32_t>(b) << 16));
-    };
+// Sixteen frames at a time, a pair of voices at a time: their values side by side in
+// 16-bit pairs, and one multiply-add (pmaddwd) against the pair of gains sums both voices
+// for a side. The sums stay in registers until every pair is in.
+__attribute__((target("avx2"))) std::uint32_t SumPairsAvx2(const MixPair* pairs, std::size_t count,
+                                                           std::uint32_t n, std::int16_t* out) {
     std::uint32_t i = 0;
     for (; i + 16 <= n; i += 16) {
         // Frames 0-3 and 8-11 in the first of each pair of sums, 4-7 and 12-15 in the second.
         __m256i left0 = _mm256_setzero_si256(), left1 = left0, right0 = left0, right1 = left0;
-        for (int r = 0; r < count; r += 2) {
-            const MixRow& a = rows[r];
-            // An odd row out pairs with itself, at no gain.
-            const MixRow& b = r + 1 < count ? rows[r + 1] : MixRow{a.Values, 0, 0};
-            const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a.Values + i));
-            const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b.Values + i));
-            const __m256i low = _mm256_unpacklo_epi16(va, vb);
-            const __m256i high = _mm256_unpackhi_epi16(va, vb);
-            const __m256i gl = _mm256_set1_epi32(gainPair(a.Left, b.Left));
-            const __m256i gr = _mm256_set1_epi32(gainPair(a.Right, b.Right));
+        for (const MixPair* p = pairs; p != pairs + count; ++p) {
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p->First + i));
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p->Second + i));
+            const __m256i low = _mm256_unpacklo_epi16(a, b);
+            const __m256i high = _mm256_unpackhi_epi16(a, b);
+            const __m256i gl = _mm256_set1_epi32(p->LeftGains);
+            const __m256i gr = _mm256_set1_epi32(p->RightGains);
             left0 = _mm256_add_epi32(left0, _mm256_madd_epi16(low, gl));
             left1 = _mm256_add_epi32(left1, _mm256_madd_epi16(high, gl));
             right0 = _mm256_add_epi32(right0, _mm256_madd_epi16(low, gr));

@@ -49,26 +49,21 @@ void InterpolateGroupsSse2(const std::int8_t* data, std::uint64_t& pos, std::uin
     }
 }
 
-// Eight frames at a time, two rows at a time: their values side by side in 16-bit pairs,
-// and one multiply-add (pmaddwd) against the pair of gains sums both voices for a side.
-std::uint32_t SumRowsSse2(const MixRow* rows, int count, std::uint32_t from, std::uint32_t n,
-                          std::int16_t* out) {
-    const auto gainPair = [](std::int32_t a, std::int32_t b) {
-        return static_cast<int>((static_cast<std::uint32_t>(a) & 0xFFFF) |
-                                (static_cast<std::uint32_t>(b) << 16));
-    };
+// Eight frames at a time, a pair of voices at a time: their values side by side in 16-bit
+// pairs, and one multiply-add (pmaddwd) against the pair of gains sums both voices for a
+// side.
+std::uint32_t SumPairsSse2(const MixPair* pairs, std::size_t count, std::uint32_t from,
+                           std::uint32_t n, std::int16_t* out) {
     std::uint32_t i = from;
     for (; i + 8 <= n; i += 8) {
         __m128i left0 = _mm_setzero_si128(), left1 = left0, right0 = left0, right1 = left0;
-        for (int r = 0; r < count; r += 2) {
-            const MixRow& a = rows[r];
-            const MixRow& b = r + 1 < count ? rows[r + 1] : MixRow{a.Values, 0, 0};
-            const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.Values + i));
-            const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.Values + i));
-            const __m128i low = _mm_unpacklo_epi16(va, vb);
-            const __m128i high = _mm_unpackhi_epi16(va, vb);
-            const __m128i gl = _mm_set1_epi32(gainPair(a.Left, b.Left));
-            const __m128i gr = _mm_set1_epi32(gainPair(a.Right, b.Right));
+        for (const MixPair* p = pairs; p != pairs + count; ++p) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p->First + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p->Second + i));
+            const __m128i low = _mm_unpacklo_epi16(a, b);
+            const __m128i high = _mm_unpackhi_epi16(a, b);
+            const __m128i gl = _mm_set1_epi32(p->LeftGains);
+            const __m128i gr = _mm_set1_epi32(p->RightGains);
             left0 = _mm_add_epi32(left0, _mm_madd_epi16(low, gl));
             left1 = _mm_add_epi32(left1, _mm_madd_epi16(high, gl));
             right0 = _mm_add_epi32(right0, _mm_madd_epi16(low, gr));
@@ -109,20 +104,23 @@ void Interpolate(const MixRun& run, std::int16_t* values) {
 
 // The output of frames 0 to n: the sums wrap as 32-bit integers would, down 13 bits and
 // clipped.
-void SumRows(const MixRow* rows, int count, std::uint32_t n, std::int16_t* out) {
+void SumPairs(const MixPair* pairs, std::size_t count, std::uint32_t n, std::int16_t* out) {
     std::uint32_t i = 0;
 #if defined(DSM_MIX_AVX2)
     if (MixHasAvx2())
-        i = SumRowsAvx2(rows, count, n, out);
+        i = SumPairsAvx2(pairs, count, n, out);
 #endif
 #if defined(__SSE2__)
-    i = SumRowsSse2(rows, count, i, n, out);
+    i = SumPairsSse2(pairs, count, i, n, out);
 #endif
+    const auto low = [](std::int32_t gains) { return static_cast<std::int16_t>(gains & 0xFFFF); };
+    const auto high = [](std::int32_t gains) { return static_cast<std::int16_t>(gains >> 16); };
     for (; i < n; ++i) {
         std::uint32_t left = 0, right = 0;
-        for (int r = 0; r < count; ++r) {
-            left += static_cast<std::uint32_t>(rows[r].Values[i] * rows[r].Left);
-            right += static_cast<std::uint32_t>(rows[r].Values[i] * rows[r].Right);
+        for (const MixPair* p = pairs; p != pairs + count; ++p) {
+            const std::int32_t a = p->First[i], b = p->Second[i];
+            left += static_cast<std::uint32_t>(a * low(p->LeftGains) + b * high(p->LeftGains));
+            right += static_cast<std::uint32_t>(a * low(p->RightGains) + b * high(p->RightGains));
         }
         out[i * 2] = static_cast<std::int16_t>(
             std::clamp(static_cast<std::int32_t>(left) >> 13, -32768, 32767));
@@ -137,33 +135,45 @@ void MixGUS(DSMVoice* Voices, int Count, std::uint32_t Rate, std::int16_t* Out,
             std::uint32_t Frames) {
     // Room for every voice's values for a block, kept from call to call.
     static thread_local std::vector<std::int16_t> values;
-    static thread_local std::vector<MixRow> rows;
+    static thread_local std::vector<MixPair> pairs;
     const auto voices = static_cast<std::size_t>(std::max(Count, 0));
     if (values.size() < voices * BlockFrames) {
         values.resize(voices * BlockFrames);
-        rows.resize(voices);
+        pairs.resize((voices + 1) / 2);
     }
+    const auto pairOf = [](std::int32_t first, std::int32_t second) {
+        return static_cast<std::int32_t>((static_cast<std::uint32_t>(first) & 0xFFFF) |
+                                         (static_cast<std::uint32_t>(second) << 16));
+    };
     while (Frames > 0) {
         const std::uint32_t n = std::min(Frames, BlockFrames);
-        int heard = 0;
+        std::size_t heard = 0;
         for (std::size_t v = 0; v < voices; ++v) {
             DSMVoice& voice = Voices[v];
             if (!VoiceCanSound(voice, Rate))
                 continue;
             const MixGains g = VoiceGains(voice, 2, true);
-            std::int16_t* row = values.data() + static_cast<std::size_t>(heard) * BlockFrames;
-            const bool audible = g.Left != 0 || g.Right != 0;
+            std::int16_t* row = values.data() + heard * BlockFrames;
             const std::uint32_t walked = WalkVoice<true>(
-                voice, n, Rate, audible, [row](const MixRun& run) { Interpolate(run, row); },
+                voice, n, Rate, g.Left != 0 || g.Right != 0,
+                [row](const MixRun& run) { Interpolate(run, row); },
                 [row](std::uint32_t frame, std::int32_t s) {
                     row[frame] = static_cast<std::int16_t>(s);
                 });
             if (walked == 0)
                 continue;
             std::fill(row + walked, row + n, std::int16_t{0});
-            rows[static_cast<std::size_t>(heard++)] = MixRow{row, g.Left, g.Right};
+            MixPair& pair = pairs[heard / 2];
+            if (heard % 2 == 0) {
+                pair = MixPair{row, row, pairOf(g.Left, 0), pairOf(g.Right, 0)};
+            } else {
+                pair.Second = row;
+                pair.LeftGains = pairOf(pair.LeftGains, g.Left);
+                pair.RightGains = pairOf(pair.RightGains, g.Right);
+            }
+            ++heard;
         }
-        SumRows(rows.data(), heard, n, Out);
+        SumPairs(pairs.data(), (heard + 1) / 2, n, Out);
         Out += n * 2;
         Frames -= n;
     }

@@ -4,12 +4,16 @@
 // down 13 bits and clipped to 16 bits, left and right interleaved.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
-// One heard voice's values for the block, and its gains (0-4096).
-struct MixRow {
-    const std::int16_t* Values;
-    std::int32_t Left, Right;
+// Two heard voices' values for the block, and their gains (0-4096) for each side as a
+// pair of 16-bit halves, the first voice's in the low half. A voice without a partner pairs
+// with itself at no gain.
+struct MixPair {
+    const std::int16_t* First;
+    const std::int16_t* Second;
+    std::int32_t LeftGains, RightGains;
 };
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -26,6 +30,7 @@ void InterpolateGroupsAvx2(const std::int8_t* data, std::uint32_t length, std::u
                            std::uint64_t step, std::int16_t*& values, std::uint32_t& n);
 
 // The output of frames 0 to n, rounded down to whole groups of sixteen frames, from count
-// rows; returns the frames done.
-std::uint32_t SumRowsAvx2(const MixRow* rows, int count, std::uint32_t n, std::int16_t* out);
+// pairs; returns the frames done.
+std::uint32_t SumPairsAvx2(const MixPair* pairs, std::size_t count, std::uint32_t n,
+                           std::int16_t* out);
 #endif
