@@ -61,12 +61,20 @@ InterpolateGroupsAvx2(const std::int8_t* data, std::uint32_t length, std::uint64
         _mm256_mullo_epi16(_mm256_broadcastsi128_si256(whole), _mm256_set1_epi16(0x0101)),
         _mm256_set1_epi16(0x0100));
     const __m256i full = _mm256_set1_epi16(128);
-    const __m256i halves = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
     const std::uint64_t halfStep = 8 * step;
     const std::uint32_t lastBase = length - 16;
     std::uint64_t at = pos;
     std::int16_t* out = values;
     std::uint32_t todo = n;
+    // The halves' fractions, flipped, moving on by sixteen steps' fraction a group; only
+    // their low 32 bits matter, so they wrap freely.
+    const std::uint64_t fracs =
+        (((at + halfStep) ^ flip) << 32) | (static_cast<std::uint32_t>(at) ^ flip);
+    __m256i first = _mm256_permutevar8x32_epi32(
+        _mm256_castsi128_si256(_mm_cvtsi64_si128(static_cast<long long>(fracs))),
+        _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1));
+    const __m256i fracStep =
+        _mm256_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(2 * halfStep)));
     for (; todo >= 16; todo -= 16, out += 16, at += 2 * halfStep) {
         const std::uint64_t second = at + halfStep;
         if ((second >> 32) > lastBase)
@@ -75,10 +83,6 @@ InterpolateGroupsAvx2(const std::int8_t* data, std::uint32_t length, std::uint64
             _mm256_castsi128_si256(
                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + (at >> 32)))),
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + (second >> 32))), 1);
-        const std::uint64_t fracs =
-            ((second ^ flip) << 32) | (static_cast<std::uint32_t>(at) ^ flip);
-        const __m256i first = _mm256_permutevar8x32_epi32(
-            _mm256_castsi128_si256(_mm_cvtsi64_si128(static_cast<long long>(fracs))), halves);
         // -1 in the lanes whose fraction carries
         const __m256i carries = _mm256_packs_epi32(_mm256_cmpgt_epi32(first, aboveLow),
                                                    _mm256_cmpgt_epi32(first, aboveHigh));
@@ -86,10 +90,12 @@ InterpolateGroupsAvx2(const std::int8_t* data, std::uint32_t length, std::uint64
         const __m256i f =
             _mm256_packs_epi32(_mm256_srli_epi32(_mm256_add_epi32(first, aheadLow), 25),
                                _mm256_srli_epi32(_mm256_add_epi32(first, aheadHigh), 25));
+        // (128 - f, f) as a pair of bytes
         const __m256i weights =
-            _mm256_add_epi16(_mm256_slli_epi16(f, 8), _mm256_sub_epi16(full, f));
+            _mm256_add_epi16(_mm256_mullo_epi16(f, _mm256_set1_epi16(255)), full);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
                             _mm256_maddubs_epi16(weights, samples));
+        first = _mm256_add_epi32(first, fracStep);
     }
     pos = at;
     values = out;
