@@ -102,41 +102,61 @@ InterpolateGroupsAvx2(const std::int8_t* data, std::uint32_t length, std::uint64
     n = todo;
 }
 
-// Sixteen frames at a time, a pair of voices at a time: their values side by side in
+namespace {
+
+// The sums of sixteen frames: frames 0-3 and 8-11 in the first of each side's pair, 4-7 and
+// 12-15 in the second.
+struct Sums {
+    __m256i Left0, Left1, Right0, Right1;
+};
+
+__attribute__((target("avx2"), always_inline)) inline void
+AddPair(Sums& s, const std::int16_t* a, const std::int16_t* b, __m256i gl, __m256i gr) {
+    const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
+    const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
+    const __m256i low = _mm256_unpacklo_epi16(va, vb);
+    const __m256i high = _mm256_unpackhi_epi16(va, vb);
+    s.Left0 = _mm256_add_epi32(s.Left0, _mm256_madd_epi16(low, gl));
+    s.Left1 = _mm256_add_epi32(s.Left1, _mm256_madd_epi16(high, gl));
+    s.Right0 = _mm256_add_epi32(s.Right0, _mm256_madd_epi16(low, gr));
+    s.Right1 = _mm256_add_epi32(s.Right1, _mm256_madd_epi16(high, gr));
+}
+
+// Down 13 bits, left and right side by side, and the saturating pack clips.
+__attribute__((target("avx2"), always_inline)) inline void Store(const Sums& s, std::int16_t* out) {
+    const __m256i left0 = _mm256_srai_epi32(s.Left0, 13), left1 = _mm256_srai_epi32(s.Left1, 13);
+    const __m256i right0 = _mm256_srai_epi32(s.Right0, 13);
+    const __m256i right1 = _mm256_srai_epi32(s.Right1, 13);
+    // frames 0-3 | 8-11 and 4-7 | 12-15
+    const __m256i first = _mm256_packs_epi32(_mm256_unpacklo_epi32(left0, right0),
+                                             _mm256_unpackhi_epi32(left0, right0));
+    const __m256i second = _mm256_packs_epi32(_mm256_unpacklo_epi32(left1, right1),
+                                              _mm256_unpackhi_epi32(left1, right1));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                        _mm256_permute2x128_si256(first, second, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16),
+                        _mm256_permute2x128_si256(first, second, 0x31));
+}
+
+} // namespace
+
+// Thirty-two frames at a time, a pair of voices at a time: their values side by side in
 // 16-bit pairs, and one multiply-add (pmaddwd) against the pair of gains sums both voices
 // for a side. The sums stay in registers until every pair is in.
 __attribute__((target("avx2"))) std::uint32_t SumPairsAvx2(const MixPair* pairs, std::size_t count,
                                                            std::uint32_t n, std::int16_t* out) {
     std::uint32_t i = 0;
-    for (; i + 16 <= n; i += 16) {
-        // Frames 0-3 and 8-11 in the first of each pair of sums, 4-7 and 12-15 in the second.
-        __m256i left0 = _mm256_setzero_si256(), left1 = left0, right0 = left0, right1 = left0;
+    for (; i + 32 <= n; i += 32) {
+        const __m256i zero = _mm256_setzero_si256();
+        Sums first{zero, zero, zero, zero}, second = first;
         for (const MixPair* p = pairs; p != pairs + count; ++p) {
-            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p->First + i));
-            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p->Second + i));
-            const __m256i low = _mm256_unpacklo_epi16(a, b);
-            const __m256i high = _mm256_unpackhi_epi16(a, b);
             const __m256i gl = _mm256_set1_epi32(p->LeftGains);
             const __m256i gr = _mm256_set1_epi32(p->RightGains);
-            left0 = _mm256_add_epi32(left0, _mm256_madd_epi16(low, gl));
-            left1 = _mm256_add_epi32(left1, _mm256_madd_epi16(high, gl));
-            right0 = _mm256_add_epi32(right0, _mm256_madd_epi16(low, gr));
-            right1 = _mm256_add_epi32(right1, _mm256_madd_epi16(high, gr));
+            AddPair(first, p->First + i, p->Second + i, gl, gr);
+            AddPair(second, p->First + i + 16, p->Second + i + 16, gl, gr);
         }
-        left0 = _mm256_srai_epi32(left0, 13);
-        left1 = _mm256_srai_epi32(left1, 13);
-        right0 = _mm256_srai_epi32(right0, 13);
-        right1 = _mm256_srai_epi32(right1, 13);
-        // Left and right side by side, then the saturating pack clips: frames 0-3 | 8-11 and
-        // 4-7 | 12-15.
-        const __m256i first = _mm256_packs_epi32(_mm256_unpacklo_epi32(left0, right0),
-                                                 _mm256_unpackhi_epi32(left0, right0));
-        const __m256i second = _mm256_packs_epi32(_mm256_unpacklo_epi32(left1, right1),
-                                                  _mm256_unpackhi_epi32(left1, right1));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i * 2),
-                            _mm256_permute2x128_si256(first, second, 0x20));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i * 2 + 16),
-                            _mm256_permute2x128_si256(first, second, 0x31));
+        Store(first, out + i * 2);
+        Store(second, out + i * 2 + 32);
     }
     return i;
 }

@@ -29,7 +29,7 @@ bool MixHasAvx2();
 void InterpolateGroupsAvx2(const std::int8_t* data, std::uint32_t length, std::uint64_t& pos,
                            std::uint64_t step, std::int16_t*& values, std::uint32_t& n);
 
-// The output of frames 0 to n, rounded down to whole groups of sixteen frames, from count
+// The output of frames 0 to n, rounded down to whole groups of 32 frames, from count
 // pairs; returns the frames done.
 std::uint32_t SumPairsAvx2(const MixPair* pairs, std::size_t count, std::uint32_t n,
                            std::int16_t* out);
