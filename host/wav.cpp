@@ -11,7 +11,14 @@ namespace {
 
 constexpr std::uint32_t HeaderBytes = 44;
 constexpr std::uint64_t MaxDataBytes = 0xFFFFFFFFull - (HeaderBytes - 8);
-constexpr std::size_t BufferBytes = 1 << 20;
+// Writes to a file go out a megabyte at a time: fewer calls cost less than copying. A stream
+// (a pipe, a terminal, a device) takes what a pipe holds, which also stays in the cache.
+constexpr std::size_t FileBufferBytes = 1 << 20;
+constexpr std::size_t StreamBufferBytes = 64 << 10;
+
+std::size_t BufferBytes(const WavWriter& w) {
+    return w.Seekable ? FileBufferBytes : StreamBufferBytes;
+}
 
 void Put(byte* at, std::uint32_t value, int size) {
     for (int i = 0; i < size; ++i)
@@ -103,7 +110,7 @@ bool WavOpen(WavWriter& w, const std::string& Path, const AudioFormat& Format, s
         w.Temporary.clear();
         return false;
     }
-    w.Buffer.reserve(BufferBytes);
+    w.Buffer.reserve(BufferBytes(w));
     byte header[HeaderBytes];
     MakeHeader(header, Format, w.Seekable ? 0 : 0xFFFFFFFFu);
     w.Buffer.assign(header, header + HeaderBytes);
@@ -120,9 +127,9 @@ void WavWrite(WavWriter& w, const void* Frames, std::uint32_t Count) {
     }
     w.DataBytes += bytes;
     const auto* p = static_cast<const byte*>(Frames);
-    if (w.Buffer.size() + bytes > BufferBytes && !Flush(w))
+    if (w.Buffer.size() + bytes > BufferBytes(w) && !Flush(w))
         return;
-    if (bytes >= BufferBytes)
+    if (bytes >= BufferBytes(w))
         WriteAll(w.Fd, p, bytes, w.Error);
     else
         w.Buffer.insert(w.Buffer.end(), p, p + bytes);
