@@ -1,5 +1,6 @@
-// The mixer: turns the voices into PCM for the sound cards. One pass per voice into an int32
-// accumulator, then one conversion pass to the card's sample format.
+// The mixer: turns the voices into PCM for the sound cards, a block of frames at a time.
+// The Sound Blaster models add each voice into int32 sums and convert those; the Gravis
+// Ultrasound takes each heard voice's interpolated values, then sums them all per frame.
 //
 // Samples are signed 8-bit. A looped sample repeats LoopStart..LoopEnd, carrying overshoot
 // into the loop; a loop with LoopStart >= LoopEnd or LoopEnd > Length plays as one-shot.
