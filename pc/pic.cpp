@@ -104,7 +104,7 @@ void PcRaiseIrq(byte line) {
 
 void PicDeliver() {
     int found = -1;
-    while (InterruptFlag && (found = NextLine()) >= 0) {
+    while (InterruptFlag && Pending != 0 && (found = NextLine()) >= 0) {
         auto line = static_cast<byte>(found);
         Pending &= static_cast<std::uint16_t>(~Bit(line));
         InService |= Bit(line);
