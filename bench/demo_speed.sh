@@ -37,7 +37,7 @@ for tool in xwatch window_floor; do
   [ -x "$build/bin/$tool" ] || { echo "build $tool first: cmake --build $build --target benchmarks"; exit 1; }
 done
 exec 3> display.txt
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp > /dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset > /dev/null 2>&1 &
 xvfb=$!
 exec 3>&-
 for _ in $(seq 50); do [ -s display.txt ] && break; sleep 0.1; done

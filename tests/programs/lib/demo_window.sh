@@ -18,7 +18,9 @@ cd "$work"
 printf '\000\000\040\002\007\001\200\076' > SOUND.CFG # the silent card: no sound device needed
 
 exec 3> display.txt
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# -noreset: the server would otherwise start over when its last client leaves, and a demo
+# started in that moment finds no display.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb=$!
 exec 3>&-
 for _ in $(seq 50); do [ -s display.txt ] && break; sleep 0.1; done
