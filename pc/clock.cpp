@@ -7,14 +7,16 @@
 #include "pc/devices.h"
 #include "pc/host.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <map>
 #include <thread>
+#include <vector>
 
 namespace {
 
 struct Event {
+    Ticks At;
     PcEventId Id;
     void (*Fn)(void* ctx);
     void* Ctx;
@@ -26,7 +28,9 @@ Host* TheHost = nullptr;
 TimeMode Mode = TimeMode::Virtual;
 Ticks Now = 0;
 SteadyClock::time_point PowerOnTime;
-std::multimap<Ticks, Event> Queue; // equal times keep the order they were scheduled in
+// In time order, equal times in the order they were scheduled. A handful of devices keep an
+// event each, so a sorted array beats a tree.
+std::vector<Event> Queue;
 PcEventId NextId = 1;
 bool Paused = false;
 SteadyClock::time_point PausedAt;
@@ -113,16 +117,15 @@ bool PcPaused() {
 }
 
 Ticks ClockNextEvent() {
-    return Queue.empty() ? Now : Queue.begin()->first;
+    return Queue.empty() ? Now : Queue.front().At;
 }
 
 void PcIdleUntil(Ticks t) {
     PicDeliver();
-    while (!Queue.empty() && Queue.begin()->first <= t) {
-        auto it = Queue.begin();
-        Ticks at = it->first;
-        Event ev = it->second;
-        Queue.erase(it);
+    while (!Queue.empty() && Queue.front().At <= t) {
+        const Event ev = Queue.front();
+        Queue.erase(Queue.begin());
+        const Ticks at = ev.At;
         WaitForWall(at);
         if (at > Now)
             Now = at;
@@ -147,13 +150,15 @@ void PcIdle() {
 
 PcEventId PcSchedule(Ticks at, void (*fn)(void* ctx), void* ctx) {
     PcEventId id = NextId++;
-    Queue.emplace(at, Event{id, fn, ctx});
+    const auto later = std::upper_bound(Queue.begin(), Queue.end(), at,
+                                        [](Ticks t, const Event& e) { return t < e.At; });
+    Queue.insert(later, Event{at, id, fn, ctx});
     return id;
 }
 
 void PcCancel(PcEventId id) {
     for (auto it = Queue.begin(); it != Queue.end(); ++it) {
-        if (it->second.Id == id) {
+        if (it->Id == id) {
             Queue.erase(it);
             return;
         }
