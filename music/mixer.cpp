@@ -14,8 +14,6 @@ constexpr std::uint32_t BlockFrames = 1024;
 // One voice into Acc (Channels int32 per frame).
 template <int Channels>
 void AddVoice(DSMVoice& Voice, std::int32_t* Acc, std::uint32_t Frames, std::uint32_t Rate) {
-    if (!VoiceCanSound(Voice, Rate))
-        return;
     const MixGains g = VoiceGains(Voice, Channels, false);
     WalkVoice<false>(
         Voice, Frames, Rate, g.Left != 0 || g.Right != 0,

@@ -4,16 +4,8 @@
 #if defined(DSM_MIX_AVX2)
 #include <immintrin.h>
 
-namespace {
-
-bool HasAvx2() {
-    return __builtin_cpu_supports("avx2");
-}
-
-} // namespace
-
 bool MixHasAvx2() {
-    static const bool has = HasAvx2();
+    static const bool has = __builtin_cpu_supports("avx2");
     return has;
 }
 

@@ -150,8 +150,6 @@ void MixGUS(DSMVoice* Voices, int Count, std::uint32_t Rate, std::int16_t* Out,
         std::size_t heard = 0;
         for (std::size_t v = 0; v < voices; ++v) {
             DSMVoice& voice = Voices[v];
-            if (!VoiceCanSound(voice, Rate))
-                continue;
             const MixGains g = VoiceGains(voice, 2, true);
             std::int16_t* row = values.data() + heard * BlockFrames;
             const std::uint32_t walked = WalkVoice<true>(

@@ -25,11 +25,6 @@ inline MixGains VoiceGains(const DSMVoice& Voice, int Channels, bool SurroundAsC
     return {vol * (0x80 - bal), vol * MixFullLevel};
 }
 
-inline bool VoiceCanSound(const DSMVoice& Voice, std::uint32_t Rate) {
-    return Voice.Playing && Voice.Inst != nullptr && Voice.Inst->Address != nullptr &&
-           Voice.Period != 0 && Rate != 0;
-}
-
 // A run of frames for a mixer: Count frames from output frame First, starting at Pos (32.32
 // fixed point, moved past them) and Step apart, whose bytes, and when interpolating the
 // bytes after them, all lie before the sample's span ends. Length is the sample's size in
@@ -42,17 +37,20 @@ struct MixRun {
     std::uint32_t First, Count;
 };
 
-// Walks a voice that can sound through Frames output frames at Rate, as the card moves
-// through the sample: up to the span's end, then from the loop start again when looped, or
-// silence. The frames come as runs, run(MixRun), and, when interpolating, as single frames
-// on the span's last byte, whose next byte is the loop start or silence:
-// edge(frame, value) with value = byte x 128 + (next - byte) x the fraction's top 7 bits.
-// When nothing is heard (Heard false) the position moves in one step to where frame by
-// frame would leave it, and no frame is given. Returns the frames walked: fewer than
-// Frames when a one-shot sample ends.
+// Walks a voice through Frames output frames at Rate, as the card moves through the sample: up to
+// the span's end, then from the loop start again when looped, or silence. The frames come as runs,
+// run(MixRun), and, when interpolating, as single frames on the span's last byte, whose next byte
+// is the loop start or silence: edge(frame, value) with value = byte x 128 + (next - byte) x the
+// fraction's top 7 bits. When nothing is heard (Heard false) the position moves in one step to
+// where frame by frame would leave it, and no frame is given. A voice that cannot sound (stopped,
+// without a sample or a period) stays as it is. Returns the frames walked: fewer than Frames when a
+// one-shot sample ends, 0 when nothing is heard.
 template <bool Interpolate, typename Run, typename Edge>
 std::uint32_t WalkVoice(DSMVoice& Voice, std::uint32_t Frames, std::uint32_t Rate, bool Heard,
                         Run&& run, Edge&& edge) {
+    if (!Voice.Playing || Voice.Inst == nullptr || Voice.Inst->Address == nullptr ||
+        Voice.Period == 0 || Rate == 0)
+        return 0;
     const DSMInst& inst = *Voice.Inst;
     const bool looped = (inst.Flags & DSMInstLooped) != 0 && inst.LoopStart < inst.LoopEnd &&
                         inst.LoopEnd <= inst.Length;
