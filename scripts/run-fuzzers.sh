@@ -8,7 +8,8 @@
 set -euo pipefail
 # No stack is kept for each allocation and the quarantine stays small: both cost much time per
 # input and matter only for reporting a finding, which a replay of the input reports in full.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-malloc_context_size=0:quarantine_size_mb=16}
+# The caller's own options come after, and so win.
+export ASAN_OPTIONS="malloc_context_size=0:quarantine_size_mb=16${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 limit=(-max_total_time=60)
 case ${1:-} in
 --runs) limit=(-runs="$2"); shift 2 ;;
