@@ -26,7 +26,8 @@ done
 ./scripts/install-web-deps.sh
 
 echo "== the demo's data (native mkassets)"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# A build folder already configured (by ./run.sh or the tests) is used as it is.
+[ -e build/CMakeCache.txt ] || cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)" --target assets
 
 echo "== the page (emscripten)"
