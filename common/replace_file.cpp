@@ -30,7 +30,7 @@ std::string BaseOf(const std::string& path) {
 
 // Creates a new file beside the target under a name nobody else holds. O_EXCL with
 // O_NOFOLLOW never opens an existing file or follows a link planted under that name.
-int CreateTemporary(const std::string& target, std::string& name) {
+int CreateTemporary(const std::string& target, std::string& name, mode_t create) {
     const std::string stem = FolderOf(target) + "/." + BaseOf(target) + ".";
     std::random_device seed;
     std::mt19937_64 pick(seed());
@@ -38,7 +38,7 @@ int CreateTemporary(const std::string& target, std::string& name) {
         name =
             stem + std::to_string(getpid()) + "." + std::to_string(pick() % 1000000000u) + ".tmp";
         const int fd =
-            open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+            open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, create);
         if (fd >= 0 || errno != EEXIST) {
             return fd;
         }
@@ -98,31 +98,67 @@ bool MayReplace(const char* path, std::optional<mode_t>& mode) {
 
 } // namespace
 
-bool ReplaceFile(const char* FileName, const byte* Data, std::size_t Size) {
+bool OpenReplacement(const char* FileName, Replacement& r, mode_t Create) {
+    r = Replacement{};
     // A link stays a link: the file it leads to is the one replaced, in its own folder.
-    const std::string target = FollowLinks(FileName);
+    std::string target = FollowLinks(FileName);
+    if (target.empty()) {
+        errno = ELOOP;
+        return false;
+    }
     std::optional<mode_t> mode;
-    if (target.empty() || !MayReplace(target.c_str(), mode)) {
+    errno = 0;
+    if (!MayReplace(target.c_str(), mode)) {
+        if (errno == 0)
+            errno = EACCES; // refused for the owner's missing write bit
         return false;
     }
-    const std::string folder = FolderOf(target);
     std::string temporary;
-    const int fd = CreateTemporary(target, temporary);
-    if (fd < 0) {
+    const int fd = CreateTemporary(target, temporary, Create);
+    if (fd < 0)
         return false;
-    }
-    const bool written =
-        (!mode || fchmod(fd, *mode) == 0) && WriteAll(fd, Data, Size) && fsync(fd) == 0;
-    const bool closed = close(fd) == 0;
-    if (!written || !closed || std::rename(temporary.c_str(), target.c_str()) != 0) {
+    if (mode && fchmod(fd, *mode) != 0) {
+        const int error = errno;
+        close(fd);
         unlink(temporary.c_str());
+        errno = error;
         return false;
     }
-    // Make the new name itself durable; the file is already in place if this fails.
-    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
+    r = Replacement{fd, std::move(target), std::move(temporary)};
     return true;
+}
+
+bool CloseReplacement(Replacement& r, bool Keep) {
+    if (r.Fd < 0)
+        return false;
+    bool ok = Keep && fsync(r.Fd) == 0;
+    int error = errno;
+    if (close(r.Fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && std::rename(r.Temporary.c_str(), r.Target.c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (ok) {
+        // Make the new name itself durable; the file is already in place if this fails.
+        const int dir = open(FolderOf(r.Target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            fsync(dir);
+            close(dir);
+        }
+    } else {
+        unlink(r.Temporary.c_str());
+        errno = error;
+    }
+    r = Replacement{};
+    return ok;
+}
+
+bool ReplaceFile(const char* FileName, const byte* Data, std::size_t Size) {
+    Replacement r;
+    if (!OpenReplacement(FileName, r, 0644))
+        return false;
+    return CloseReplacement(r, WriteAll(r.Fd, Data, Size));
 }

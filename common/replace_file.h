@@ -8,5 +8,22 @@
 #include "pc/types.h"
 
 #include <cstddef>
+#include <string>
+#include <sys/types.h>
 
 bool ReplaceFile(const char* FileName, const byte* Data, std::size_t Size);
+
+// The same in steps, for content written a piece at a time: the new file, open for writing.
+struct Replacement {
+    int Fd = -1;
+    std::string Target;    // the file replaced, its links followed
+    std::string Temporary; // the new file beside it
+};
+
+// Creates the new file for replacing FileName (with permissions Create, less the umask, when
+// there is no file yet). False with errno set when the file may not be replaced (EACCES:
+// read-only; ELOOP: links in a circle) or nothing can be created beside it.
+bool OpenReplacement(const char* FileName, Replacement& r, mode_t Create);
+// With Keep, flushes the new file to disk, closes it and gives it the target's name; without,
+// or on any failure (false, errno set), removes it. Either way r is closed afterwards.
+bool CloseReplacement(Replacement& r, bool Keep);

@@ -64,22 +64,6 @@ bool Flush(WavWriter& w) {
     return w.Error.empty();
 }
 
-// A new file beside Path, named after it, that nobody else can have opened.
-int CreateBeside(const std::string& Path, std::string& Temporary) {
-    const std::size_t slash = Path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : Path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? Path : Path.substr(slash + 1);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        Temporary = folder + "." + name + "." + std::to_string(getpid()) + "." +
-                    std::to_string(attempt) + ".tmp";
-        const int fd =
-            open(Temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
-}
-
 } // namespace
 
 bool WavOpen(WavWriter& w, const std::string& Path, const AudioFormat& Format, std::string& Error) {
@@ -102,12 +86,13 @@ bool WavOpen(WavWriter& w, const std::string& Path, const AudioFormat& Format, s
         }
         w.Fd = open(Path.c_str(), O_WRONLY | O_CLOEXEC);
     } else {
-        w.Fd = CreateBeside(Path, w.Temporary);
+        // A regular file, or none yet: replaced only when the WAV is whole, as any file is.
+        if (OpenReplacement(Path.c_str(), w.File, 0666))
+            w.Fd = w.File.Fd;
         w.Seekable = true;
     }
     if (w.Fd < 0) {
         Error = "cannot create " + Path + ": " + std::strerror(errno);
-        w.Temporary.clear();
         return false;
     }
     w.Buffer.reserve(BufferBytes(w));
@@ -150,32 +135,25 @@ bool WavClose(WavWriter& w, std::string& Error) {
             ok = false;
         }
     }
-    if (ok && !w.Temporary.empty() && fsync(w.Fd) != 0) {
-        w.Error = std::strerror(errno);
-        ok = false;
-    }
-    if (w.Fd != STDOUT_FILENO && close(w.Fd) != 0 && ok) {
+    if (w.File.Fd >= 0) {
+        if (!CloseReplacement(w.File, ok) && ok) {
+            w.Error = std::strerror(errno);
+            ok = false;
+        }
+    } else if (w.Fd != STDOUT_FILENO && close(w.Fd) != 0 && ok) {
         w.Error = std::strerror(errno);
         ok = false;
     }
     w.Fd = -1;
-    if (ok && !w.Temporary.empty() && rename(w.Temporary.c_str(), w.Path.c_str()) != 0) {
-        w.Error = std::strerror(errno);
-        ok = false;
-    }
-    if (ok)
-        w.Temporary.clear();
-    else
+    if (!ok)
         Error = w.Error;
-    WavAbandon(w);
     return ok;
 }
 
 void WavAbandon(WavWriter& w) {
-    if (w.Fd >= 0 && w.Fd != STDOUT_FILENO)
+    if (w.File.Fd >= 0)
+        CloseReplacement(w.File, false);
+    else if (w.Fd >= 0 && w.Fd != STDOUT_FILENO)
         close(w.Fd);
     w.Fd = -1;
-    if (!w.Temporary.empty())
-        unlink(w.Temporary.c_str());
-    w.Temporary.clear();
 }

@@ -8,6 +8,8 @@
 
 #include "pc/host.h"
 
+#include "common/replace_file.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,7 +17,7 @@
 struct WavWriter {
     int Fd = -1;
     std::string Path;      // the target
-    std::string Temporary; // what is written until WavClose, when beside the target
+    Replacement File;      // a file's replacement, written until WavClose
     bool Seekable = false; // the header's lengths can be fixed up at the end
     AudioFormat Format{};
     std::uint64_t DataBytes = 0;

@@ -142,4 +142,36 @@ TEST(Wav, TargetIsReplacedOnlyWhenComplete) {
     std::filesystem::remove_all(dir);
 }
 
+// A WAV is a file like any other the programs replace: written through a symbolic link it
+// replaces the file the link leads to and the link stays; a file its owner made read-only is
+// refused and stays; a replaced file keeps its permissions.
+TEST(Wav, LinksReadOnlyFilesAndPermissionsAreRespected) {
+    namespace fs = std::filesystem;
+    const fs::path dir = ::testing::TempDir() + "host_audio_links";
+    fs::remove_all(dir);
+    fs::create_directory(dir);
+    const std::vector<std::uint8_t> frames(100, 0x22);
+    WavWriter w;
+    std::string error;
+    {
+        std::ofstream real(dir / "real.wav", std::ios::binary);
+        real << "old";
+    }
+    fs::permissions(dir / "real.wav", fs::perms(0600));
+    fs::create_symlink("real.wav", dir / "link.wav");
+    ASSERT_TRUE(WavOpen(w, (dir / "link.wav").string(), AudioFormat{8000, 1, 8}, error)) << error;
+    WavWrite(w, frames.data(), 100);
+    ASSERT_TRUE(WavClose(w, error)) << error;
+    EXPECT_TRUE(fs::is_symlink(dir / "link.wav"));
+    EXPECT_EQ(FileBytes((dir / "real.wav").string()).size(), 44u + 100u);
+    EXPECT_EQ(fs::status(dir / "real.wav").permissions(), fs::perms(0600));
+
+    fs::permissions(dir / "real.wav", fs::perms(0400));
+    EXPECT_FALSE(WavOpen(w, (dir / "real.wav").string(), AudioFormat{8000, 1, 8}, error));
+    EXPECT_EQ(error, "cannot create " + (dir / "real.wav").string() + ": Permission denied");
+    EXPECT_EQ(FileBytes((dir / "real.wav").string()).size(), 44u + 100u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 2);
+    fs::remove_all(dir);
+}
+
 } // namespace
