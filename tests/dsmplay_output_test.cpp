@@ -10,8 +10,10 @@ namespace {
 
 struct FakeDevice : AudioOut {
     std::uint64_t Played = 0;
+    bool Paused = false;
     std::uint64_t FramesPlayed() override { return Played; }
     void Write(const void*, std::uint32_t) override {}
+    void SetPaused(bool paused) override { Paused = paused; }
 };
 
 } // namespace
@@ -41,8 +43,9 @@ TEST(DsmplayOutput, VolumeScalesAndClipsBothFormats) {
     }
 }
 
-// Paused, the card's play position stands still however far the device plays on (silence),
-// and goes on from there afterwards, so the card neither races nor drops what it mixes.
+// Paused, the device stops, and the card's play position stands still even if the device
+// plays on (silence); it goes on from there afterwards, so the card neither races nor drops
+// what it mixes.
 TEST(DsmplayOutput, PausedPositionStandsStill) {
     ControlledOut out;
     auto device = std::make_unique<FakeDevice>();
@@ -51,10 +54,12 @@ TEST(DsmplayOutput, PausedPositionStandsStill) {
     out.Format = AudioFormat{44100, 2, 16};
     d.Played = 1000;
     EXPECT_EQ(out.FramesPlayed(), 1000u);
-    SetPaused(out, true);
+    out.SetPaused(true);
+    EXPECT_TRUE(d.Paused);
     d.Played = 5000;
     EXPECT_EQ(out.FramesPlayed(), 1000u);
-    SetPaused(out, false);
+    out.SetPaused(false);
+    EXPECT_FALSE(d.Paused);
     EXPECT_EQ(out.FramesPlayed(), 1000u);
     d.Played = 5300;
     EXPECT_EQ(out.FramesPlayed(), 1300u);

@@ -16,14 +16,17 @@ void ControlledOut::Write(const void* frames, std::uint32_t count) {
     Inner->Write(Scaled.data(), count);
 }
 
-void SetPaused(ControlledOut& Out, bool Paused) {
-    if (Paused == Out.Paused)
+void ControlledOut::SetPaused(bool paused) {
+    if (paused == Paused)
         return;
-    if (Paused)
-        Out.PausedAt = Out.Inner->FramesPlayed();
-    else
-        Out.Skipped += Out.Inner->FramesPlayed() - Out.PausedAt;
-    Out.Paused = Paused;
+    if (paused) {
+        PausedAt = Inner->FramesPlayed();
+        Inner->SetPaused(true);
+    } else {
+        Inner->SetPaused(false);
+        Skipped += Inner->FramesPlayed() - PausedAt;
+    }
+    Paused = paused;
 }
 
 void ScaleFrames(const AudioFormat& Format, int Percent, const void* In, std::uint32_t Count,

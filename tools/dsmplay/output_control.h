@@ -1,6 +1,6 @@
 // What a listener controls between the card and the host's sound device: the volume, and a
-// pause during which the card's play position stands still, so that it neither runs ahead
-// nor thinks it fell behind.
+// pause that stops the device and during which the card's play position stands still, so
+// that it neither runs ahead nor thinks it fell behind, even on a device that plays on.
 #pragma once
 
 #include "pc/host.h"
@@ -19,9 +19,8 @@ struct ControlledOut : AudioOut {
 
     std::uint64_t FramesPlayed() override;
     void Write(const void* frames, std::uint32_t count) override;
+    void SetPaused(bool paused) override;
 };
-
-void SetPaused(ControlledOut& Out, bool Paused);
 
 // Scales PCM frames in Format (8-bit unsigned or 16-bit signed) by Percent / 100, clipped.
 void ScaleFrames(const AudioFormat& Format, int Percent, const void* In, std::uint32_t Count,

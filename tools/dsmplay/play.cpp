@@ -150,8 +150,6 @@ PlayEnd PlayModule(const Options& o, const ModuleFile& File, const SongMap& Map,
     const double songMs = Map.End == SongEnd::StartsOver ? Map.Ms : -1;
     double base = 0; // the song position in ms at PC time from
     Ticks from = session.Start;
-    double played = 0; // ms played, seeks and pauses aside, for --seconds with --loop
-    Ticks playedFrom = session.Start;
     bool paused = false;
     PlayEnd end = PlayEnd::Done;
     auto last = std::chrono::steady_clock::now() - std::chrono::seconds(1);
@@ -166,9 +164,13 @@ PlayEnd PlayModule(const Options& o, const ModuleFile& File, const SongMap& Map,
         }
         if (key == Key::Pause) {
             paused = !paused;
+            // The sound stops first and starts last, so the card finds its position where it
+            // was.
+            if (paused && speaker.Out != nullptr)
+                speaker.Out->SetPaused(true);
             PcSetPaused(paused);
-            if (speaker.Out != nullptr)
-                SetPaused(*speaker.Out, paused);
+            if (!paused && speaker.Out != nullptr)
+                speaker.Out->SetPaused(false);
         }
         if (key == Key::Louder || key == Key::Softer) {
             percent = std::max(0, std::min(200, percent + (key == Key::Louder ? 10 : -10)));
@@ -192,8 +194,8 @@ PlayEnd PlayModule(const Options& o, const ModuleFile& File, const SongMap& Map,
             base -= songMs;
             position -= songMs;
         }
-        played += PcMilliseconds(PcNow() - playedFrom);
-        playedFrom = PcNow();
+        // The PC's clock stands still while paused, and seeks do not move it.
+        const double played = PcMilliseconds(PcNow() - session.Start);
         const bool over = o.Loop ? (length >= 0 && played >= length) : position >= length;
         if (over)
             break;
