@@ -89,13 +89,14 @@ bool CardFromOptions(const Options& o, DSMCard& Card, std::string& Error) {
         }
         struct stat st {};
         const bool sized = fstat(fileno(f), &st) == 0 && st.st_size == 8;
+        const bool read = sized && ReadSoundCfgFrom(f, &Card) == 0;
         std::fclose(f);
         if (!sized) {
             Error = o.Config + ": not a SOUND.CFG (that is exactly 8 bytes; this file has " +
                     std::to_string(st.st_size) + ")";
             return false;
         }
-        if (ReadSoundCfg(o.Config.c_str(), &Card) != 0) {
+        if (!read) {
             Error = o.Config + ": cannot read the sound configuration";
             return false;
         }
