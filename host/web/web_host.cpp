@@ -35,17 +35,14 @@ void Snapshot(std::vector<std::uint8_t>& out) {
 }
 
 // The frame through the DAC, 4 bytes a pixel; each colour is worked out once, as the display
-// shows it (6 bits widened to 8, as in every other picture the hosts make).
+// shows it (as in every other picture the hosts make).
 void ShowFrame() {
     static std::vector<std::uint32_t> rgba(std::size_t{DisplayWidth} * DisplayHeight);
+    std::uint8_t rgb[768];
+    DacToRgb(PcDac(), rgb);
     std::uint32_t colours[256];
-    const byte* dac = PcDac();
-    for (int i = 0; i < 256; i++) {
-        std::uint32_t c = 0xFF000000u; // little-endian: red, green, blue, then opaque
-        for (int k = 0; k < 3; k++)
-            c |= static_cast<std::uint32_t>((dac[3 * i + k] & 63) * 255 / 63) << (8 * k);
-        colours[i] = c;
-    }
+    for (int i = 0; i < 256; i++) // little-endian: red, green, blue, then opaque
+        colours[i] = 0xFF000000u | rgb[3 * i] | rgb[3 * i + 1] << 8 | rgb[3 * i + 2] << 16;
     const byte* frame = MK_FP(0xA000, 0);
     for (std::size_t i = 0; i < rgba.size(); i++)
         rgba[i] = colours[frame[i]];
