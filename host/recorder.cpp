@@ -392,10 +392,7 @@ void RecordFrame(Recorder& r) {
 void RecordAudio(Recorder& r, const AudioFormat& format, const void* frames, std::uint32_t count) {
     if (r.Failed || count == 0)
         return;
-    if (!r.HasAudio)
-        RecordSoundOpened(r, format);
-    else if (!SameFormat(format, r.Format))
-        Fail(r, "the sound card changed its format; a recording holds one");
+    RecordSoundOpened(r, format); // the first frames open the sound; later ones must match
     if (r.Failed)
         return;
     const auto* bytes = static_cast<const std::uint8_t*>(frames);
