@@ -19,16 +19,9 @@ std::string CurrentFolder() {
     return ec ? std::string("the current folder") : here.string();
 }
 
-volatile std::sig_atomic_t caughtSignal = 0;
-
-void OnEndSignal(int signal) {
-    caughtSignal = signal;
-    PcRequestInterrupt(signal);
-}
-
 // INT, TERM and HUP, unless they were ignored when the demo started (as under nohup).
 void CatchEndSignals() {
-    CatchUnlessIgnored({SIGINT, SIGTERM, SIGHUP}, OnEndSignal, SA_RESTART);
+    CatchUnlessIgnored({SIGINT, SIGTERM, SIGHUP}, PcRequestInterrupt, SA_RESTART);
 }
 
 const char* SignalName(int signal) {
@@ -44,9 +37,6 @@ std::unique_ptr<AudioOut> FrontEnd::OpenAudio(const AudioFormat& format) {
 }
 
 void FrontEnd::Retrace() {
-    // A signal that came before the PC was powered on still ends the run.
-    if (caughtSignal != 0 && PcInterruptSignal() == 0)
-        PcRequestInterrupt(caughtSignal);
     Inner().Retrace();
     const Ticks now = PcNow();
     if (End != 0 && now >= End) {
@@ -99,7 +89,6 @@ bool WantsWindow(const DemoOptions& options) {
 
 bool OpenFrontEnd(FrontEnd& front, const DemoOptions& options) {
     std::string error;
-    front.RealTime = WantsWindow(options);
     CatchEndSignals();
     front.Shots = options.Screenshots;
     front.End = static_cast<Ticks>(options.Seconds * PitHz);

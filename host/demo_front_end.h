@@ -22,7 +22,7 @@ struct FrontEnd : Host {
     bool Failed = false;
 
     Host& Inner() { return Window ? static_cast<Host&>(*Window) : Headless; }
-    bool RealTime = false; // a window: set before the PC powers on, which may come first
+    bool RealTime = false; // a window: set before the PC powers on
 
     TimeMode Mode() const override { return RealTime ? TimeMode::Real : TimeMode::Virtual; }
     void ModeChanged(byte mode) override { Inner().ModeChanged(mode); }
@@ -34,9 +34,9 @@ struct FrontEnd : Host {
 // Whether the options ask for a window, in real time.
 bool WantsWindow(const DemoOptions& options);
 
-// Opens what the options ask for: the window, or the recorder, or nothing. False, with the
-// reason printed, when it cannot. From here on INT, TERM and HUP interrupt the run on the
-// PC (PcInterruptSignal) instead of ending the process.
+// Opens what the options ask for: the window, or the recorder, or nothing, once the PC is on.
+// False, with the reason printed, when it cannot. From here on INT, TERM and HUP interrupt
+// the run on the PC (PcInterruptSignal) instead of ending the process.
 bool OpenFrontEnd(FrontEnd& front, const DemoOptions& options);
 
 // Ends what the front end started: the recording is finished and the window closed.
