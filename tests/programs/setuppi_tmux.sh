@@ -47,27 +47,7 @@ rc=0
 [ "$rc" -eq 2 ] && grep -q "bogus" "$WORK/err" || fail "bad argument: status $rc"
 
 # ---- a real terminal ------------------------------------------------------------------------------
-if ! command -v tmux >/dev/null 2>&1; then
-    echo "SKIP: tmux is not installed; the terminal part was not run"
-    exit 0
-fi
-
-T() { tmux -u -L "$SOCKET" "$@"; }
-screen_of() { T capture-pane -p -t "$1"; }
-
-# Waits until the session's screen contains the text, for up to ten seconds.
-wait_for() {
-    local session="$1" text="$2" i
-    for i in $(seq 1 100); do
-        if screen_of "$session" | grep -qF -- "$text"; then
-            return 0
-        fi
-        sleep 0.1
-    done
-    echo "--- screen of $session:"
-    screen_of "$session" || true
-    fail "'$text' did not appear"
-}
+tmux_or_skip
 
 # Starts setuppi in a new session of the given size in folder dir; the pane stays open after
 # it ends and shows its exit status.
@@ -78,10 +58,6 @@ start() {
     T new-session -d -s "$session" -x "${size%x*}" -y "${size#*x}" \
         "cd '$dir' && env LC_ALL=C.UTF-8 $* '$SETUPPI' 2>'$dir/stderr'; echo EXIT=\$?; sleep 600"
 }
-
-# One session stays for the whole test: a server whose last session ends exits, and a new
-# session started in that moment fails with "server exited unexpectedly".
-T new-session -d -s keep "sleep 600"
 
 t="$WORK/term"
 mkdir -p "$t"
