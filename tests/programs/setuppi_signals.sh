@@ -67,9 +67,7 @@ for sig in INT QUIT TERM HUP; do
     mkdir "$d"
     T new-session -d -s "$sig" -x 80 -y 25 \
         "cd '$d' && stty -g >before && '$SETUPPI' 2>err; echo EXIT=\$?; stty -g >after; sleep 600"
-    wait_for "$sig" "PääValiko"
-    T send-keys -t "$sig" Enter
-    wait_for "$sig" "Valitse Kortsusi"
+    open_card_menu "$sig"
     case "$sig" in
     INT) T send-keys -t "$sig" C-c ;;
     QUIT) T send-keys -t "$sig" 'C-\' ;;

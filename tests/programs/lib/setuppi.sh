@@ -61,3 +61,17 @@ wait_for() { # session, text
     fail "'$text' did not appear in $session"
 }
 
+# From the main menu, just started, into the card menu.
+open_card_menu() { # session
+    wait_for "$1" "PääValiko"
+    T send-keys -t "$1" Enter
+    wait_for "$1" "Valitse Kortsusi"
+}
+
+# From the main menu, just started, through the card menu (the card under its cursor) into
+# the port menu.
+open_port_menu() { # session
+    open_card_menu "$1"
+    T send-keys -t "$1" Enter
+    wait_for "$1" "valihe I/O Port"
+}
