@@ -9,19 +9,6 @@ here=$(pwd -P)
 "$BIN_DIR"/demo > out.txt 2> err.txt &
 demo=$!
 
-# Waits until a window's title is $1; prints its id.
-wait_title() {
-  for _ in $(seq 300); do
-    if id=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1) && [ -n "$id" ]; then
-      echo "$id"
-      return 0
-    fi
-    sleep 0.1
-  done
-  echo "no window titled '$1'; the windows: $(xdotool search --name . getwindowname %@ 2>&1)" >&2
-  cat err.txt >&2
-  return 1
-}
 window=$(wait_title "demo - 1/6")
 
 echo keep > demo-001.png

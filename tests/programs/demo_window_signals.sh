@@ -8,7 +8,7 @@ set -m # INT reaches a background job only under job control
 for sig in INT TERM HUP; do
   "$BIN_DIR"/demo > out.txt 2> err.txt &
   demo=$!
-  for _ in $(seq 100); do xdotool search --name "^demo - 1/6\$" > /dev/null 2>&1 && break; sleep 0.1; done
+  wait_title "demo - 1/6" > /dev/null || { echo "SIG$sig: the window never appeared"; exit 1; }
   kill -s "$sig" "$demo"
   set +e
   wait "$demo"

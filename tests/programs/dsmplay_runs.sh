@@ -4,27 +4,15 @@ set -euo pipefail
 dsmplay="$BIN_DIR/dsmplay"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+source "$SOURCE_DIR/tests/programs/lib/dsm.sh"
 cd "$work"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
-bytes() { for b in "$@"; do printf "\\x$(printf %02x "$b")"; done; }
-le16() { bytes $(($1 & 255)) $(($1 >> 8 & 255)); }
-le32() { le16 $(($1 & 65535)); le16 $(($1 >> 16)); }
-zeros() { head -c "$1" /dev/zero; }
 u32at() { od -An -tu4 -j"$2" -N4 "$1" | tr -d ' '; }
 u16at() { od -An -tu2 -j"$2" -N2 "$1" | tr -d ' '; }
 
 # A one-pattern song of one channel at speed 1 and 125 BPM: 64 rows of 20 ms, 1.28 s.
-{
-    printf RIFF; le32 $((4 + 8 + 192 + 8 + 66)); printf DSMF
-    printf SONG; le32 192
-    printf 'tiny'; zeros 24; zeros 8
-    le16 1; le16 0; le16 1; le16 1   # orders, samples, patterns, channels
-    bytes 64 32 1 125                # global volume, master volume, speed, BPM
-    for _ in $(seq 16); do bytes 64; done
-    zeros 128                        # order list: pattern 0
-    printf PATT; le32 66; le16 66; zeros 64
-} > tiny.tav
+empty_song tiny 1 1 > tiny.tav
 
 # Errors: one line on standard error, exit status 1 (2 for the command line).
 expect_error() {

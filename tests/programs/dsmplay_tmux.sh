@@ -13,6 +13,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+source "$SOURCE_DIR/tests/programs/lib/dsm.sh"
 cd "$work"
 
 fail() {
@@ -21,22 +22,9 @@ fail() {
     screen >&2 || true
     exit 1
 }
-bytes() { for b in "$@"; do printf "\\x$(printf %02x "$b")"; done; }
-le16() { bytes $(($1 & 255)) $(($1 >> 8 & 255)); }
-le32() { le16 $(($1 & 65535)); le16 $(($1 >> 16)); }
-zeros() { head -c "$1" /dev/zero; }
 
 # Four positions of one empty pattern at speed 6 and 125 BPM: 7.68 s each, 30.72 s in all.
-{
-    printf RIFF; le32 $((4 + 8 + 192 + 8 + 66)); printf DSMF
-    printf SONG; le32 192
-    printf 'long'; zeros 24; zeros 8
-    le16 4; le16 0; le16 1; le16 1
-    bytes 64 32 6 125
-    for _ in $(seq 16); do bytes 64; done
-    zeros 128
-    printf PATT; le32 66; le16 66; zeros 64
-} > long.tav
+empty_song long 4 6 > long.tav
 
 screen() { tmux -L "$socket" capture-pane -p -t play; }
 keys() { tmux -L "$socket" send-keys -t play "$@"; }

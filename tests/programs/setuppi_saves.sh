@@ -4,19 +4,7 @@
 # link to the file it names.
 set -euo pipefail
 
-SETUPPI="${BIN_DIR:?BIN_DIR is not set}/setuppi"
-[ -x "$SETUPPI" ] || { echo "no setuppi at $SETUPPI"; exit 1; }
-
-export LC_ALL=C.UTF-8
-WORK="$(mktemp -d)"
-trap 'chmod -R u+w "$WORK"; rm -rf "$WORK"' EXIT
-
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
-
-hexbytes() { od -An -tx1 -v "$1" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }
+source "$SOURCE_DIR/tests/programs/lib/setuppi.sh" setuppi-saves
 
 OLD="05 00 40 02 0b 03 44 ac"
 DEFAULTS="01 00 20 02 07 01 80 3e"
@@ -29,13 +17,6 @@ save_defaults() { # folder, message, status
     out="$(cd "$dir" && printf '\e[B\r' | timeout 20 "$SETUPPI")" || rc=$?
     [ "$out" = "$2" ] || fail "$dir: message '$out', not '$2'"
     [ "$rc" -eq "$3" ] || fail "$dir: exit status $rc, not $3"
-}
-
-# The folder holds exactly these names (hidden ones included): no temporary left behind.
-only() { # folder, names...
-    local dir="$1"
-    shift
-    [ "$(cd "$dir" && ls -A | tr '\n' ' ')" = "$* " ] || fail "$dir holds: $(ls -A "$dir")"
 }
 
 old_cfg() { # path, mode

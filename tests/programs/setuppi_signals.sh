@@ -8,12 +8,6 @@ set -m # background jobs keep SIGINT and SIGQUIT, as a person's would
 source "$SOURCE_DIR/tests/programs/lib/setuppi.sh" setuppi-signals
 PRELOAD="$BIN_DIR/raise_in_fsync.so"
 
-only() { # folder, names...
-    local dir="$1"
-    shift
-    [ "$(cd "$dir" && ls -A | tr '\n' ' ')" = "$* " ] || fail "$dir holds: $(ls -A "$dir")"
-}
-
 # Whether the process has a handler for the signal (its SigCgt mask in /proc).
 catches() { # pid, signal number
     local mask
@@ -64,25 +58,7 @@ for sig in INT TERM HUP QUIT; do
 done
 
 # ---- a real terminal ------------------------------------------------------------------------
-if ! command -v tmux >/dev/null 2>&1; then
-    echo "SKIP: tmux is not installed; the terminal part was not run"
-    exit 0
-fi
-
-T() { tmux -u -L "$SOCKET" "$@"; }
-screen_of() { T capture-pane -p -t "$1"; }
-wait_for() { # session, text: up to ten seconds
-    local i
-    for i in $(seq 1 100); do
-        screen_of "$1" | grep -qF -- "$2" && return 0
-        sleep 0.1
-    done
-    screen_of "$1" || true
-    fail "'$2' did not appear in $1"
-}
-
-# One session stays for the whole test, so that the server never ends between two others.
-T new-session -d -s keep "sleep 600"
+tmux_or_skip
 
 # Ctrl+C and Ctrl+\ typed, TERM and HUP sent, while a sub-menu waits: the terminal's modes are
 # as before, the alternate screen is left, the abort message stands at the top.
@@ -91,9 +67,7 @@ for sig in INT QUIT TERM HUP; do
     mkdir "$d"
     T new-session -d -s "$sig" -x 80 -y 25 \
         "cd '$d' && stty -g >before && '$SETUPPI' 2>err; echo EXIT=\$?; stty -g >after; sleep 600"
-    wait_for "$sig" "PääValiko"
-    T send-keys -t "$sig" Enter
-    wait_for "$sig" "Valitse Kortsusi"
+    open_card_menu "$sig"
     case "$sig" in
     INT) T send-keys -t "$sig" C-c ;;
     QUIT) T send-keys -t "$sig" 'C-\' ;;

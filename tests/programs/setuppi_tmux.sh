@@ -47,44 +47,20 @@ rc=0
 [ "$rc" -eq 2 ] && grep -q "bogus" "$WORK/err" || fail "bad argument: status $rc"
 
 # ---- a real terminal ------------------------------------------------------------------------------
-if ! command -v tmux >/dev/null 2>&1; then
-    echo "SKIP: tmux is not installed; the terminal part was not run"
-    exit 0
-fi
+tmux_or_skip
 
-T() { tmux -u -L "$SOCKET" "$@"; }
-screen_of() { T capture-pane -p -t "$1"; }
-
-# Waits until the session's screen contains the text, for up to ten seconds.
-wait_for() {
-    local session="$1" text="$2" i
-    for i in $(seq 1 100); do
-        if screen_of "$session" | grep -qF -- "$text"; then
-            return 0
-        fi
-        sleep 0.1
-    done
-    echo "--- screen of $session:"
-    screen_of "$session" || true
-    fail "'$text' did not appear"
-}
-
-# Starts setuppi in a new session of the given size in folder dir; the pane stays open after
-# it ends and shows its exit status.
+# Starts setuppi in a new session of the given size in folder dir (made if missing); the pane
+# stays open after it ends and shows its exit status.
 # Settings after the size (NAME=value) go into setuppi's environment.
 start() {
     local session="$1" dir="$2" size="$3"
     shift 3
+    mkdir -p "$dir"
     T new-session -d -s "$session" -x "${size%x*}" -y "${size#*x}" \
         "cd '$dir' && env LC_ALL=C.UTF-8 $* '$SETUPPI' 2>'$dir/stderr'; echo EXIT=\$?; sleep 600"
 }
 
-# One session stays for the whole test: a server whose last session ends exits, and a new
-# session started in that moment fails with "server exited unexpectedly".
-T new-session -d -s keep "sleep 600"
-
 t="$WORK/term"
-mkdir -p "$t"
 start main "$t" 80x25
 wait_for main "TAV ääänisetuppi ohojelma-dwdwed-m"
 screen="$(screen_of main)"
@@ -107,8 +83,7 @@ shade() {
 [ "$(T display -p -t main '#{cursor_x},#{cursor_y}')" = "0,0" ] || fail "cursor not at top left"
 
 # Into the card menu and back out with Esc, then Down and Enter save the defaults.
-T send-keys -t main Enter
-wait_for main "Valitse Kortsusi"
+open_card_menu main
 grep -qF "│  Gravis Ultrasound    │" <<<"$(screen_of main)" || fail "card menu items"
 T send-keys -t main Escape
 for i in $(seq 1 100); do
@@ -124,9 +99,7 @@ wait_for main "EXIT=0"
 # Ctrl+C gives the terminal back with the abort message and status 130; the file stays.
 T kill-session -t main
 start intr "$t" 100x30
-wait_for intr "PääValiko"
-T send-keys -t intr Enter
-wait_for intr "Valitse Kortsusi"
+open_card_menu intr
 T send-keys -t intr C-c
 wait_for intr "EXIT=130"
 [ "$(screen_of intr | head -2)" = $'teit Abortitn.\nEXIT=130' ] || fail "Ctrl+C: $(screen_of intr)"
@@ -135,7 +108,6 @@ wait_for intr "EXIT=130"
 # A terminal smaller than 80 x 24: a message, status 1, SOUND.CFG untouched.
 for size in 70x20 79x24 80x23; do
     s="$WORK/small-$size"
-    mkdir -p "$s"
     start "small-$size" "$s" "$size"
     wait_for "small-$size" "EXIT=1"
     grep -q "80 columns by 24 rows" "$s/stderr" || fail "$size: $(cat "$s/stderr")"
@@ -145,13 +117,8 @@ done
 # 80 x 24, the size most terminals open with: one row of the desktop's shade is left out,
 # and the title bar, the bottom line and the tallest menu all show.
 d="$WORK/rows24"
-mkdir -p "$d"
 start rows24 "$d" 80x24
-wait_for rows24 "PääValiko"
-T send-keys -t rows24 Enter
-wait_for rows24 "Valitse Kortsusi"
-T send-keys -t rows24 Enter
-wait_for rows24 "valihe I/O Port"
+open_port_menu rows24
 screen="$(screen_of rows24)"
 [ "$(wc -l <<<"$screen")" -eq 24 ] || fail "80x24: $(wc -l <<<"$screen") rows"
 grep -qF "╔═════" <<<"$(sed -n 1p <<<"$screen")" || fail "80x24: title bar"
@@ -168,13 +135,8 @@ wait_for rows24 "EXIT=0"
 # Made too small while a menu is open: the message until it is large enough again, keys
 # meanwhile ignored; then the menu is back and the run goes on where it was.
 d="$WORK/resized"
-mkdir -p "$d"
 start resized "$d" 80x25
-wait_for resized "PääValiko"
-T send-keys -t resized Enter
-wait_for resized "Valitse Kortsusi"
-T send-keys -t resized Enter
-wait_for resized "valihe I/O Port"
+open_port_menu resized
 T resize-window -t resized -x 70 -y 20
 wait_for resized "80 columns by 24 rows (it is 70x20)"
 T resize-window -t resized -x 75 -y 22
@@ -204,7 +166,6 @@ line_drawing() {
 # The C locale cannot show the box characters: the terminal's own line drawing stands in for
 # them and for the shade, and "ä" is "a".
 d="$WORK/clocale"
-mkdir -p "$d"
 start clocale "$d" 80x25 LC_ALL=C
 wait_for clocale "PaaValiko"
 screen="$(T capture-pane -e -p -t clocale | line_drawing)"
@@ -217,7 +178,6 @@ wait_for clocale "EXIT=0"
 
 # A terminal that cannot place the cursor: a message and status 1, nothing drawn.
 d="$WORK/dumb"
-mkdir -p "$d"
 start dumb "$d" 80x25 TERM=dumb
 wait_for dumb "EXIT=1"
 [ "$(screen_of dumb | head -1)" = "EXIT=1" ] || fail "TERM=dumb drew: $(screen_of dumb)"

@@ -25,3 +25,20 @@ xvfb=$!
 exec 3>&-
 for _ in $(seq 50); do [ -s display.txt ] && break; sleep 0.1; done
 export DISPLAY=":$(cat display.txt)"
+
+# Waits up to 30 s until a window's title is $1 (a regular expression, anchored at
+# both ends); prints its id. If none comes, says so with the windows there are and the demo's
+# standard error (err.txt), and fails.
+wait_title() {
+  local id
+  for _ in $(seq 300); do
+    if id=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1) && [ -n "$id" ]; then
+      echo "$id"
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "FAIL: no window titled '$1'; the windows: $(xdotool search --name . getwindowname %@ 2>&1)" >&2
+  cat err.txt >&2
+  return 1
+}
