@@ -1,6 +1,7 @@
-// Times as a person reads them: minutes, seconds and tenths ("1:02.4").
+// Times as a person reads them: minutes, seconds and tenths ("1:02.4"), or as many decimals
+// of a second as asked, up to thousandths ("1:02.437").
 #pragma once
 
 #include <string>
 
-std::string ClockText(double Ms);
+std::string ClockText(double Ms, int Decimals = 1);

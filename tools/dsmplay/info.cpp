@@ -1,6 +1,7 @@
 #include "tools/dsmplay/info.h"
 
 #include "music/player.h"
+#include "tools/dsmplay/clock_text.h"
 #include "tools/dsmplay/song_map.h"
 
 #include <string>
@@ -15,14 +16,6 @@ std::string Text(const char* field, std::size_t size) {
         s += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
     }
     return s;
-}
-
-std::string Clock(double ms) {
-    const auto total = static_cast<long long>(ms);
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%lld:%02lld.%03lld", total / 60000, total / 1000 % 60,
-                  total % 1000);
-    return buf;
 }
 
 // Events and rows in a pattern's packed data, read as the player would, never past its end.
@@ -54,10 +47,10 @@ void PrintLength(DSM& m, std::FILE* Out) {
         std::fprintf(Out, "Length:        no rows to play\n");
     else if (map.End == SongEnd::StartsOver)
         std::fprintf(Out, "Length:        %s, %d rows, then it starts over\n",
-                     Clock(map.Ms).c_str(), map.Rows);
+                     ClockText(map.Ms, 3).c_str(), map.Rows);
     else
         std::fprintf(Out, "Length:        does not come back to its start (%d rows in %s)\n",
-                     map.Rows, Clock(map.Ms).c_str());
+                     map.Rows, ClockText(map.Ms, 3).c_str());
 }
 
 // The speed as the player takes it up, and the file's own values where they differ (an
