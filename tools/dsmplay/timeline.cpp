@@ -77,7 +77,7 @@ SongEnd WalkSong(DSM* Module, double Seconds, const RowVisitor& Visit) {
     return End;
 }
 
-bool WriteTimeline(DSM* Module, double Seconds, std::FILE* Out) {
+void WriteTimeline(DSM* Module, double Seconds, std::FILE* Out) {
     WalkSong(Module, Seconds, [&](double Ms, const DSMTickReport& Row, const DSMMusicInfo& Info) {
         // Rounded half up to whole microseconds, so that exact halves print the same everywhere.
         const auto Us = static_cast<std::int64_t>(std::floor(Ms * 1000.0 + 0.5));
@@ -85,5 +85,4 @@ bool WriteTimeline(DSM* Module, double Seconds, std::FILE* Out) {
                      static_cast<int>(Us % 1000), Row.OrderPosition, Row.PatternNumber,
                      Row.PatternRow, Info.Tempo, Info.BPM);
     });
-    return std::ferror(Out) == 0;
 }

@@ -17,8 +17,8 @@
 // line), or until it would only repeat rows already seen without ever getting there; a song
 // without a playable order entry has no rows. With Seconds 0 or more it writes every row that
 // starts before that time.
-// Starts and stops the music: nothing else may be playing. False when a write to Out failed.
-bool WriteTimeline(DSM* Module, double Seconds, std::FILE* Out);
+// Starts and stops the music: nothing else may be playing. A failed write shows in Out.
+void WriteTimeline(DSM* Module, double Seconds, std::FILE* Out);
 
 // How a silent walk through the song ended.
 enum class SongEnd {
