@@ -42,11 +42,6 @@ const char DemoUsage[] =
 
 namespace {
 
-bool EndsWith(const std::string& s, const char* suffix) {
-    const std::size_t n = std::strlen(suffix);
-    return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
-}
-
 // Seconds of PC time: a number from 0 to a day.
 bool ParseSeconds(const std::string& number, double& seconds) {
     char* end = nullptr;
@@ -63,7 +58,7 @@ bool ParseScreenshot(const std::string& arg, Screenshot& shot) {
     if (!ParseSeconds(arg.substr(0, colon), seconds))
         return false;
     shot = {seconds, arg.substr(colon + 1)};
-    return EndsWith(shot.Path, ".png");
+    return shot.Path.ends_with(".png");
 }
 
 } // namespace
@@ -107,7 +102,7 @@ bool ParseDemoOptions(int argc, const char* const* argv, DemoOptions& o, std::st
             o.Aspect = false;
         } else if (arg == "--record" && hasValue) {
             o.Record = argv[++i];
-            if (!EndsWith(o.Record, ".mkv") && !EndsWith(o.Record, ".mp4")) {
+            if (!o.Record.ends_with(".mkv") && !o.Record.ends_with(".mp4")) {
                 error = "--record writes .mkv or .mp4 files, not '" + o.Record + "'";
                 return false;
             }

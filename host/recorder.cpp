@@ -338,8 +338,7 @@ bool WaitEncoder(Recorder& r) {
 
 std::unique_ptr<Recorder> StartRecorder(const std::string& Path, std::string& Error) {
     auto r = std::make_unique<Recorder>();
-    const std::size_t dot = Path.rfind('.');
-    r->Mp4 = dot != std::string::npos && Path.compare(dot, std::string::npos, ".mp4") == 0;
+    r->Mp4 = Path.ends_with(".mp4");
     mode_t mode = 0644;
     r->OutPath = Destination(Path, mode, Error);
     if (r->OutPath.empty())
