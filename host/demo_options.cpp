@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 
 const char DemoUsage[] =
     "usage: demo [options]\n"
