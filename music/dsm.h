@@ -29,6 +29,7 @@ static_assert(sizeof(DSMSong) == 192);
 static_assert(offsetof(DSMSong, NumOrders) == 36 && offsetof(DSMSong, ChanMap) == 48);
 
 inline constexpr int DSMInstFileSize = 64; // an instrument record's size in the file
+inline constexpr std::uint32_t DSMMaxSampleLength = 65534; // sample bytes a module may hold
 
 // An instrument. The fields are those of the 64-byte file record; Address is null for an
 // instrument without data, else where the converted (signed 8-bit) data lives: main memory,

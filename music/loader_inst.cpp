@@ -7,11 +7,10 @@
 #include <new>
 
 // The largest sample the loader takes: one read of a 16-bit count, 0xFFFF meaning failure.
-static constexpr std::uint32_t MaxSampleLength = 65534;
 
 bool DSMReadSampleData(DSMInst* Inst, std::FILE* Handle) {
     const std::uint32_t Length = Inst->Length;
-    if (Length > MaxSampleLength) {
+    if (Length > DSMMaxSampleLength) {
         DSMStatus = DSMErrRead;
         return false;
     }

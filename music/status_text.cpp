@@ -55,15 +55,16 @@ std::string WalkChunks(const byte* Data, std::size_t Size) {
         } else if (id == DSMCodeINST && insts < DSMMaxInsts) {
             ++insts;
             const std::string name = "instrument " + std::to_string(insts) + "'s chunk";
-            if (room < 64)
+            if (room < DSMInstFileSize)
                 return At(name.c_str(), pos);
             const std::uint32_t samples = DSMGetLong(Data + body + 16);
-            if (samples >= 0xFFFF)
+            if (samples > DSMMaxSampleLength)
                 return "instrument " + std::to_string(insts) + " has " + std::to_string(samples) +
-                       " bytes of sample data, more than the 65534 a module may hold";
-            if (room - 64 < samples)
+                       " bytes of sample data, more than the " +
+                       std::to_string(DSMMaxSampleLength) + " a module may hold";
+            if (room - DSMInstFileSize < samples)
                 return At(name.c_str(), pos);
-            pos = body + 64 + samples;
+            pos = body + DSMInstFileSize + samples;
         } else if (id == DSMCodePATT && patts < DSMMaxPatts) {
             const std::string name = "pattern " + std::to_string(patts++) + "'s chunk";
             if (room < 2)
