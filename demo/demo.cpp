@@ -73,8 +73,8 @@ bool WaitFor(const DSMMusicInfo* Music, byte n) {
     return true;
 }
 
-// The six scenes. False when the program was asked to end before the last wait was over.
-bool Scenes(const DemoHooks& hooks, const DSMMusicInfo* Music) {
+// The six scenes; they end early when the program is asked to end.
+void Scenes(const DemoHooks& hooks, const DSMMusicInfo* Music) {
     object cube[8] = {{-25, 25, -25}, {25, 25, -25}, {-25, -25, -25}, {25, -25, -25},
                       {-25, 25, 25},  {25, 25, 25},  {-25, -25, 25},  {25, -25, 25}};
     static const char texti[26] = {'t', 'A', 'V', '$', 'O', 'n', '$', 'H', 'i', 'E', 'm', 'A', 'n',
@@ -91,13 +91,13 @@ bool Scenes(const DemoHooks& hooks, const DSMMusicInfo* Music) {
     LoadPcx("leka.tav");
     RunkkaaMemorya();
     if (!WaitFor(Music, 4))
-        return false;
+        return;
 
     TraceScene(hooks, 2, Music->OrderPosition);
     LoadPcx("galzarit.tav");
     RunkkaaMemorya();
     if (!WaitFor(Music, 8))
-        return false;
+        return;
 
     TraceScene(hooks, 3, Music->OrderPosition);
     rotate(cube, 0, 0, 0, 8);
@@ -118,7 +118,7 @@ bool Scenes(const DemoHooks& hooks, const DSMMusicInfo* Music) {
         }
         delay(200);
         if (PcQuitRequested())
-            return false;
+            return;
         if (Music->OrderPosition >= 16)
             break;
     }
@@ -127,7 +127,7 @@ bool Scenes(const DemoHooks& hooks, const DSMMusicInfo* Music) {
     LoadPcx("bambrz.tav");
     RunkkaaMemorya();
     if (!WaitFor(Music, 20))
-        return false;
+        return;
 
     TraceScene(hooks, 5, Music->OrderPosition);
     ClrMemox();
@@ -144,13 +144,13 @@ bool Scenes(const DemoHooks& hooks, const DSMMusicInfo* Music) {
             break;
         delay(50);
         if (PcQuitRequested())
-            return false;
+            return;
     }
 
     TraceScene(hooks, 6, Music->OrderPosition);
     LoadPcx("city.tav");
     RunkkaaMemorya();
-    return WaitFor(Music, 0);
+    WaitFor(Music, 0);
 }
 
 } // namespace
