@@ -1,5 +1,7 @@
 #include "common/replace_file.h"
 
+#include "common/write_all.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -44,21 +46,6 @@ int CreateTemporary(const std::string& target, std::string& name, mode_t create)
         }
     }
     return -1;
-}
-
-bool WriteAll(int fd, const byte* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 // The file a name stands for once its symbolic links are followed, each link's target taken

@@ -1,5 +1,6 @@
 #include "host/screenshot_file.h"
 
+#include "common/write_all.h"
 #include "host/png.h"
 
 #include <cerrno>
@@ -8,23 +9,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <vector>
-
-namespace {
-
-bool WriteAll(int fd, const std::vector<std::uint8_t>& data) {
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-} // namespace
 
 std::string SaveNewPng(const std::string& prefix, const std::uint8_t* rgb, int width, int height,
                        std::string& error) {
@@ -44,7 +28,7 @@ std::string SaveNewPng(const std::string& prefix, const std::uint8_t* rgb, int w
             error = path + ": " + std::strerror(errno);
             return {};
         }
-        const bool written = WriteAll(fd, png);
+        const bool written = WriteAll(fd, png.data(), png.size());
         const int writeErrno = errno;
         const bool closed = close(fd) == 0;
         if (!written || !closed) {

@@ -1,5 +1,7 @@
 #include "host/wav.h"
 
+#include "common/write_all.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -42,24 +44,15 @@ void MakeHeader(byte (&h)[HeaderBytes], const AudioFormat& f, std::uint32_t data
     Put(h + 40, dataBytes, 4);
 }
 
-bool WriteAll(int fd, const byte* data, std::size_t size, std::string& Error) {
-    while (size > 0) {
-        const ssize_t put = write(fd, data, size);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0) {
-            Error = put < 0 ? std::strerror(errno) : "nothing could be written";
-            return false;
-        }
-        data += put;
-        size -= static_cast<std::size_t>(put);
-    }
-    return true;
+// Writes it all, or says why not in Error.
+void WriteOut(int fd, const byte* data, std::size_t size, std::string& Error) {
+    if (!WriteAll(fd, data, size))
+        Error = std::strerror(errno);
 }
 
 bool Flush(WavWriter& w) {
     if (w.Error.empty() && !w.Buffer.empty())
-        WriteAll(w.Fd, w.Buffer.data(), w.Buffer.size(), w.Error);
+        WriteOut(w.Fd, w.Buffer.data(), w.Buffer.size(), w.Error);
     w.Buffer.clear();
     return w.Error.empty();
 }
@@ -115,7 +108,7 @@ void WavWrite(WavWriter& w, const void* Frames, std::uint32_t Count) {
     if (w.Buffer.size() + bytes > BufferBytes(w) && !Flush(w))
         return;
     if (bytes >= BufferBytes(w))
-        WriteAll(w.Fd, p, bytes, w.Error);
+        WriteOut(w.Fd, p, bytes, w.Error);
     else
         w.Buffer.insert(w.Buffer.end(), p, p + bytes);
 }
