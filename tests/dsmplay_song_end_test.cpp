@@ -2,6 +2,7 @@
 // length by hand, the timeline's last row and a render's frames agree.
 #include "music/kit.h"
 #include "music/writer.h"
+#include "tests/support/dsm_bytes.h"
 #include "tests/support/dsm_kit_fixture.h"
 #include "tests/support/module_builder.h"
 #include "tools/dsmplay/render.h"
@@ -86,11 +87,6 @@ const Case Cases[] = {
      64 * 3 * 2500.0 / 150},
 };
 
-std::vector<byte> ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::uint32_t Le32(const std::vector<byte>& b, std::size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
 }
@@ -132,7 +128,7 @@ TEST(DsmplaySongEnd, RenderEndsWhereTheTimelineEnds) {
             dsm.DRQNum = 1;
             dsm.MixRate = card.Rate;
             ASSERT_EQ(RenderModule(o, file, map, dsm), 0);
-            const std::vector<byte> b = ReadBytes(wav);
+            const std::vector<byte> b = FileBytes(wav);
             ASSERT_GE(b.size(), 44u);
             const auto frames =
                 static_cast<std::uint32_t>(std::llround(c.Ms * card.RealRate / 1000));

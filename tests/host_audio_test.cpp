@@ -1,6 +1,7 @@
 #include "host/audio.h"
 #include "host/ring.h"
 #include "host/wav.h"
+#include "tests/support/dsm_bytes.h"
 #include "tests/support/test_host.h"
 
 #include <gtest/gtest.h>
@@ -46,11 +47,6 @@ TEST(VirtualAudio, PlayPositionFollowsThePcClockFromOpening) {
     out->Write(frames, 4);
     EXPECT_EQ(heard, std::vector<std::uint32_t>{4});
     OpenVirtualAudio(AudioFormat{8000, 1, 8}, nullptr)->Write(frames, 8); // dropped
-}
-
-std::vector<std::uint8_t> FileBytes(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), {}};
 }
 
 std::uint32_t Le(const std::vector<std::uint8_t>& b, std::size_t at, int size) {

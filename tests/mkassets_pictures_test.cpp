@@ -1,6 +1,7 @@
 // The demo's pictures as files: PCX headers, run-length coding read by the demo's rules, the
 // shared palette, repeatable output, and the BIOS font's glyphs.
 #include "pc/font.h"
+#include "tests/support/dsm_bytes.h"
 #include "tools/mkassets/art_palette.h"
 #include "tools/mkassets/art_scenes.h"
 #include "tools/mkassets/pcx.h"
@@ -19,11 +20,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<byte> ReadFile(const fs::path& Path) {
-    std::ifstream In(Path, std::ios::binary);
-    return std::vector<byte>(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
-}
 
 int Word(const std::vector<byte>& b, std::size_t At) {
     return b[At] | (b[At + 1] << 8);
@@ -101,7 +97,7 @@ double Luma(const Palette& Pal, int i) {
 TEST_F(MadePictures, HeadersDescribeEightBitOnePlanePictures) {
     for (const PictureFile& f : Files) {
         SCOPED_TRACE(f.Name);
-        const std::vector<byte> b = ReadFile(Dir / f.Name);
+        const std::vector<byte> b = FileBytes(Dir / f.Name);
         ASSERT_GT(b.size(), 128u + 769u);
         EXPECT_EQ(b[0], 10);
         EXPECT_EQ(b[1], 5);
@@ -123,7 +119,7 @@ TEST_F(MadePictures, DemoDecodingGivesThePictureThenTheColourTable) {
     const Palette Pal = DemoPalette();
     for (const PictureFile& f : Files) {
         SCOPED_TRACE(f.Name);
-        const std::vector<byte> b = ReadFile(Dir / f.Name);
+        const std::vector<byte> b = FileBytes(Dir / f.Name);
         const Decoded d = DecodeLikeDemo(b, f.W, f.H);
         EXPECT_EQ(d.Px, f.Draw().Px);
         EXPECT_TRUE(d.RunsKeepToRows);
@@ -138,7 +134,7 @@ TEST_F(MadePictures, TwoRunsWriteTheSameBytes) {
     const fs::path Other = FreshDir("mkassets_pictures_b");
     ASSERT_TRUE(MakePictures(Other.string()));
     for (const PictureFile& f : Files)
-        EXPECT_EQ(ReadFile(Dir / f.Name), ReadFile(Other / f.Name)) << f.Name;
+        EXPECT_EQ(FileBytes(Dir / f.Name), FileBytes(Other / f.Name)) << f.Name;
 }
 
 TEST_F(MadePictures, PicturesUseManyColoursAndTheSpriteSitsOnBlack) {

@@ -7,6 +7,7 @@
 #include "setuppi/menu.h"
 #include "setuppi/setup.h"
 #include "setuppi/text.h"
+#include "tests/support/dsm_bytes.h"
 #include "tests/support/test_host.h"
 
 #include <gtest/gtest.h>
@@ -292,11 +293,6 @@ class SetupFlowTest : public SetuppiTest {
     void TearDown() override {
         fs::current_path(Saved);
         fs::remove_all(Dir);
-    }
-
-    static std::vector<byte> FileBytes(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 };
 

@@ -1,5 +1,13 @@
 #include "tests/support/dsm_bytes.h"
 
+#include <fstream>
+#include <iterator>
+
+Bytes FileBytes(const std::string& Path) {
+    std::ifstream In(Path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
+}
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>

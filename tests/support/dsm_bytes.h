@@ -10,6 +10,9 @@
 
 using Bytes = std::vector<byte>;
 
+// A whole file's bytes; none when it cannot be read.
+Bytes FileBytes(const std::string& Path);
+
 void PutLE(Bytes& Out, std::uint32_t Value, int Size);
 Bytes Concat(std::initializer_list<Bytes> Parts);
 
