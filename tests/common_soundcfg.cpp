@@ -1,4 +1,5 @@
 #include "common/dsmcard.h"
+#include "tests/support/dsm_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +7,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,10 +32,6 @@ class SoundCfgTest : public ::testing::Test {
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()),
                   static_cast<std::streamsize>(bytes.size()));
-    }
-    std::vector<byte> ReadBytes(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
     std::vector<std::string> FolderEntries() {
         std::vector<std::string> names;
@@ -112,11 +108,11 @@ TEST_F(SoundCfgTest, ShortFileFillsWhatItHas) {
 TEST_F(SoundCfgTest, WritesEightLittleEndianBytesAndReadsThemBack) {
     WriteBytes(Cfg, std::vector<byte>(20, 0xEE)); // a longer old file is replaced whole
     ASSERT_TRUE(WriteSoundCfg(Cfg.c_str(), Defaults));
-    EXPECT_EQ(ReadBytes(Cfg), DefaultBytes);
+    EXPECT_EQ(FileBytes(Cfg), DefaultBytes);
 
     const DSMCard fast{4, 0, 0x220, 5, 1, 44100};
     ASSERT_TRUE(WriteSoundCfg(Cfg.c_str(), fast));
-    const std::vector<byte> bytes = ReadBytes(Cfg);
+    const std::vector<byte> bytes = FileBytes(Cfg);
     ASSERT_EQ(bytes.size(), 8u);
     EXPECT_EQ(bytes[6], 0x44);
     EXPECT_EQ(bytes[7], 0xAC);
@@ -126,10 +122,22 @@ TEST_F(SoundCfgTest, WritesEightLittleEndianBytesAndReadsThemBack) {
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{"SOUND.CFG"}) << "no temporary left";
 }
 
+namespace {
+
+// The process's umask for a test's duration, given back however the test ends.
+struct Umask {
+    mode_t Old;
+    explicit Umask(mode_t mask) : Old(umask(mask)) {}
+    ~Umask() { umask(Old); }
+};
+
+} // namespace
+
 TEST_F(SoundCfgTest, NewFileGetsOrdinaryPermissions) {
-    const mode_t old = umask(022);
-    ASSERT_TRUE(WriteSoundCfg(Cfg.c_str(), Defaults));
-    umask(old);
+    {
+        const Umask mask(022);
+        ASSERT_TRUE(WriteSoundCfg(Cfg.c_str(), Defaults));
+    }
     struct stat st {};
     ASSERT_EQ(stat(Cfg.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
@@ -153,7 +161,7 @@ TEST_F(SoundCfgTest, FailedSaveKeepsTheOldFile) {
         EXPECT_FALSE(WriteSoundCfg(Cfg.c_str(), other));
         fs::permissions(Dir, fs::perms::owner_all, fs::perm_options::add);
     }
-    EXPECT_EQ(ReadBytes(Cfg), DefaultBytes);
+    EXPECT_EQ(FileBytes(Cfg), DefaultBytes);
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{"SOUND.CFG"}) << "no temporary left";
 }
 
@@ -166,7 +174,7 @@ TEST_F(SoundCfgTest, LinkedFileIsUpdatedWhereItLivesAndTheLinkStays) {
     fs::create_symlink("deeper/sound.cfg", Dir / "real" / "hop"); // a chain of two
     ASSERT_TRUE(WriteSoundCfg(Cfg.c_str(), Defaults));
     EXPECT_EQ(fs::read_symlink(Cfg), "real/hop");
-    EXPECT_EQ(ReadBytes(target), DefaultBytes);
+    EXPECT_EQ(FileBytes(target), DefaultBytes);
     struct stat st {};
     ASSERT_EQ(stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -183,7 +191,7 @@ TEST_F(SoundCfgTest, LinksThatLeadNowhereOrAroundInCircles) {
     fs::create_symlink(absent, Cfg);
     ASSERT_TRUE(WriteSoundCfg(Cfg.c_str(), Defaults)) << "a link to no file makes the file";
     EXPECT_TRUE(fs::is_symlink(Cfg));
-    EXPECT_EQ(ReadBytes(absent), DefaultBytes);
+    EXPECT_EQ(FileBytes(absent), DefaultBytes);
 
     fs::remove(Cfg);
     fs::create_symlink("SOUND.CFG", Cfg);
@@ -194,7 +202,7 @@ TEST_F(SoundCfgTest, LinksThatLeadNowhereOrAroundInCircles) {
     ASSERT_EQ(chmod(absent.c_str(), 0444), 0);
     fs::create_symlink(absent, Cfg);
     EXPECT_FALSE(WriteSoundCfg(Cfg.c_str(), DSMCard{})) << "a read-only file behind a link";
-    EXPECT_EQ(ReadBytes(absent), DefaultBytes);
+    EXPECT_EQ(FileBytes(absent), DefaultBytes);
 }
 
 TEST_F(SoundCfgTest, FileWithoutTheOwnersWriteBitIsKept) {
@@ -202,7 +210,7 @@ TEST_F(SoundCfgTest, FileWithoutTheOwnersWriteBitIsKept) {
         WriteBytes(Cfg, DefaultBytes);
         ASSERT_EQ(chmod(Cfg.c_str(), mode), 0);
         EXPECT_FALSE(WriteSoundCfg(Cfg.c_str(), DSMCard{5, 0, 0x240, 11, 3, 0})) << mode;
-        EXPECT_EQ(ReadBytes(Cfg), DefaultBytes) << mode;
+        EXPECT_EQ(FileBytes(Cfg), DefaultBytes) << mode;
         struct stat st {};
         ASSERT_EQ(stat(Cfg.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, mode);
@@ -212,7 +220,7 @@ TEST_F(SoundCfgTest, FileWithoutTheOwnersWriteBitIsKept) {
 }
 
 TEST_F(SoundCfgTest, SavedFileKeepsTheOldFilesMode) {
-    const mode_t oldMask = umask(022);
+    const Umask mask(022);
     for (const mode_t mode : {0600, 0664, 0640}) {
         WriteBytes(Cfg, {1, 2, 3});
         ASSERT_EQ(chmod(Cfg.c_str(), mode), 0);
@@ -220,7 +228,6 @@ TEST_F(SoundCfgTest, SavedFileKeepsTheOldFilesMode) {
         struct stat st {};
         ASSERT_EQ(stat(Cfg.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, mode);
-        EXPECT_EQ(ReadBytes(Cfg), DefaultBytes);
+        EXPECT_EQ(FileBytes(Cfg), DefaultBytes);
     }
-    umask(oldMask);
 }
