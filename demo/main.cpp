@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
     hooks.WriteCredits = PrintCp437;
     hooks.FileMissing = FileMissing;
     hooks.SoundFailed = SoundFailed;
+    hooks.Silent = options.Silent;
     int status = RunDemo(hooks);
     CloseFrontEnd(front);
     if (front.Failed) // a recording or screenshot that failed, however the run ended
