@@ -34,6 +34,13 @@ expect_error 2 "unknown option --bogus" --bogus tiny.tav
 expect_error 2 "--card takes a number from 0 to 5" --card 6 tiny.tav
 expect_error 2 "no module file given" --wav x.wav
 expect_error 2 "--wav with --loop needs --seconds" --wav x.wav --loop tiny.tav
+# No length is no render: an empty WAV would look like a song's.
+for seconds in 0 -1 -0.5 0.0 nan; do
+    expect_error 2 "--seconds takes a number of seconds more than 0, not \"$seconds\"" \
+        --seconds "$seconds" --wav x.wav tiny.tav
+done
+expect_error 2 '--seconds takes a number of seconds more than 0, not "0"' --timeline --seconds 0 tiny.tav
+[ ! -e x.wav ] || fail "a refused command line wrote x.wav"
 expect_error 1 "--wav needs a sound card" --card 0 --wav x.wav tiny.tav
 printf '\x01\x00' > SOUND.CFG
 expect_error 1 "SOUND.CFG: not a SOUND.CFG (that is exactly 8 bytes; this file has 2)" \

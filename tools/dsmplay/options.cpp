@@ -18,7 +18,7 @@ const char* const Usage =
     "  --rate HZ       mixing rate of the Sound Blaster models, 4000-65535 (default 22050)\n"
     "  --config FILE   take the device from a SOUND.CFG file (the 8 bytes setuppi writes)\n"
     "  --loop          play on when the song starts over\n"
-    "  --seconds S     stop after S seconds\n"
+    "  --seconds S     stop after S seconds (more than 0)\n"
     "  --wav OUT.wav   render one module to a WAV file as fast as possible instead of playing;\n"
     "                  it is written beside OUT.wav and replaces it only when complete.\n"
     "                  --wav - writes to standard output: into a pipe the header gives both\n"
@@ -50,11 +50,12 @@ bool ParseInt(const char* text, long low, long high, int& out) {
     return true;
 }
 
+// A length in seconds: more than 0, at most a million.
 bool ParseSeconds(const char* text, double& out) {
     errno = 0;
     char* end = nullptr;
     const double v = std::strtod(text, &end);
-    if (errno != 0 || end == text || *end != '\0' || !std::isfinite(v) || v < 0 || v > 1e6)
+    if (errno != 0 || end == text || *end != '\0' || !std::isfinite(v) || v <= 0 || v > 1e6)
         return false;
     out = v;
     return true;
@@ -95,7 +96,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& Error) {
                 return false;
             }
             if (arg == "--seconds" && !ParseSeconds(v, o.Seconds)) {
-                Error = "--seconds takes a number of seconds, not \"" + std::string(v) + "\"";
+                Error = "--seconds takes a number of seconds more than 0, not \"" + std::string(v) +
+                        "\"";
                 return false;
             }
             if ((arg == "--config" || arg == "--wav") && *v == '\0') {
