@@ -117,7 +117,7 @@ TEST(DsmplaySongEnd, RenderEndsWhereTheTimelineEnds) {
         };
         for (const Card card : {Card{5, 0, 44100, 4}, Card{1, 8000, 8000, 1}}) {
             Options o;
-            o.Wav = wav;
+            o.Out = wav;
             o.Quiet = true;
             DSMCard dsm{};
             dsm.CardID = card.Id;
@@ -125,7 +125,7 @@ TEST(DsmplaySongEnd, RenderEndsWhereTheTimelineEnds) {
             dsm.IRQNum = 7;
             dsm.DRQNum = 1;
             dsm.MixRate = card.Rate;
-            ASSERT_EQ(RenderModule(o, file, map, dsm), 0);
+            ASSERT_EQ(RenderModule(o, file, map, dsm, wav), 0);
             const std::vector<byte> b = FileBytes(wav);
             ASSERT_GE(b.size(), 44u);
             const auto frames =
