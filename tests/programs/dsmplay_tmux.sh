@@ -142,6 +142,14 @@ await "[paused]"
 keys q
 restored 0
 
+# The same in the background of an interactive shell: the terminal is left alone, instead of
+# the job being stopped for taking it.
+tmux -L "$socket" kill-server > /dev/null 2>&1 || true
+socket="dsmplay-test-$$-bg"
+tmux -L "$socket" new-session -d -s play -x 100 -y 12 \
+    "bash --norc -ic '$dsmplay --card 0 --seconds 1 - < long.tav 2> /dev/null & wait \$!; echo \"bg status \$?\"'; sleep 60"
+await "bg status 0"
+
 # A wrong command line: one line, pointing to the help.
 start 100 --bogus long.tav
 restored 2

@@ -18,13 +18,18 @@ void RestoreAtExit() {
     KeysRelease();
 }
 
-// Standard input when it is a terminal; else, with Controlling, the controlling terminal.
+// Standard input when it is a terminal; else, with Controlling, the controlling terminal, but
+// only in the foreground: a job in the background would be stopped for taking it.
 int OpenTerminal(bool Controlling) {
     if (isatty(STDIN_FILENO) == 1)
         return STDIN_FILENO;
     if (!Controlling)
         return -1;
     const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0 && tcgetpgrp(fd) != getpgrp()) {
+        close(fd);
+        return -1;
+    }
     Opened = fd >= 0;
     return fd;
 }

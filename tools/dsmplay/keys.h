@@ -18,8 +18,8 @@ enum class Key {
 };
 
 // Takes the terminal on standard input when there is one, or else, with Controlling, the
-// process's controlling terminal (for a module read from standard input). False without a
-// terminal: then no key is ever read.
+// process's controlling terminal while the process is in its foreground (for a module read
+// from standard input). False without a terminal: then no key is ever read.
 bool KeysHold(bool Controlling);
 void KeysRelease();
 // The next key typed, or Key::None when nothing is waiting. Never blocks.
