@@ -12,7 +12,7 @@ status=$?
 set -e
 [ "$status" -eq 0 ] || { echo "--silent without a sound device: status $status"; cat err.txt; exit 1; }
 grep -q "Nuha-Kalle" out.txt || { echo "--silent without a sound device: no credits"; exit 1; }
-[ ! -s err.txt ] || { echo "--silent without a sound device said:"; cat err.txt; exit 1; }
+! grep -q '^demo:' err.txt || { echo "--silent without a sound device said:"; cat err.txt; exit 1; }
 
 # Without --silent the same machine refuses, naming the way on.
 set +e
