@@ -88,6 +88,11 @@ set -e
     grep -q '^dsmplay: missing.tav: cannot open the file' err.txt ||
     fail "a batch with failures: status $got, $(cat err.txt)"
 
+# The silent card makes no sound to render: said once for the whole batch.
+set +e; "$dsmplay" --card 0 --render song.tav sub/tiny.dsm 2> err.txt; got=$?; set -e
+[ "$got" = 1 ] && [ "$(cat err.txt)" = "dsmplay: rendering needs a sound card that plays (1 to 5)" ] ||
+    fail "--render on the silent card: status $got, $(cat err.txt)"
+
 # Names that would collide, and standard input, are refused before anything is written.
 for args in "--render song.tav song.dsm" "--render -" "--format flac song.tav" "--render --out x.wav song.tav"; do
     set +e

@@ -100,6 +100,10 @@ int Describe(const Options& o) {
 // --out renders the one module; --render each to a file named after it, going on past a
 // module that fails, and stopping at a signal.
 int RenderAll(const Options& o, const DSMCard& Card) {
+    if (Card.CardID == 0 || Card.CardID > 5) {
+        std::fprintf(stderr, "dsmplay: rendering needs a sound card that plays (1 to 5)\n");
+        return 1;
+    }
     int status = 0;
     for (const std::string& name : o.Files) {
         ModuleFile file;

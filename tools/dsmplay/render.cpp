@@ -77,10 +77,6 @@ int RenderModule(const Options& o, const ModuleFile& File, const SongMap& Map, c
         std::fprintf(stderr, "dsmplay: %s: the song has no rows to play\n", File.Name.c_str());
         return 1;
     }
-    if (Card.CardID == 0 || Card.CardID > 5) {
-        std::fprintf(stderr, "dsmplay: rendering needs a sound card that plays (1 to 5)\n");
-        return 1;
-    }
     if (Target != "-" && SameFile(File, Target)) {
         std::fprintf(stderr, "dsmplay: %s: will not write the sound over the module it plays\n",
                      Target.c_str());

@@ -13,7 +13,8 @@
 // and Limited is set. Below 0 when there is nothing to play.
 double PlayLength(const Options& o, const SongMap& Map, bool& Limited);
 
-// Renders File on Card to Target ("-": WAV on standard output), for PlayLength, in the format
-// Target's name asks for. Returns the exit status; messages go to standard error.
+// Renders File on Card (one that plays, 1 to 5) to Target ("-": WAV on standard output), for
+// PlayLength, in the format Target's name asks for. Returns the exit status; messages go to
+// standard error.
 int RenderModule(const Options& o, const ModuleFile& File, const SongMap& Map, const DSMCard& Card,
                  const std::string& Target);
