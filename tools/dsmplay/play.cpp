@@ -62,8 +62,10 @@ std::string LengthText(const Playback& p) {
     const SongMap& map = p.T.Map;
     std::string length =
         map.End == SongEnd::StartsOver ? ClockText(map.Ms) : "never comes back to its start";
-    if (p.O.Loop || p.O.Seconds > 0)
-        length += ", playing " + TotalText(p);
+    if (p.O.Loop)
+        length += p.O.Seconds > 0 ? ", looping for " + ClockText(p.Length) : ", looping";
+    else if (p.Length != map.Ms)
+        length += ", playing " + ClockText(p.Length);
     return length;
 }
 
