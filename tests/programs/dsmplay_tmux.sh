@@ -132,6 +132,14 @@ await "two.tav  order 0/2"
 keys n
 restored 0
 
+# A card that plays: the header names the rate and format it opened with (SDL's dummy device).
+export SDL_AUDIODRIVER=dummy
+start 100 --card 1 --rate 8000 --seconds 5 long.tav
+await 'long.tav (1/1): "long", 1 channel, 0:30.7, playing 0:05.0'
+await "Sound Blaster at 8000 Hz, 8-bit mono; h or ? lists the keys"
+keys q
+restored 0
+
 # A module from standard input: the keys come from the controlling terminal.
 start 100 "- < long.tav"
 await 'standard input (1/1): "long"'
