@@ -28,7 +28,7 @@ expect_error 1 "dsmplay: missing.tav: cannot open the file: No such file or dire
     --wav x.wav missing.tav
 expect_error 1 'dsmplay: wave.tav: not a module of this format (a RIFF file of form type "WAVE", not "DSMF") (status 4)' \
     --info wave.tav
-expect_error 1 "dsmplay: short.tav: the file ends inside the song chunk at byte 12 (status 5)" \
+expect_error 1 "dsmplay: short.tav: the file ends at byte 100, inside the song chunk, which starts at byte 12 (status 5)" \
     --timeline short.tav
 expect_error 2 "unknown option --bogus" --bogus tiny.tav
 expect_error 2 "--card takes a number from 0 to 5" --card 6 tiny.tav
