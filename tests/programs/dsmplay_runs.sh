@@ -98,8 +98,12 @@ cmp -s <(tail -c +45 file.wav) <(tail -c +45 piped.wav) || fail "piped and filed
 cmp -s appended.wav piped.wav || fail "a WAV appended to an empty file is not the stream's"
 
 # What --wav refuses, and what a failed or interrupted render leaves: the old file as it was.
-expect_error 2 '--wav takes a file name ending in .wav, or - for standard output, not "out.raw"' \
+expect_error 2 '--wav takes a file name ending in .wav, - for standard output or /dev/null, not "out.raw"' \
     --wav out.raw tiny.tav
+expect_error 2 '--wav takes a file name ending in .wav, - for standard output or /dev/null, not "/dev/zero"' \
+    --wav /dev/zero tiny.tav
+"$dsmplay" --wav /dev/null tiny.tav > out.txt 2> err.txt || fail "--wav /dev/null: status $?"
+[ ! -s out.txt ] && [ ! -s err.txt ] || fail "--wav /dev/null said: $(cat out.txt err.txt)"
 expect_error 2 "--wav renders one module at a time" --wav x.wav tiny.tav tiny.tav
 expect_error 2 "standard input (-) can be read only once" --info - -
 set +e; "$dsmplay" --info tiny.tav - < wave.tav > out.txt 2> err.txt; got=$?; set -e

@@ -23,7 +23,8 @@ const char* const Usage =
     "                  it is written beside OUT.wav and replaces it only when complete.\n"
     "                  --wav - writes to standard output: into a pipe the header gives both\n"
     "                  lengths as 0xFFFFFFFF, a stream of unknown length, as common tools\n"
-    "                  accept; into a file the lengths are fixed up at the end\n"
+    "                  accept; into a file the lengths are fixed up at the end.\n"
+    "                  --wav /dev/null renders and keeps nothing (to time a render)\n"
     "  --info          describe each module: song header, orders, instruments, patterns, length\n"
     "  --timeline      print the time of every row each module plays (with --seconds: up to S)\n"
     "  --quiet         print nothing while playing\n"
@@ -130,10 +131,12 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& Error) {
         Error = "--wav renders one module at a time";
         return false;
     }
-    if (!o.Wav.empty() && o.Wav != "-" &&
+    // The null device is a stream as standard output is: rendering into it measures speed.
+    if (!o.Wav.empty() && o.Wav != "-" && o.Wav != "/dev/null" &&
         (o.Wav.size() < 5 || strcasecmp(o.Wav.c_str() + o.Wav.size() - 4, ".wav") != 0)) {
-        Error = "--wav takes a file name ending in .wav, or - for standard output, not \"" + o.Wav +
-                "\"";
+        Error = "--wav takes a file name ending in .wav, - for standard output or /dev/null, "
+                "not \"" +
+                o.Wav + "\"";
         return false;
     }
     if (!o.Config.empty() && (cardGiven || rateGiven)) {
