@@ -3,7 +3,8 @@
 # whole processes (start, load, render, write), in the same run. Processor time (user + system,
 # from bash's own accounting) is compared; it depends little on what else the machine runs.
 # Songs: the demo's (eight channels) and a built sixteen-channel one, on every card at
-# 44,100 Hz. Each render is run RUNS times (default 5) and the best time kept.
+# 44,100 Hz. Each render is run RUNS times (default 5), the renders taking turns, and the best
+# time kept.
 #
 #   bench/render_speed.sh [BUILD_DIR]
 #
@@ -28,17 +29,12 @@ if [ -x "$build/bin/bench_music_render" ] && "$build/bin/bench_music_render" --w
 fi
 [ ${#songs[@]} -gt 0 ] || { echo "no song to render" >&2; exit 1; }
 
-# The best processor time in seconds of a command over the runs.
-best() {
-    local best="" t
-    for _ in $(seq "$runs"); do
-        t=$( { TIMEFORMAT='%3U %3S'; time "$@" > /dev/null 2>&1; } 2>&1 | awk '{ print $1 + $2 }')
-        if [ -z "$best" ] || awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }'; then
-            best=$t
-        fi
-    done
-    echo "$best"
+# The processor time in seconds of one run of a command.
+cpu() {
+    { TIMEFORMAT='%3U %3S'; time "$@" > /dev/null 2>&1; } 2>&1 | awk '{ print $1 + $2 }'
 }
+# Keeps the smaller of a best time so far (empty: none) and a new one.
+lower() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b < a ? b : a) }'; }
 ours_file() { "$dsmplay" "${@:2}" --wav "$work/ours.wav" "$1"; }
 ours_null() { "$dsmplay" "${@:2}" --wav /dev/null "$1"; }
 openmpt() { openmpt123 --batch --quiet --samplerate 44100 --channels 2 --no-float --filter 2 --dither 0 "$@"; }
@@ -57,20 +53,30 @@ for song in "${songs[@]}"; do
     file="$work/$song.dsm"
     length=$("$dsmplay" --info "$file" | sed -n 's/^Length: *\([^,]*\),.*/\1/p')
     for out in file null; do
-        theirs=$(best "theirs_$out" "$file")
+        # The runs take turns, openmpt123's and every card's, so that a busy moment of the
+        # machine falls on all of them alike.
+        theirs=""
+        declare -A ours=() sse2=()
+        for _ in $(seq "$runs"); do
+            theirs=$(lower "$theirs" "$(cpu "theirs_$out" "$file")")
+            for card in "${cards[@]}"; do
+                id=${card%% *}
+                options=(--card "$id")
+                [ "$id" = 5 ] || options+=(--rate 44100)
+                ours[$id]=$(lower "${ours[$id]:-}" "$(DSM_MIX=$fastest cpu "ours_$out" "$file" "${options[@]}")")
+                sse2[$id]=$(lower "${sse2[$id]:-}" "$(DSM_MIX=sse2 cpu "ours_$out" "$file" "${options[@]}")")
+            done
+        done
         target=$([ $out = file ] && echo 3 || echo 5)
         for card in "${cards[@]}"; do
             id=${card%% *}
-            options=(--card "$id")
-            [ "$id" = 5 ] || options+=(--rate 44100)
-            ours=$(DSM_MIX=$fastest best "ours_$out" "$file" "${options[@]}")
-            sse2=$(DSM_MIX=sse2 best "ours_$out" "$file" "${options[@]}")
-            r=$(ratio "$theirs" "$ours")
+            r=$(ratio "$theirs" "${ours[$id]}")
             awk -v r="$r" -v t="$target" 'BEGIN { exit !(r >= t) }' || met=no
             printf '%-7s %-10s %-21s %8.3fs %8.3fs %6sx %6sx %6sx\n' "$song" \
-                "$([ $out = file ] && echo WAV || echo /dev/null)" "${card#* }" "$ours" "$theirs" \
-                "$r" "$(ratio "$theirs" "$sse2")" "$target"
+                "$([ $out = file ] && echo WAV || echo /dev/null)" "${card#* }" "${ours[$id]}" \
+                "$theirs" "$r" "$(ratio "$theirs" "${sse2[$id]}")" "$target"
         done
+        unset ours sse2
     done
     echo "($song: $length of song)"
 done
