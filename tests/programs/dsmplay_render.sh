@@ -38,7 +38,7 @@ done
 # Any case of the ending; other endings are refused before anything is written.
 "$dsmplay" --seconds 1 --out LOUD.FLAC song.tav && flac --silent -t LOUD.FLAC || fail ".FLAC"
 set +e; "$dsmplay" --out song.mp3 song.tav 2> err.txt; got=$?; set -e
-[ "$got" = 2 ] && grep -qx 'dsmplay: --out takes a file name ending in .wav, .flac or .ogg, or -, not "song.mp3"; try dsmplay --help' err.txt ||
+[ "$got" = 2 ] && grep -qx 'dsmplay: --out takes a file name ending in .wav, .flac or .ogg, - or /dev/null, not "song.mp3"; try dsmplay --help' err.txt ||
     fail "--out song.mp3: status $got, $(cat err.txt)"
 
 # Replace when complete: a failing FLAC leaves the old file; a read-only one is refused.

@@ -31,7 +31,7 @@ expect_error 1 "dsmplay: missing.tav: cannot open the file: No such file or dire
     --wav x.wav missing.tav
 expect_error 1 'dsmplay: wave.tav: not a module of this format (a RIFF file of form type "WAVE", not "DSMF") (status 4)' \
     --info wave.tav
-expect_error 1 "dsmplay: short.tav: the file ends inside the song chunk at byte 12 (status 5)" \
+expect_error 1 "dsmplay: short.tav: the file ends at byte 100, inside the song chunk, which starts at byte 12 (status 5)" \
     --timeline short.tav
 expect_error 2 "unknown option --bogus" --bogus tiny.tav
 expect_error 2 "--card takes a number from 0 to 5" --card 6 tiny.tav
@@ -108,8 +108,12 @@ cmp -s <(tail -c +45 file.wav) <(tail -c +45 piped.wav) || fail "piped and filed
 cmp -s appended.wav piped.wav || fail "a WAV appended to an empty file is not the stream's"
 
 # What --wav refuses, and what a failed or interrupted render leaves: the old file as it was.
-expect_error 2 '--wav takes a file name ending in .wav, or - for standard output, not "out.raw"' \
+expect_error 2 '--wav takes a file name ending in .wav, - for standard output or /dev/null, not "out.raw"' \
     --wav out.raw tiny.tav
+expect_error 2 '--wav takes a file name ending in .wav, - for standard output or /dev/null, not "/dev/zero"' \
+    --wav /dev/zero tiny.tav
+"$dsmplay" --wav /dev/null tiny.tav > out.txt 2> err.txt || fail "--wav /dev/null: status $?"
+[ ! -s out.txt ] && [ ! -s err.txt ] || fail "--wav /dev/null said: $(cat out.txt err.txt)"
 expect_error 2 "--out renders one module; --render renders each of several" --wav x.wav tiny.tav tiny.tav
 expect_error 2 "standard input (-) can be read only once" --info - -
 set +e; "$dsmplay" --info tiny.tav - < wave.tav > out.txt 2> err.txt; got=$?; set -e

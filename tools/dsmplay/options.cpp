@@ -24,7 +24,8 @@ const char* const Usage =
     "                  --out - writes WAV to standard output: into a pipe the header gives\n"
     "                  both lengths as 0xFFFFFFFF, a stream of unknown length, as common\n"
     "                  tools accept; into a file the lengths are fixed up at the end\n"
-    "  --wav FILE      the same for a WAV file (a name ending in .wav, or -)\n"
+    "                  --out /dev/null renders and keeps nothing (to time a render)\n"
+    "  --wav FILE      the same for a WAV file (a name ending in .wav, - or /dev/null)\n"
     "  --render        render every module to a file of its own name beside it (a.dsm to\n"
     "                  a.wav), each replaced only when complete\n"
     "  --format F      what --render writes: wav (default), flac or ogg\n"
@@ -103,9 +104,11 @@ bool ParseValue(const std::string& arg, const char* v, Options& o, std::string& 
             Error = "one --out or --wav at a time";
         else if (arg == "--wav" && (!named || format != RenderFormat::Wav))
             Error =
-                "--wav takes a file name ending in .wav, or - for standard output, not " + quoted;
+                "--wav takes a file name ending in .wav, - for standard output or /dev/null, not " +
+                quoted;
         else if (!named)
-            Error = arg + " takes a file name ending in .wav, .flac or .ogg, or -, not " + quoted;
+            Error = arg + " takes a file name ending in .wav, .flac or .ogg, - or /dev/null, not " +
+                    quoted;
         o.Out = v;
     } else if (arg == "--out-dir")
         o.OutDir = v;

@@ -18,8 +18,9 @@ bool FormatOfName(const std::string& Name, RenderFormat& Format) {
             Format = f;
             return true;
         }
+    // The null device is a stream as standard output is: rendering into it measures speed.
     Format = RenderFormat::Wav;
-    return Name == "-";
+    return Name == "-" || Name == "/dev/null";
 }
 
 const char* FormatEnding(RenderFormat Format) {
