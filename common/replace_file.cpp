@@ -71,13 +71,19 @@ std::string FollowLinks(std::string path) {
     return {};
 }
 
-// A file its owner made read-only stays as it is, as it would for a program that opens it
-// for writing; the write bit is asked of the owner even where the caller could write anyway.
-// The permissions of a file that may be replaced go to its successor.
+// Only a regular file is replaced: a directory, device, FIFO or socket under the name stays
+// what it is (a rename would put a plain file in a device's place). A file its owner made
+// read-only stays as it is, as it would for a program that opens it for writing; the write
+// bit is asked of the owner even where the caller could write anyway. The permissions of a
+// file that may be replaced go to its successor.
 bool MayReplace(const char* path, std::optional<mode_t>& mode) {
     struct stat old {};
     if (stat(path, &old) != 0) {
         return errno == ENOENT;
+    }
+    if (!S_ISREG(old.st_mode)) {
+        errno = S_ISDIR(old.st_mode) ? EISDIR : ENODEV;
+        return false;
     }
     mode = old.st_mode & 0777;
     return (old.st_mode & S_IWUSR) != 0 && faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0;

@@ -2,7 +2,8 @@
 // which takes the old one's name only once every write, the flush to disk and the close have
 // succeeded. On any failure the old file is as it was and nothing is left behind. A file
 // without its owner's write permission is not replaced; a replaced file's permissions stay.
-// A symbolic link stays in place and the file it leads to is replaced, beside itself.
+// A symbolic link stays in place and the file it leads to is replaced, beside itself. Only a
+// regular file is ever replaced.
 #pragma once
 
 #include "pc/types.h"
@@ -22,7 +23,8 @@ struct Replacement {
 
 // Creates the new file for replacing FileName (with permissions Create, less the umask, when
 // there is no file yet). False with errno set when the file may not be replaced (EACCES:
-// read-only; ELOOP: links in a circle) or nothing can be created beside it.
+// read-only; EISDIR: a directory; ENODEV: a device, FIFO or socket; ELOOP: links in a
+// circle) or nothing can be created beside it.
 bool OpenReplacement(const char* FileName, Replacement& r, mode_t Create);
 // With Keep, flushes the new file to disk, closes it and gives it the target's name; without,
 // or on any failure (false, errno set), removes it. Either way r is closed afterwards.

@@ -8,7 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 
@@ -230,4 +233,50 @@ TEST_F(SoundCfgTest, SavedFileKeepsTheOldFilesMode) {
         EXPECT_EQ(st.st_mode & 07777, mode);
         EXPECT_EQ(FileBytes(Cfg), DefaultBytes);
     }
+}
+
+// A device, FIFO or socket in SOUND.CFG's place, named or behind a link, is never replaced:
+// a rename would put a plain file where the node was (as root, over /dev/null itself).
+TEST_F(SoundCfgTest, OnlyARegularFileIsReplaced) {
+    const std::string fifo = (Dir / "fifo").string();
+    const std::string null = (Dir / "null").string();
+    const std::string socketPath = (Dir / "socket").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    const bool device = mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    ASSERT_EQ(bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    close(sock);
+    std::vector<std::string> nodes{fifo, socketPath};
+    if (device)
+        nodes.push_back(null);
+    else
+        std::printf("no private device node (mknod: %s); devices left untried\n",
+                    std::strerror(errno));
+    for (const std::string& node : nodes) {
+        struct stat before {};
+        ASSERT_EQ(lstat(node.c_str(), &before), 0);
+        for (const bool linked : {false, true}) {
+            SCOPED_TRACE(node + (linked ? " through a link" : ""));
+            fs::remove(Cfg);
+            if (linked)
+                fs::create_symlink(node, Cfg);
+            const std::string name = linked ? Cfg : node;
+            errno = 0;
+            EXPECT_FALSE(WriteSoundCfg(name.c_str(), Defaults));
+            EXPECT_EQ(errno, ENODEV);
+            struct stat after {};
+            ASSERT_EQ(lstat(node.c_str(), &after), 0);
+            EXPECT_EQ(after.st_mode, before.st_mode);
+            EXPECT_EQ(after.st_rdev, before.st_rdev);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+        }
+    }
+    fs::remove(Cfg);
+    for (const std::string& name : FolderEntries())
+        EXPECT_TRUE(name == "fifo" || name == "null" || name == "socket") << name << " left";
 }
