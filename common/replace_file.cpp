@@ -74,19 +74,29 @@ std::string FollowLinks(std::string path) {
 // Only a regular file is replaced: a directory, device, FIFO or socket under the name stays
 // what it is (a rename would put a plain file in a device's place). A file its owner made
 // read-only stays as it is, as it would for a program that opens it for writing; the write
-// bit is asked of the owner even where the caller could write anyway. The permissions of a
-// file that may be replaced go to its successor.
-bool MayReplace(const char* path, std::optional<mode_t>& mode) {
-    struct stat old {};
-    if (stat(path, &old) != 0) {
+// bit is asked of the owner even where the caller could write anyway. What is found of a
+// file that may be replaced goes into old, for its successor.
+bool MayReplace(const char* path, std::optional<struct stat>& old) {
+    struct stat st {};
+    if (stat(path, &st) != 0) {
         return errno == ENOENT;
     }
-    if (!S_ISREG(old.st_mode)) {
-        errno = S_ISDIR(old.st_mode) ? EISDIR : ENODEV;
+    if (!S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
         return false;
     }
-    mode = old.st_mode & 0777;
-    return (old.st_mode & S_IWUSR) != 0 && faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0;
+    old = st;
+    return (st.st_mode & S_IWUSR) != 0 && faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0;
+}
+
+// The new file takes the old one's owner and group where the writer may give them (root may;
+// anyone may keep a group of their own), else it stays the writer's as any new file would;
+// then its permissions, which a change of owner may have cut.
+bool TakeOver(int fd, const struct stat& old) {
+    if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+        [[maybe_unused]] const int group = fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    }
+    return fchmod(fd, old.st_mode & 0777) == 0;
 }
 
 } // namespace
@@ -99,9 +109,9 @@ bool OpenReplacement(const char* FileName, Replacement& r, mode_t Create) {
         errno = ELOOP;
         return false;
     }
-    std::optional<mode_t> mode;
+    std::optional<struct stat> old;
     errno = 0;
-    if (!MayReplace(target.c_str(), mode)) {
+    if (!MayReplace(target.c_str(), old)) {
         if (errno == 0)
             errno = EACCES; // refused for the owner's missing write bit
         return false;
@@ -110,7 +120,7 @@ bool OpenReplacement(const char* FileName, Replacement& r, mode_t Create) {
     const int fd = CreateTemporary(target, temporary, Create);
     if (fd < 0)
         return false;
-    if (mode && fchmod(fd, *mode) != 0) {
+    if (old && !TakeOver(fd, *old)) {
         const int error = errno;
         close(fd);
         unlink(temporary.c_str());

@@ -1,7 +1,8 @@
 // Replacing a file's whole content safely: the new content goes into a new file beside it,
 // which takes the old one's name only once every write, the flush to disk and the close have
 // succeeded. On any failure the old file is as it was and nothing is left behind. A file
-// without its owner's write permission is not replaced; a replaced file's permissions stay.
+// without its owner's write permission is not replaced; a replaced file's permissions stay,
+// and so do its owner and group where the writer may set them.
 // A symbolic link stays in place and the file it leads to is replaced, beside itself. Only a
 // regular file is ever replaced.
 #pragma once

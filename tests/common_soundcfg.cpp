@@ -280,3 +280,20 @@ TEST_F(SoundCfgTest, OnlyARegularFileIsReplaced) {
     for (const std::string& name : FolderEntries())
         EXPECT_TRUE(name == "fifo" || name == "null" || name == "socket") << name << " left";
 }
+
+// A saved file keeps the old one's owner and group where the writer may set them (as root,
+// a file of nobody's stays nobody's).
+TEST_F(SoundCfgTest, SavedFileKeepsTheOldFilesOwnerAndGroup) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root may give a file to another user";
+    WriteBytes(Cfg, {1, 2, 3});
+    ASSERT_EQ(chown(Cfg.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(Cfg.c_str(), 0640), 0);
+    ASSERT_TRUE(WriteSoundCfg(Cfg.c_str(), Defaults));
+    struct stat st {};
+    ASSERT_EQ(stat(Cfg.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(FileBytes(Cfg), DefaultBytes);
+}
