@@ -30,10 +30,28 @@ std::string BaseOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Creates a new file beside the target under a name nobody else holds. O_EXCL with
-// O_NOFOLLOW never opens an existing file or follows a link planted under that name.
+// The longest file name the folder takes; the common limit when it does not say.
+std::size_t NameLimit(const std::string& folder) {
+    const long limit = pathconf(folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<std::size_t>(limit) : NAME_MAX;
+}
+
+// Creates a new file beside the target under a name nobody else holds, which the folder
+// takes however long the target's name is: a long name is shortened in the new file's,
+// never in the middle of a UTF-8 character. O_EXCL with O_NOFOLLOW never opens an existing
+// file or follows a link planted under that name.
 int CreateTemporary(const std::string& target, std::string& name, mode_t create) {
-    const std::string stem = FolderOf(target) + "/." + BaseOf(target) + ".";
+    const std::string folder = FolderOf(target);
+    std::string base = BaseOf(target);
+    constexpr std::size_t Marks = 2 + 10 + 1 + 9 + 4; // ".", ".", the pid, ".", 9 digits, ".tmp"
+    const std::size_t limit = NameLimit(folder);
+    if (base.size() + Marks > limit) {
+        std::size_t keep = limit > Marks ? limit - Marks : 0;
+        while (keep > 0 && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80)
+            --keep;
+        base.resize(keep);
+    }
+    const std::string stem = folder + "/." + base + ".";
     std::random_device seed;
     std::mt19937_64 pick(seed());
     for (int attempt = 0; attempt < 100; ++attempt) {

@@ -297,3 +297,26 @@ TEST_F(SoundCfgTest, SavedFileKeepsTheOldFilesOwnerAndGroup) {
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(FileBytes(Cfg), DefaultBytes);
 }
+
+// Names up to the folder's limit are saved: the new file's longer name is cut to fit, also
+// where that cut falls inside a UTF-8 character.
+TEST_F(SoundCfgTest, NamesAsLongAsTheFolderTakes) {
+    const long limit = pathconf(Dir.c_str(), _PC_NAME_MAX);
+    ASSERT_GT(limit, 30);
+    const auto longest = static_cast<std::size_t>(limit);
+    for (const std::size_t size : {longest - 30, longest - 22, longest - 1, longest}) {
+        for (const bool wide : {false, true}) {
+            std::string name;
+            while (wide && name.size() + 2 <= size)
+                name += "\xc3\xa4"; // a-umlaut
+            name.resize(size, 'a');
+            SCOPED_TRACE(std::to_string(size) + (wide ? " bytes of UTF-8" : " bytes"));
+            const std::string path = (Dir / name).string();
+            WriteBytes(path, {1, 2, 3});
+            ASSERT_TRUE(WriteSoundCfg(path.c_str(), Defaults)) << std::strerror(errno);
+            EXPECT_EQ(FileBytes(path), DefaultBytes);
+            fs::remove(path);
+            EXPECT_TRUE(FolderEntries().empty()) << "no temporary left";
+        }
+    }
+}
