@@ -1,11 +1,15 @@
 #include "host/demo_front_end.h"
 
+#include "common/dsmcard.h"
+#include "common/regular_file.h"
 #include "host/display_rgb.h"
 #include "host/png.h"
 #include "host/virtual/stop_signals.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -22,6 +26,25 @@ std::string CurrentFolder() {
 // INT, TERM and HUP, unless they were ignored when the demo started (as under nohup).
 void CatchEndSignals() {
     CatchUnlessIgnored({SIGINT, SIGTERM, SIGHUP}, PcRequestInterrupt, SA_RESTART);
+}
+
+// What keeps SOUND.CFG from being read as a record, as the end of a sentence.
+std::string SoundCfgProblem() {
+    std::FILE* f = OpenRegularFile(SoundCfgName);
+    if (f != nullptr) {
+        std::fclose(f);
+        return "is shorter than its 8 bytes";
+    }
+    switch (errno) {
+    case ENOENT:
+        return "is missing";
+    case EISDIR:
+        return "is a directory";
+    case ENODEV:
+        return "is not a regular file";
+    default:
+        return std::string("cannot be read: ") + std::strerror(errno);
+    }
 }
 
 const char* SignalName(int signal) {
@@ -131,10 +154,9 @@ void SayFileMissing(const char* file) {
 void SaySoundFailed(const FrontEnd& front, bool setupMissing) {
     if (setupMissing) {
         std::fprintf(stderr,
-                     "demo: no sound card is set up: SOUND.CFG in %s is missing or too short; "
-                     "run setuppi there to pick a card, or \"Oon Kuuro...\" to watch without "
-                     "sound\n",
-                     CurrentFolder().c_str());
+                     "demo: no sound card is set up: SOUND.CFG in %s %s; run setuppi there to "
+                     "pick a card, or \"Oon Kuuro...\" to watch without sound\n",
+                     CurrentFolder().c_str(), SoundCfgProblem().c_str());
         return;
     }
     const std::string reason = front.Window && !front.Window->AudioError.empty()
