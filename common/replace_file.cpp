@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <random>
@@ -175,6 +176,10 @@ bool CloseReplacement(Replacement& r, bool Keep) {
     }
     r = Replacement{};
     return ok;
+}
+
+const char* ReplaceErrorText(int Error) {
+    return Error == ENODEV ? "not a regular file" : std::strerror(Error);
 }
 
 bool ReplaceFile(const char* FileName, const byte* Data, std::size_t Size) {

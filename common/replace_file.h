@@ -27,6 +27,8 @@ struct Replacement {
 // read-only; EISDIR: a directory; ENODEV: a device, FIFO or socket; ELOOP: links in a
 // circle) or nothing can be created beside it.
 bool OpenReplacement(const char* FileName, Replacement& r, mode_t Create);
+// Words for an error the rule gives: strerror's, except "not a regular file" for ENODEV.
+const char* ReplaceErrorText(int Error);
 // With Keep, flushes the new file to disk, closes it and gives it the target's name; without,
 // or on any failure (false, errno set), removes it. Either way r is closed afterwards.
 bool CloseReplacement(Replacement& r, bool Keep);

@@ -110,8 +110,16 @@ cp tiny.tav song.wav
 expect_error 1 "dsmplay: song.wav: will not write the WAV over the module it plays" \
     --wav song.wav song.wav
 cmp -s tiny.tav song.wav || fail "the module was overwritten"
+# A named target that is not a regular file is refused, the node left as it was; "-" writes
+# into whatever standard output is.
 ln -s /dev/full full.wav
-expect_error 1 "dsmplay: full.wav: No space left on device" --wav full.wav tiny.tav
+mkfifo fifo.wav
+expect_error 1 "dsmplay: cannot create full.wav: not a regular file" --wav full.wav tiny.tav
+expect_error 1 "dsmplay: cannot create fifo.wav: not a regular file" --wav fifo.wav tiny.tav
+[ -L full.wav ] && [ -c /dev/full ] && [ -p fifo.wav ] || fail "a node named as the WAV was replaced"
+set +e; "$dsmplay" --wav - tiny.tav > /dev/full 2> err.txt; got=$?; set -e
+[ "$got" = 1 ] && [ "$(cat err.txt)" = "dsmplay: standard output: No space left on device" ] ||
+    fail "--wav - into a full output: status $got, $(cat err.txt)"
 set +e; "$dsmplay" --info tiny.tav > /dev/full 2> err.txt; got=$?; set -e
 [ "$got" = 1 ] && grep -qx "dsmplay: standard output: No space left on device" err.txt ||
     fail "--info into a full output: status $got, $(cat err.txt)"
