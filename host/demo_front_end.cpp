@@ -2,6 +2,7 @@
 
 #include "common/dsmcard.h"
 #include "common/regular_file.h"
+#include "common/replace_file.h"
 #include "host/display_rgb.h"
 #include "host/png.h"
 #include "host/virtual/stop_signals.h"
@@ -70,7 +71,8 @@ void FrontEnd::Retrace() {
         std::vector<std::uint8_t> rgb(std::size_t{DisplayWidth} * DisplayHeight * 3);
         DisplayToRgb(rgb.data());
         if (!WritePng(Shots.front().Path, rgb.data(), DisplayWidth, DisplayHeight)) {
-            std::fprintf(stderr, "demo: cannot write %s\n", Shots.front().Path.c_str());
+            std::fprintf(stderr, "demo: cannot write %s: %s\n", Shots.front().Path.c_str(),
+                         ReplaceErrorText(errno));
             Failed = true;
         }
         Shots.erase(Shots.begin());

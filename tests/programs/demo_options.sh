@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The demo's options for people: bad ones are refused, screenshots are PNG files of what the
-# display shows, and a recording without ffmpeg fails clearly.
+# display shows and never harm a file they cannot replace, and a recording without ffmpeg
+# fails clearly.
 set -euo pipefail
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -26,6 +27,35 @@ for f in title.png cube.png; do
   [ "$(od -An -j16 -N8 -tx1 "$f" | tr -d ' \n')" = "00000140000000c8" ] || { echo "$f is not 320x200"; exit 1; }
 done
 ! cmp -s title.png cube.png || { echo "the two screenshots are the same"; exit 1; }
+
+# A screenshot replaces a file whole or not at all: a write-protected PNG, a FIFO and a full
+# disk each fail the run (status 1, with the reason) and keep what was there.
+shot_fails() { # what, target, expected message
+  set +e
+  timeout 60 "$BIN_DIR"/demo --headless --seconds 6 --screenshot "5:$2" > /dev/null 2> err.txt
+  status=$?
+  set -e
+  [ "$status" -eq 1 ] || { echo "screenshot over $1: status $status"; cat err.txt; exit 1; }
+  grep -q "^demo: cannot write $2: $3$" err.txt || { echo "screenshot over $1: message"; cat err.txt; exit 1; }
+  [ -z "$(find . -name '.*.tmp')" ] || { echo "screenshot over $1: temporaries left"; exit 1; }
+}
+cp title.png locked.png
+chmod 444 locked.png
+shot_fails "a write-protected file" locked.png "Permission denied"
+cmp -s title.png locked.png || { echo "a write-protected screenshot was replaced"; exit 1; }
+mkfifo fifo.png
+shot_fails "a FIFO" fifo.png "not a regular file"
+[ -p fifo.png ] || { echo "the FIFO was replaced"; exit 1; }
+mkdir small
+if mount -t tmpfs -o size=64k tmpfs small 2>/dev/null; then
+  trap 'umount "$work/small"; rm -rf "$work"' EXIT
+  echo "an older picture" > small/old.png
+  head -c 60000 /dev/zero > small/filler 2>/dev/null || true
+  shot_fails "a full disk" small/old.png "No space left on device"
+  [ "$(cat small/old.png)" = "an older picture" ] || { echo "a full disk harmed the old screenshot"; exit 1; }
+else
+  echo "no tmpfs can be mounted here (needs root): the full disk is left untried"
+fi
 
 # --seconds: the run ends normally after that much PC time, through the shutdown, with credits.
 "$BIN_DIR"/demo --headless --trace --seconds 40 > out.txt 2> err.txt
