@@ -298,6 +298,62 @@ bool WaitEncoder(Recorder& r) {
     return false;
 }
 
+// What ffprobe says of the new file: its count of the video stream's pictures, and any error
+// it met on the way, all in one text.
+std::string ProbeRecording(Recorder& r) {
+    std::vector<std::string> args = {"ffprobe", "-v", "error", "-select_streams", "v:0",
+                                     "-count_packets", "-show_entries", "stream=nb_read_packets",
+                                     "-of", "csv=p=0", "file:" + r.File.Temporary};
+    int out[2] = {-1, -1};
+    if (pipe2(out, O_CLOEXEC) != 0)
+        return "cannot make a pipe: " + ErrnoText(errno);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
+    pid_t pid = -1;
+    const int rc = SpawnAlone(pid, actions, args);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string text;
+    if (rc != 0) {
+        close(out[0]);
+        return rc == ENOENT ? "ffprobe was not found" : "cannot start ffprobe: " + ErrnoText(rc);
+    }
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(out[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(out[0]);
+    const int status = WaitChild(pid);
+    if (status < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        text += "(ffprobe failed)";
+    return text;
+}
+
+// An encoder may say it succeeded when its last write failed (a full disk at the trailer), so
+// the file is flushed to disk and read back: it must hold every picture that was sent.
+void CheckRecording(Recorder& r) {
+    if (fsync(r.File.Fd) != 0) {
+        Fail(r, ErrnoText(errno));
+        return;
+    }
+    std::string said = ProbeRecording(r);
+    if (said == std::to_string(r.Frames) + "\n")
+        return;
+    while (!said.empty() && said.back() == '\n')
+        said.pop_back();
+    std::replace(said.begin(), said.end(), '\n', ' ');
+    Fail(r, "the file written does not hold the whole recording of " + std::to_string(r.Frames) +
+                " frames (ffprobe: " + said + ")");
+}
+
 } // namespace
 
 std::unique_ptr<Recorder> StartRecorder(const std::string& Path, std::string& Error) {
@@ -380,6 +436,8 @@ bool FinishRecorder(Recorder& r, std::string& Error) {
         kill(r.Encoder, SIGKILL); // it may hang; what it wrote is thrown away anyway
     if (r.Encoder >= 0)
         WaitEncoder(r);
+    if (!r.Failed)
+        CheckRecording(r);
     if (!CloseReplacement(r.File, !r.Failed) && !r.Failed)
         Fail(r, "cannot name it " + r.OutPath + ": " + ErrnoText(errno));
     Error = r.Error;

@@ -1,9 +1,9 @@
 // Records a run to a video file: the display at every retrace (70 frames a second) and the
 // sound card's output, encoded together by one ffmpeg process that writes the new file the
 // replacement rule makes beside the target. Finishing (at the run's end, however it ended)
-// closes both streams, so the file is whole and playable, flushes it to disk and only then
-// gives it the target's name. A recording that fails leaves no file behind and whatever was
-// at the target as it was.
+// closes both streams, so the file is whole and playable, flushes it to disk, reads it back
+// to see that it holds every frame, and only then gives it the target's name. A recording
+// that fails leaves no file behind and whatever was at the target as it was.
 //
 // The picture is shown at 640x480: every pixel doubled, then the rows stretched linearly from
 // 400 to 480, so every row keeps one height and the 4:3 shape of the screen. The sound goes
@@ -60,6 +60,6 @@ void RecordAudio(Recorder& r, const AudioFormat& format, const void* frames, std
 // How long the recording runs so far, in seconds.
 double RecordedSeconds(const Recorder& r);
 
-// Ends both streams at the last frame and gives the file its name. False with the
+// Ends both streams at the last frame, checks the file and gives it its name. False with the
 // reason in Error when the recording failed; the new file is then removed and the target kept.
 bool FinishRecorder(Recorder& r, std::string& Error);

@@ -130,4 +130,35 @@ set +m
 cmp -s old.mkv old.copy || { echo "failed encoder, then TERM: the old file changed"; exit 1; }
 no_temporaries "failed encoder"
 
+# An encoder that says it succeeded although its file is broken (as ffmpeg 5.1 does when the
+# disk fills at its last write): the file is read back before it takes the name.
+printf '#!/bin/sh\nffmpeg=$(PATH=%s command -v ffmpeg)\n"$ffmpeg" "$@" || exit\nfor a; do last=$a; done\ntruncate -s 60000 "${last#file:}"\n' "$PATH" > fake/ffmpeg
+set +e
+PATH="$PWD/fake:$PATH" "$BIN_DIR"/demo --record old.mkv --seconds 2 > out.txt 2> err.txt
+status=$?
+set -e
+[ "$status" -eq 1 ] || { echo "broken file, success said: status $status"; cat err.txt; exit 1; }
+grep -q "cannot record .*old.mkv: the file written does not hold the whole recording" err.txt ||
+  { echo "broken file, success said: message"; cat err.txt; exit 1; }
+cmp -s old.mkv old.copy || { echo "broken file, success said: the old file changed"; exit 1; }
+no_temporaries "broken file"
+
+# A disk that fills: a 64 KiB file system holding an old recording keeps it as it was.
+mkdir small
+if mount -t tmpfs -o size=64k tmpfs small 2>/dev/null; then
+  trap 'umount "$work/small"; rm -rf "$work"' EXIT
+  cp old.mkv small/
+  for seconds in 2 8; do
+    set +e
+    "$BIN_DIR"/demo --record small/old.mkv --seconds "$seconds" > out.txt 2> err.txt
+    status=$?
+    set -e
+    [ "$status" -eq 1 ] || { echo "full disk at $seconds s: status $status"; cat err.txt; exit 1; }
+    grep -q "cannot record" err.txt || { echo "full disk at $seconds s: message"; cat err.txt; exit 1; }
+    cmp -s small/old.mkv old.copy || { echo "full disk at $seconds s: the old file changed"; exit 1; }
+    no_temporaries "full disk at $seconds s" small
+  done
+else
+  echo "no tmpfs can be mounted here (needs root): the full disk is left untried"
+fi
 echo ok
