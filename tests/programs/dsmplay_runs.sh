@@ -140,6 +140,30 @@ for sig in INT TERM HUP; do
     ! ls .old.wav.* 2>/dev/null || fail "render stopped by $sig left its temporary"
 done
 
+# Into a pipe whose reader has stopped reading: a signal still ends the render at once, with
+# its message and status.
+for sig in INT TERM; do
+    rm -f stalled
+    mkfifo stalled
+    sleep 60 < stalled &
+    reader=$!
+    "$dsmplay" --loop --seconds 100000 --wav - tiny.tav > stalled 2> err.txt &
+    pid=$!
+    sleep 1
+    kill -s "$sig" "$pid"
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$pid" 2>/dev/null; then
+        kill -KILL "$pid" "$reader"
+        fail "a render into a stalled pipe did not end on $sig"
+    fi
+    set +e; wait "$pid"; got=$?; set -e
+    kill "$reader" 2>/dev/null || true
+    want=$((128 + $(kill -l "$sig")))
+    [ "$got" = "$want" ] || fail "a render into a stalled pipe, $sig: status $got, not $want"
+    [ "$(cat err.txt)" = "dsmplay: interrupted; the WAV on standard output is cut short" ] ||
+        fail "a render into a stalled pipe, $sig, said: $(cat err.txt)"
+done
+
 # A song that never comes back to its start (position 1 jumps to itself) stops at the hour,
 # with one line saying so; --seconds chooses the length.
 {
