@@ -164,6 +164,12 @@ for sig in INT TERM; do
         fail "a render into a stalled pipe, $sig, said: $(cat err.txt)"
 done
 
+# A reader that goes away: a message and status 1, not a silent death by SIGPIPE.
+set +e; "$dsmplay" --loop --seconds 1000 --wav - tiny.tav 2> err.txt | head -c 1000 > /dev/null
+got=${PIPESTATUS[0]}; set -e
+[ "$got" = 1 ] && [ "$(cat err.txt)" = "dsmplay: standard output: Broken pipe" ] ||
+    fail "a reader that went away: status $got, $(cat err.txt)"
+
 # A song that never comes back to its start (position 1 jumps to itself) stops at the hour,
 # with one line saying so; --seconds chooses the length.
 {

@@ -8,6 +8,7 @@
 #include "tools/dsmplay/session.h"
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
@@ -43,6 +44,8 @@ void Hear(Render& r, const AudioFormat& f, const void* frames, std::uint32_t cou
     }
     WavWrite(r.Wav, frames, count);
     r.Frames += count;
+    if (!r.Wav.Error.empty())
+        r.Done = true; // nothing more can be written; WavClose says why
 }
 
 std::string Target(const Options& o) {
@@ -103,6 +106,7 @@ int RenderModule(const Options& o, const ModuleFile& File, const SongMap& Map,
         return 1;
     }
     CatchStopSignals();
+    std::signal(SIGPIPE, SIG_IGN); // a reader that goes away is a failed write, told as one
     const bool status = !o.Quiet && isatty(STDERR_FILENO) == 1;
     const std::string total = ClockText(render.Ms);
     Ticks shown = 0;
