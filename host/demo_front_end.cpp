@@ -24,9 +24,9 @@ std::string CurrentFolder() {
     return ec ? std::string("the current folder") : here.string();
 }
 
-// INT, TERM and HUP, unless they were ignored when the demo started (as under nohup).
+// INT, TERM, HUP and QUIT, unless they were ignored when the demo started (as under nohup).
 void CatchEndSignals() {
-    CatchUnlessIgnored({SIGINT, SIGTERM, SIGHUP}, PcRequestInterrupt, SA_RESTART);
+    CatchUnlessIgnored({SIGINT, SIGTERM, SIGHUP, SIGQUIT}, PcRequestInterrupt, SA_RESTART);
 }
 
 // What keeps SOUND.CFG from being read as a record, as the end of a sentence.
@@ -49,7 +49,16 @@ std::string SoundCfgProblem() {
 }
 
 const char* SignalName(int signal) {
-    return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "SIGHUP";
+    switch (signal) {
+    case SIGINT:
+        return "SIGINT";
+    case SIGTERM:
+        return "SIGTERM";
+    case SIGQUIT:
+        return "SIGQUIT";
+    default:
+        return "SIGHUP";
+    }
 }
 
 } // namespace

@@ -44,7 +44,7 @@ done
 # Signals mid-run: no credits, 128 + the signal, and what was recorded so far is a whole file.
 # Job control keeps INT from being ignored in the background job.
 set -m
-for sig in INT TERM HUP; do
+for sig in INT TERM HUP QUIT; do
   "$BIN_DIR"/demo --record "$sig.mkv" > out.txt 2> err.txt &
   pid=$!
   for _ in $(seq 100); do
