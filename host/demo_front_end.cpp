@@ -25,8 +25,10 @@ std::string CurrentFolder() {
 }
 
 // INT, TERM, HUP and QUIT, unless they were ignored when the demo started (as under nohup).
+// A write past the file-size limit fails as one to a full disk does.
 void CatchEndSignals() {
     CatchUnlessIgnored({SIGINT, SIGTERM, SIGHUP, SIGQUIT}, PcRequestInterrupt, SA_RESTART);
+    IgnoreFileSizeSignal();
 }
 
 // What keeps SOUND.CFG from being read as a record, as the end of a sentence.

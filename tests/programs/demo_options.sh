@@ -46,6 +46,15 @@ cmp -s title.png locked.png || { echo "a write-protected screenshot was replaced
 mkfifo fifo.png
 shot_fails "a FIFO" fifo.png "not a regular file"
 [ -p fifo.png ] || { echo "the FIFO was replaced"; exit 1; }
+cp title.png limited.png
+set +e
+(ulimit -f 1 && exec "$BIN_DIR"/demo --headless --seconds 6 --screenshot 5:limited.png) > /dev/null 2> err.txt
+status=$?
+set -e
+[ "$status" -eq 1 ] && grep -q "^demo: cannot write limited.png: File too large$" err.txt ||
+  { echo "screenshot past the file-size limit: status $status"; cat err.txt; exit 1; }
+cmp -s title.png limited.png || { echo "a screenshot past the file-size limit harmed the old file"; exit 1; }
+[ -z "$(find . -name '.*.tmp')" ] || { echo "screenshot past the file-size limit: temporaries left"; exit 1; }
 mkdir small
 if mount -t tmpfs -o size=64k tmpfs small 2>/dev/null; then
   trap 'umount "$work/small"; rm -rf "$work"' EXIT

@@ -164,6 +164,15 @@ for sig in INT TERM; do
         fail "a render into a stalled pipe, $sig, said: $(cat err.txt)"
 done
 
+# Past the file-size limit: the render fails as on a full disk (message, status 1, the old
+# file kept, no temporary left), not by SIGXFSZ.
+echo old > limited.wav
+set +e; (ulimit -f 8 && exec "$dsmplay" --loop --seconds 2 --wav limited.wav tiny.tav) > out.txt 2> err.txt; got=$?; set -e
+[ "$got" = 1 ] && [ "$(cat err.txt)" = "dsmplay: limited.wav: File too large" ] ||
+    fail "a render past the file-size limit: status $got, $(cat err.txt)"
+[ "$(cat limited.wav)" = old ] || fail "a render past the file-size limit harmed the old file"
+! ls .limited.wav.* 2>/dev/null || fail "a render past the file-size limit left its temporary"
+
 # A reader that goes away: a message and status 1, not a silent death by SIGPIPE.
 set +e; "$dsmplay" --loop --seconds 1000 --wav - tiny.tav 2> err.txt | head -c 1000 > /dev/null
 got=${PIPESTATUS[0]}; set -e

@@ -75,4 +75,13 @@ done
 rm "$d/SOUND.CFG"
 [ -z "$(find "$d" -name '.*.tmp')" ] || fail "temporaries left beside the nodes"
 
+# Past the file-size limit (ulimit -f 0): refused as a full disk is, the old file kept, no
+# temporary left, not a death by SIGXFSZ.
+d="$WORK/limited"
+mkdir "$d"
+old_cfg "$d/SOUND.CFG" 644
+(ulimit -f 0 && save_defaults "$d" "$REFUSED" 1)
+[ "$(hexbytes "$d/SOUND.CFG")" = "$OLD" ] || fail "file-size limit: the old file changed"
+only "$d" SOUND.CFG
+
 echo "setuppi saves: all checks passed"
