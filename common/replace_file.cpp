@@ -118,6 +118,19 @@ bool TakeOver(int fd, const struct stat& old) {
     return fchmod(fd, old.st_mode & 0777) == 0;
 }
 
+// Gives the file its name only while nobody holds the name; EEXIST when somebody does. A
+// file system that cannot rename so takes a second link, which fails the same way.
+bool NameIfFree(const std::string& from, const std::string& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    if (link(from.c_str(), to.c_str()) != 0)
+        return false;
+    unlink(from.c_str());
+    return true;
+}
+
 } // namespace
 
 bool OpenReplacement(const char* FileName, Replacement& r, mode_t Create) {
@@ -150,6 +163,23 @@ bool OpenReplacement(const char* FileName, Replacement& r, mode_t Create) {
     return true;
 }
 
+bool OpenNewFile(const char* FileName, Replacement& r, mode_t Create) {
+    r = Replacement{};
+    struct stat st {};
+    if (lstat(FileName, &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    if (errno != ENOENT)
+        return false;
+    std::string temporary;
+    const int fd = CreateTemporary(FileName, temporary, Create);
+    if (fd < 0)
+        return false;
+    r = Replacement{fd, FileName, std::move(temporary), true};
+    return true;
+}
+
 bool CloseReplacement(Replacement& r, bool Keep) {
     if (r.Fd < 0)
         return false;
@@ -159,7 +189,8 @@ bool CloseReplacement(Replacement& r, bool Keep) {
         ok = false;
         error = errno;
     }
-    if (ok && std::rename(r.Temporary.c_str(), r.Target.c_str()) != 0) {
+    if (ok && !(r.New ? NameIfFree(r.Temporary, r.Target)
+                      : std::rename(r.Temporary.c_str(), r.Target.c_str()) == 0)) {
         ok = false;
         error = errno;
     }

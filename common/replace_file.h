@@ -20,6 +20,7 @@ struct Replacement {
     int Fd = -1;
     std::string Target;    // the file replaced, its links followed
     std::string Temporary; // the new file beside it
+    bool New = false;      // the target must not exist: it is never replaced
 };
 
 // Creates the new file for replacing FileName (with permissions Create, less the umask, when
@@ -27,6 +28,10 @@ struct Replacement {
 // read-only; EISDIR: a directory; ENODEV: a device, FIFO or socket; ELOOP: links in a
 // circle) or nothing can be created beside it.
 bool OpenReplacement(const char* FileName, Replacement& r, mode_t Create);
+// The same for a file that must not exist yet: false with EEXIST when FileName is taken, by
+// anything (a link that leads nowhere too). CloseReplacement then gives it the name only if
+// the name is still free, and fails with EEXIST if not.
+bool OpenNewFile(const char* FileName, Replacement& r, mode_t Create);
 // Words for an error the rule gives: strerror's, except "not a regular file" for ENODEV.
 const char* ReplaceErrorText(int Error);
 // With Keep, flushes the new file to disk, closes it and gives it the target's name; without,
