@@ -301,9 +301,17 @@ bool WaitEncoder(Recorder& r) {
 // What ffprobe says of the new file: its count of the video stream's pictures, and any error
 // it met on the way, all in one text.
 std::string ProbeRecording(Recorder& r) {
-    std::vector<std::string> args = {"ffprobe", "-v", "error", "-select_streams", "v:0",
-                                     "-count_packets", "-show_entries", "stream=nb_read_packets",
-                                     "-of", "csv=p=0", "file:" + r.File.Temporary};
+    std::vector<std::string> args = {"ffprobe",
+                                     "-v",
+                                     "error",
+                                     "-select_streams",
+                                     "v:0",
+                                     "-count_packets",
+                                     "-show_entries",
+                                     "stream=nb_read_packets",
+                                     "-of",
+                                     "csv=p=0",
+                                     "file:" + r.File.Temporary};
     int out[2] = {-1, -1};
     if (pipe2(out, O_CLOEXEC) != 0)
         return "cannot make a pipe: " + ErrnoText(errno);

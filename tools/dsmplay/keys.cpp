@@ -15,7 +15,7 @@ bool Held = false;
 bool Away = false; // held, but the terminal is the shell's until we are in front again
 termios Saved{};
 termios Raw{};
-std::string Pending; // bytes read but not yet taken
+std::string Pending;                      // bytes read but not yet taken
 volatile std::sig_atomic_t StopTyped = 0; // Ctrl+Z: give the terminal back, then stop
 volatile std::sig_atomic_t Continued = 0; // going on after a stop: take the terminal again
 
@@ -51,8 +51,7 @@ void TakeBackWhenInFront() {
         Continued = 0;
         Away = true;
     }
-    if (Away && tcgetpgrp(STDIN_FILENO) == getpgrp() &&
-        tcsetattr(STDIN_FILENO, TCSANOW, &Raw) == 0)
+    if (Away && tcgetpgrp(STDIN_FILENO) == getpgrp() && tcsetattr(STDIN_FILENO, TCSANOW, &Raw) == 0)
         Away = false;
 }
 
