@@ -371,6 +371,11 @@ std::unique_ptr<Recorder> StartRecorder(const std::string& Path, std::string& Er
         Error = "ffmpeg was not found; install it (apt-get install ffmpeg)";
         return nullptr;
     }
+    if (!OnPath("ffprobe")) {
+        Error = "ffprobe, which checks the finished recording, was not found; install ffmpeg, "
+                "which brings it";
+        return nullptr;
+    }
     if (!OpenReplacement(Path.c_str(), r->File, 0666)) {
         Error = RefusalText(Path, errno);
         return nullptr;

@@ -42,9 +42,9 @@ struct Recorder {
 };
 
 // Gets a recording to Path (.mkv or .mp4) ready: Path must be a regular file that may be
-// replaced, or none yet in a writable folder, and ffmpeg must be installed. Creates the new
-// file; nothing is encoded until the first frame. Returns nullptr and the reason in Error
-// when it cannot.
+// replaced, or none yet in a writable folder, and ffmpeg and ffprobe must be installed.
+// Creates the new file; nothing is encoded until the first frame. Returns nullptr and the
+// reason in Error when it cannot.
 std::unique_ptr<Recorder> StartRecorder(const std::string& Path, std::string& Error);
 
 // The sound card's output opened now, in format. A recording holds one sound format, opened

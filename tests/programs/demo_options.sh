@@ -80,4 +80,13 @@ set -e
 [ "$status" -eq 1 ] || { echo "record without ffmpeg: status $status"; exit 1; }
 grep -q "ffmpeg was not found" err.txt || { echo "record without ffmpeg:"; cat err.txt; exit 1; }
 [ -z "$(ls out.mkv* 2>/dev/null)" ] || { echo "record without ffmpeg left files:"; ls out.mkv*; exit 1; }
+# ffprobe, which reads the recording back, is looked for before the run as well.
+mkdir only-ffmpeg
+ln -s "$(command -v ffmpeg)" only-ffmpeg/ffmpeg
+set +e
+PATH="$PWD/only-ffmpeg" "$BIN_DIR"/demo --record out.mkv > /dev/null 2> err.txt
+status=$?
+set -e
+[ "$status" -eq 1 ] && grep -q "ffprobe, which checks the finished recording, was not found" err.txt ||
+  { echo "record without ffprobe: status $status"; cat err.txt; exit 1; }
 echo ok
