@@ -143,6 +143,16 @@ grep -q "cannot record .*old.mkv: the file written does not hold the whole recor
 cmp -s old.mkv old.copy || { echo "broken file, success said: the old file changed"; exit 1; }
 no_temporaries "broken file"
 
+# Past the file-size limit ffmpeg dies by SIGXFSZ: status 1, the old file kept.
+set +e
+(ulimit -f 20 && exec "$BIN_DIR"/demo --record old.mkv --seconds 3) > out.txt 2> err.txt
+status=$?
+set -e
+[ "$status" -eq 1 ] && grep -q "cannot record .*old.mkv: ffmpeg was killed by signal 25" err.txt ||
+  { echo "file-size limit: status $status"; cat err.txt; exit 1; }
+cmp -s old.mkv old.copy || { echo "file-size limit: the old file changed"; exit 1; }
+no_temporaries "file-size limit"
+
 # A disk that fills: a 64 KiB file system holding an old recording keeps it as it was.
 mkdir small
 if mount -t tmpfs -o size=64k tmpfs small 2>/dev/null; then
