@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <random>
@@ -30,10 +31,28 @@ std::string BaseOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Creates a new file beside the target under a name nobody else holds. O_EXCL with
-// O_NOFOLLOW never opens an existing file or follows a link planted under that name.
+// The longest file name the folder takes; the common limit when it does not say.
+std::size_t NameLimit(const std::string& folder) {
+    const long limit = pathconf(folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<std::size_t>(limit) : NAME_MAX;
+}
+
+// Creates a new file beside the target under a name nobody else holds, which the folder
+// takes however long the target's name is: a long name is shortened in the new file's,
+// never in the middle of a UTF-8 character. O_EXCL with O_NOFOLLOW never opens an existing
+// file or follows a link planted under that name.
 int CreateTemporary(const std::string& target, std::string& name, mode_t create) {
-    const std::string stem = FolderOf(target) + "/." + BaseOf(target) + ".";
+    const std::string folder = FolderOf(target);
+    std::string base = BaseOf(target);
+    constexpr std::size_t Marks = 2 + 10 + 1 + 9 + 4; // ".", ".", the pid, ".", 9 digits, ".tmp"
+    const std::size_t limit = NameLimit(folder);
+    if (base.size() + Marks > limit) {
+        std::size_t keep = limit > Marks ? limit - Marks : 0;
+        while (keep > 0 && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80)
+            --keep;
+        base.resize(keep);
+    }
+    const std::string stem = folder + "/." + base + ".";
     std::random_device seed;
     std::mt19937_64 pick(seed());
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -71,16 +90,45 @@ std::string FollowLinks(std::string path) {
     return {};
 }
 
-// A file its owner made read-only stays as it is, as it would for a program that opens it
-// for writing; the write bit is asked of the owner even where the caller could write anyway.
-// The permissions of a file that may be replaced go to its successor.
-bool MayReplace(const char* path, std::optional<mode_t>& mode) {
-    struct stat old {};
-    if (stat(path, &old) != 0) {
+// Only a regular file is replaced: a directory, device, FIFO or socket under the name stays
+// what it is (a rename would put a plain file in a device's place). A file its owner made
+// read-only stays as it is, as it would for a program that opens it for writing; the write
+// bit is asked of the owner even where the caller could write anyway. What is found of a
+// file that may be replaced goes into old, for its successor.
+bool MayReplace(const char* path, std::optional<struct stat>& old) {
+    struct stat st {};
+    if (stat(path, &st) != 0) {
         return errno == ENOENT;
     }
-    mode = old.st_mode & 0777;
-    return (old.st_mode & S_IWUSR) != 0 && faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0;
+    if (!S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
+        return false;
+    }
+    old = st;
+    return (st.st_mode & S_IWUSR) != 0 && faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0;
+}
+
+// The new file takes the old one's owner and group where the writer may give them (root may;
+// anyone may keep a group of their own), else it stays the writer's as any new file would;
+// then its permissions, which a change of owner may have cut.
+bool TakeOver(int fd, const struct stat& old) {
+    if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+        [[maybe_unused]] const int group = fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    }
+    return fchmod(fd, old.st_mode & 0777) == 0;
+}
+
+// Gives the file its name only while nobody holds the name; EEXIST when somebody does. A
+// file system that cannot rename so takes a second link, which fails the same way.
+bool NameIfFree(const std::string& from, const std::string& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    if (link(from.c_str(), to.c_str()) != 0)
+        return false;
+    unlink(from.c_str());
+    return true;
 }
 
 } // namespace
@@ -93,9 +141,9 @@ bool OpenReplacement(const char* FileName, Replacement& r, mode_t Create) {
         errno = ELOOP;
         return false;
     }
-    std::optional<mode_t> mode;
+    std::optional<struct stat> old;
     errno = 0;
-    if (!MayReplace(target.c_str(), mode)) {
+    if (!MayReplace(target.c_str(), old)) {
         if (errno == 0)
             errno = EACCES; // refused for the owner's missing write bit
         return false;
@@ -104,7 +152,7 @@ bool OpenReplacement(const char* FileName, Replacement& r, mode_t Create) {
     const int fd = CreateTemporary(target, temporary, Create);
     if (fd < 0)
         return false;
-    if (mode && fchmod(fd, *mode) != 0) {
+    if (old && !TakeOver(fd, *old)) {
         const int error = errno;
         close(fd);
         unlink(temporary.c_str());
@@ -112,6 +160,23 @@ bool OpenReplacement(const char* FileName, Replacement& r, mode_t Create) {
         return false;
     }
     r = Replacement{fd, std::move(target), std::move(temporary)};
+    return true;
+}
+
+bool OpenNewFile(const char* FileName, Replacement& r, mode_t Create) {
+    r = Replacement{};
+    struct stat st {};
+    if (lstat(FileName, &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    if (errno != ENOENT)
+        return false;
+    std::string temporary;
+    const int fd = CreateTemporary(FileName, temporary, Create);
+    if (fd < 0)
+        return false;
+    r = Replacement{fd, FileName, std::move(temporary), true};
     return true;
 }
 
@@ -124,7 +189,8 @@ bool CloseReplacement(Replacement& r, bool Keep) {
         ok = false;
         error = errno;
     }
-    if (ok && std::rename(r.Temporary.c_str(), r.Target.c_str()) != 0) {
+    if (ok && !(r.New ? NameIfFree(r.Temporary, r.Target)
+                      : std::rename(r.Temporary.c_str(), r.Target.c_str()) == 0)) {
         ok = false;
         error = errno;
     }
@@ -141,6 +207,10 @@ bool CloseReplacement(Replacement& r, bool Keep) {
     }
     r = Replacement{};
     return ok;
+}
+
+const char* ReplaceErrorText(int Error) {
+    return Error == ENODEV ? "not a regular file" : std::strerror(Error);
 }
 
 bool ReplaceFile(const char* FileName, const byte* Data, std::size_t Size) {

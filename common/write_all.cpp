@@ -7,8 +7,6 @@ bool WriteAll(int fd, const void* data, std::size_t size) {
     const auto* p = static_cast<const char*>(data);
     while (size > 0) {
         const ssize_t n = write(fd, p, size);
-        if (n < 0 && errno == EINTR)
-            continue;
         if (n <= 0) {
             if (n == 0)
                 errno = EIO;

@@ -3,5 +3,7 @@
 
 #include <cstddef>
 
-// False, with errno set, when a write fails (EIO when the system takes nothing).
+// False, with errno set, when a write fails (EIO when the system takes nothing). A signal
+// whose handler interrupts calls (a stop signal) ends the write with EINTR: a pipe whose
+// reader has stopped reading would otherwise hold the program however it is asked to stop.
 bool WriteAll(int fd, const void* data, std::size_t size);

@@ -1,11 +1,16 @@
 #include "host/demo_front_end.h"
 
+#include "common/dsmcard.h"
+#include "common/regular_file.h"
+#include "common/replace_file.h"
 #include "host/display_rgb.h"
 #include "host/png.h"
 #include "host/virtual/stop_signals.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -19,13 +24,43 @@ std::string CurrentFolder() {
     return ec ? std::string("the current folder") : here.string();
 }
 
-// INT, TERM and HUP, unless they were ignored when the demo started (as under nohup).
+// INT, TERM, HUP and QUIT, unless they were ignored when the demo started (as under nohup).
+// A write past the file-size limit fails as one to a full disk does.
 void CatchEndSignals() {
-    CatchUnlessIgnored({SIGINT, SIGTERM, SIGHUP}, PcRequestInterrupt, SA_RESTART);
+    CatchUnlessIgnored({SIGINT, SIGTERM, SIGHUP, SIGQUIT}, PcRequestInterrupt, SA_RESTART);
+    IgnoreFileSizeSignal();
+}
+
+// What keeps SOUND.CFG from being read as a record, as the end of a sentence.
+std::string SoundCfgProblem() {
+    std::FILE* f = OpenRegularFile(SoundCfgName);
+    if (f != nullptr) {
+        std::fclose(f);
+        return "is shorter than its 8 bytes";
+    }
+    switch (errno) {
+    case ENOENT:
+        return "is missing";
+    case EISDIR:
+        return "is a directory";
+    case ENODEV:
+        return "is not a regular file";
+    default:
+        return std::string("cannot be read: ") + std::strerror(errno);
+    }
 }
 
 const char* SignalName(int signal) {
-    return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "SIGHUP";
+    switch (signal) {
+    case SIGINT:
+        return "SIGINT";
+    case SIGTERM:
+        return "SIGTERM";
+    case SIGQUIT:
+        return "SIGQUIT";
+    default:
+        return "SIGHUP";
+    }
 }
 
 } // namespace
@@ -47,7 +82,8 @@ void FrontEnd::Retrace() {
         std::vector<std::uint8_t> rgb(std::size_t{DisplayWidth} * DisplayHeight * 3);
         DisplayToRgb(rgb.data());
         if (!WritePng(Shots.front().Path, rgb.data(), DisplayWidth, DisplayHeight)) {
-            std::fprintf(stderr, "demo: cannot write %s\n", Shots.front().Path.c_str());
+            std::fprintf(stderr, "demo: cannot write %s: %s\n", Shots.front().Path.c_str(),
+                         ReplaceErrorText(errno));
             Failed = true;
         }
         Shots.erase(Shots.begin());
@@ -131,9 +167,9 @@ void SayFileMissing(const char* file) {
 void SaySoundFailed(const FrontEnd& front, bool setupMissing) {
     if (setupMissing) {
         std::fprintf(stderr,
-                     "demo: no sound card is set up: SOUND.CFG in %s is missing or too short; "
-                     "run setuppi there to pick a card, or demo --silent to watch without sound\n",
-                     CurrentFolder().c_str());
+                     "demo: no sound card is set up: SOUND.CFG in %s %s; run setuppi there to "
+                     "pick a card, or demo --silent to watch without sound\n",
+                     CurrentFolder().c_str(), SoundCfgProblem().c_str());
         return;
     }
     const std::string reason = front.Window && !front.Window->AudioError.empty()

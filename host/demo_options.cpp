@@ -35,9 +35,9 @@ const char DemoUsage[] =
     "demo-NNN.png in the current directory.\n"
     "\n"
     "Closing the window or Esc ends the run as the song's end would: shutdown, credits,\n"
-    "status 0; so does --seconds. Ctrl+C, TERM and HUP interrupt it: the demo gives back\n"
-    "what it took and finishes a recording as a playable file, prints no credits and ends\n"
-    "with 128 + the signal (130, 143, 129).\n"
+    "status 0; so does --seconds. Ctrl+C, Ctrl+\\, TERM and HUP interrupt it: the demo gives\n"
+    "back what it took and finishes a recording as a playable file, prints no credits and\n"
+    "ends with 128 + the signal (130, 131, 143, 129).\n"
     "Exit status: 0 after a normal end, 1 when the sound, a file or the recording failed\n"
     "(whatever ended the run), 2 for a bad command line.\n";
 

@@ -1,7 +1,10 @@
 #include "host/png.h"
 
+#include "common/replace_file.h"
+#include "common/write_all.h"
+
 #include <array>
-#include <cstdio>
+#include <cerrno>
 #include <zlib.h>
 
 namespace {
@@ -72,12 +75,12 @@ std::vector<std::uint8_t> EncodePng(const std::uint8_t* rgb, int Width, int Heig
 
 bool WritePng(const std::string& Path, const std::uint8_t* rgb, int Width, int Height) {
     const std::vector<std::uint8_t> png = EncodePng(rgb, Width, Height);
-    if (png.empty())
+    if (png.empty()) {
+        errno = ENOMEM;
         return false;
-    std::FILE* f = std::fopen(Path.c_str(), "wb");
-    if (f == nullptr)
+    }
+    Replacement file;
+    if (!OpenReplacement(Path.c_str(), file, 0666))
         return false;
-    const bool written = std::fwrite(png.data(), 1, png.size(), f) == png.size();
-    const bool closed = std::fclose(f) == 0;
-    return written && closed;
+    return CloseReplacement(file, WriteAll(file.Fd, png.data(), png.size()));
 }

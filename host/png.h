@@ -9,5 +9,6 @@
 // Empty when compression fails.
 std::vector<std::uint8_t> EncodePng(const std::uint8_t* rgb, int Width, int Height);
 
-// Writes the PNG to Path; false (with errno set by the failing call) when it cannot.
+// Writes the PNG to Path by the replacement rule: whole or not at all, never over anything but
+// a regular file. False with errno set by the failing call (ENOMEM: compression failed).
 bool WritePng(const std::string& Path, const std::uint8_t* rgb, int Width, int Height);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -29,13 +28,6 @@ std::string ErrnoText(int error) {
     return std::strerror(error);
 }
 
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 bool OnPath(const char* program) {
     const char* path = std::getenv("PATH");
     std::string dirs = path != nullptr ? path : "/bin:/usr/bin";
@@ -53,60 +45,17 @@ bool OnPath(const char* program) {
     }
 }
 
-// Where the recording goes: Path itself, or the file a symbolic link at Path leads to (the
-// link stays). Empty, with the reason, when Path cannot become a regular file.
-std::string Destination(const std::string& path, mode_t& mode, std::string& error) {
+// Why the replacement rule would not let path be replaced, in words.
+std::string RefusalText(const std::string& path, int error) {
     struct stat st {};
-    if (stat(path.c_str(), &st) != 0) {
-        if (errno != ENOENT) {
-            error = path + ": " + ErrnoText(errno);
-            return {};
-        }
-        if (lstat(path.c_str(), &st) == 0) {
-            error = path + " is a symbolic link to a file that does not exist";
-            return {};
-        }
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-        return path;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        error = path + " is a directory";
-        return {};
-    }
-    if (!S_ISREG(st.st_mode)) {
-        error = path + " is not a regular file";
-        return {};
-    }
-    // A file without write permission is its owner's to keep, even for root, who could.
-    if (access(path.c_str(), W_OK) != 0 || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-        error = path + " is write-protected";
-        return {};
-    }
-    mode = st.st_mode & 07777;
-    struct stat link {};
-    if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
-        return path;
-    char resolved[PATH_MAX];
-    if (realpath(path.c_str(), resolved) == nullptr) {
-        error = path + ": " + ErrnoText(errno);
-        return {};
-    }
-    return resolved;
-}
-
-// Creates an empty file beside path that only this run uses.
-std::string TempBeside(const std::string& path, mode_t mode, std::string& error) {
-    std::string name = path + ".XXXXXX.part";
-    const int fd = mkstemps(name.data(), 5);
-    if (fd < 0) {
-        error = "cannot write in " + FolderOf(path) + ": " + ErrnoText(errno);
-        return {};
-    }
-    fchmod(fd, mode);
-    close(fd);
-    return name;
+    if (error == EISDIR)
+        return path + " is a directory";
+    if (error == ENODEV)
+        return path + " is not a regular file";
+    if (error == EACCES && stat(path.c_str(), &st) == 0 &&
+        ((st.st_mode & S_IWUSR) == 0 || access(path.c_str(), W_OK) != 0))
+        return path + " is write-protected";
+    return path + ": " + ErrnoText(error);
 }
 
 // The smallest rate AAC takes that is not below rate.
@@ -146,7 +95,8 @@ std::vector<std::string> EncoderArgs(const Recorder& r) {
     } else if (r.HasAudio) {
         args.insert(args.end(), {"-c:a", "flac"});
     }
-    args.insert(args.end(), {"-f", r.Mp4 ? "mp4" : "matroska", r.TempPath});
+    // "file:" keeps a colon in the name from being read as the start of a protocol.
+    args.insert(args.end(), {"-f", r.Mp4 ? "mp4" : "matroska", "file:" + r.File.Temporary});
     return args;
 }
 
@@ -157,15 +107,44 @@ void Fail(Recorder& r, const std::string& why) {
     }
 }
 
-// Starts ffmpeg in a process group of its own, so that Ctrl+C at the terminal reaches only
-// the demo, which then ends the recording in order.
-bool StartEncoder(Recorder& r) {
-    std::vector<std::string> args = EncoderArgs(r);
+// Starts a program in a process group of its own, so that Ctrl+C at the terminal reaches
+// only the demo, which then ends the recording in order; the program gets the signals'
+// ordinary actions. Returns posix_spawn's error.
+int SpawnAlone(pid_t& pid, const posix_spawn_file_actions_t& actions,
+               std::vector<std::string>& args) {
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    for (const int s : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXFSZ})
+        sigaddset(&defaults, s);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
+                                        POSIX_SPAWN_SETSIGDEF);
+    const int rc = posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ);
+    posix_spawnattr_destroy(&attr);
+    return rc;
+}
 
+// The exit status of a child, waited for however many signals come meanwhile; -1 when lost.
+int WaitChild(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return -1;
+    }
+    return status;
+}
+
+bool StartEncoder(Recorder& r) {
+    std::vector<std::string> args = EncoderArgs(r);
     int video[2] = {-1, -1}, audio[2] = {-1, -1};
     if (pipe2(video, O_CLOEXEC) != 0 || (r.HasAudio && pipe2(audio, O_CLOEXEC) != 0)) {
         Fail(r, "cannot make a pipe: " + ErrnoText(errno));
@@ -187,20 +166,7 @@ bool StartEncoder(Recorder& r) {
     posix_spawn_file_actions_adddup2(&actions, video[0], STDIN_FILENO);
     if (r.HasAudio)
         posix_spawn_file_actions_adddup2(&actions, audio[0], AudioFd);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t none, defaults;
-    sigemptyset(&none);
-    sigemptyset(&defaults);
-    for (const int s : {SIGPIPE, SIGINT, SIGTERM, SIGHUP})
-        sigaddset(&defaults, s);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
-                                        POSIX_SPAWN_SETSIGDEF);
-    const int rc = posix_spawnp(&r.Encoder, "ffmpeg", &actions, &attr, argv.data(), environ);
-    posix_spawnattr_destroy(&attr);
+    const int rc = SpawnAlone(r.Encoder, actions, args);
     posix_spawn_file_actions_destroy(&actions);
     close(video[0]);
     if (r.HasAudio)
@@ -319,14 +285,12 @@ void DueAudio(Recorder& r, bool pad) {
 }
 
 bool WaitEncoder(Recorder& r) {
-    int status = 0;
-    while (waitpid(r.Encoder, &status, 0) < 0) {
-        if (errno != EINTR) {
-            Fail(r, "lost the ffmpeg process: " + ErrnoText(errno));
-            return false;
-        }
-    }
+    const int status = WaitChild(r.Encoder);
     r.Encoder = -1;
+    if (status < 0) {
+        Fail(r, "lost the ffmpeg process: " + ErrnoText(errno));
+        return false;
+    }
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
         return true;
     Fail(r, WIFEXITED(status) ? "ffmpeg failed (status " + std::to_string(WEXITSTATUS(status)) + ")"
@@ -334,22 +298,89 @@ bool WaitEncoder(Recorder& r) {
     return false;
 }
 
+// What ffprobe says of the new file: its count of the video stream's pictures, and any error
+// it met on the way, all in one text.
+std::string ProbeRecording(Recorder& r) {
+    std::vector<std::string> args = {"ffprobe",
+                                     "-v",
+                                     "error",
+                                     "-select_streams",
+                                     "v:0",
+                                     "-count_packets",
+                                     "-show_entries",
+                                     "stream=nb_read_packets",
+                                     "-of",
+                                     "csv=p=0",
+                                     "file:" + r.File.Temporary};
+    int out[2] = {-1, -1};
+    if (pipe2(out, O_CLOEXEC) != 0)
+        return "cannot make a pipe: " + ErrnoText(errno);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
+    pid_t pid = -1;
+    const int rc = SpawnAlone(pid, actions, args);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string text;
+    if (rc != 0) {
+        close(out[0]);
+        return rc == ENOENT ? "ffprobe was not found" : "cannot start ffprobe: " + ErrnoText(rc);
+    }
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(out[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(out[0]);
+    const int status = WaitChild(pid);
+    if (status < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        text += "(ffprobe failed)";
+    return text;
+}
+
+// An encoder may say it succeeded when its last write failed (a full disk at the trailer), so
+// the file is flushed to disk and read back: it must hold every picture that was sent.
+void CheckRecording(Recorder& r) {
+    if (fsync(r.File.Fd) != 0) {
+        Fail(r, ErrnoText(errno));
+        return;
+    }
+    std::string said = ProbeRecording(r);
+    if (said == std::to_string(r.Frames) + "\n")
+        return;
+    while (!said.empty() && said.back() == '\n')
+        said.pop_back();
+    std::replace(said.begin(), said.end(), '\n', ' ');
+    Fail(r, "the file written does not hold the whole recording of " + std::to_string(r.Frames) +
+                " frames (ffprobe: " + said + ")");
+}
+
 } // namespace
 
 std::unique_ptr<Recorder> StartRecorder(const std::string& Path, std::string& Error) {
     auto r = std::make_unique<Recorder>();
     r->Mp4 = Path.ends_with(".mp4");
-    mode_t mode = 0644;
-    r->OutPath = Destination(Path, mode, Error);
-    if (r->OutPath.empty())
-        return nullptr;
     if (!OnPath("ffmpeg")) {
         Error = "ffmpeg was not found; install it (apt-get install ffmpeg)";
         return nullptr;
     }
-    r->TempPath = TempBeside(r->OutPath, mode, Error);
-    if (r->TempPath.empty())
+    if (!OnPath("ffprobe")) {
+        Error = "ffprobe, which checks the finished recording, was not found; install ffmpeg, "
+                "which brings it";
         return nullptr;
+    }
+    if (!OpenReplacement(Path.c_str(), r->File, 0666)) {
+        Error = RefusalText(Path, errno);
+        return nullptr;
+    }
+    r->OutPath = r->File.Target;
     std::signal(SIGPIPE, SIG_IGN); // a dead encoder shows as a failed write
     r->Rgb.resize(std::size_t{DisplayWidth} * DisplayHeight * 3);
     return r;
@@ -418,10 +449,10 @@ bool FinishRecorder(Recorder& r, std::string& Error) {
         kill(r.Encoder, SIGKILL); // it may hang; what it wrote is thrown away anyway
     if (r.Encoder >= 0)
         WaitEncoder(r);
-    if (!r.Failed && std::rename(r.TempPath.c_str(), r.OutPath.c_str()) != 0)
+    if (!r.Failed)
+        CheckRecording(r);
+    if (!CloseReplacement(r.File, !r.Failed) && !r.Failed)
         Fail(r, "cannot name it " + r.OutPath + ": " + ErrnoText(errno));
-    if (r.Failed)
-        unlink(r.TempPath.c_str());
     Error = r.Error;
     return !r.Failed;
 }

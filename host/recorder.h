@@ -1,14 +1,16 @@
 // Records a run to a video file: the display at every retrace (70 frames a second) and the
-// sound card's output, encoded together by one ffmpeg process that writes a temporary file
-// beside the target. Finishing (at the run's end, however it ended) closes both streams, so
-// the file is whole and playable, and only then gives it the target's name. A recording that
-// fails leaves no file behind and whatever was at the target as it was.
+// sound card's output, encoded together by one ffmpeg process that writes the new file the
+// replacement rule makes beside the target. Finishing (at the run's end, however it ended)
+// closes both streams, so the file is whole and playable, flushes it to disk, reads it back
+// to see that it holds every frame, and only then gives it the target's name. A recording
+// that fails leaves no file behind and whatever was at the target as it was.
 //
 // The picture is shown at 640x480: every pixel doubled, then the rows stretched linearly from
 // 400 to 480, so every row keeps one height and the 4:3 shape of the screen. The sound goes
 // in as the card made it: FLAC in .mkv (exact, no encoder delay), AAC in .mp4.
 #pragma once
 
+#include "common/replace_file.h"
 #include "pc/host.h"
 
 #include <cstdint>
@@ -19,8 +21,8 @@
 #include <vector>
 
 struct Recorder {
-    std::string OutPath;  // the file the recording becomes
-    std::string TempPath; // the file ffmpeg writes, beside it
+    std::string OutPath; // the file the recording becomes, its links followed
+    Replacement File;    // the new file beside it, which ffmpeg writes
     bool Mp4 = false;
     pid_t Encoder = -1;
     int VideoPipe = -1;
@@ -39,10 +41,10 @@ struct Recorder {
     std::vector<std::uint8_t> Rgb;
 };
 
-// Gets a recording to Path (.mkv or .mp4) ready: Path must be able to become a regular file
-// (not a directory, its folder there and writable) and ffmpeg must be installed. Reserves the
-// temporary file; nothing is encoded until the first frame. Returns nullptr and the reason in
-// Error when it cannot.
+// Gets a recording to Path (.mkv or .mp4) ready: Path must be a regular file that may be
+// replaced, or none yet in a writable folder, and ffmpeg and ffprobe must be installed.
+// Creates the new file; nothing is encoded until the first frame. Returns nullptr and the
+// reason in Error when it cannot.
 std::unique_ptr<Recorder> StartRecorder(const std::string& Path, std::string& Error);
 
 // The sound card's output opened now, in format. A recording holds one sound format, opened
@@ -58,6 +60,6 @@ void RecordAudio(Recorder& r, const AudioFormat& format, const void* frames, std
 // How long the recording runs so far, in seconds.
 double RecordedSeconds(const Recorder& r);
 
-// Ends both streams at the last frame and gives the file its name. False with the reason in
-// Error when the recording failed; the temporary file is then removed and the target kept.
+// Ends both streams at the last frame, checks the file and gives it its name. False with the
+// reason in Error when the recording failed; the new file is then removed and the target kept.
 bool FinishRecorder(Recorder& r, std::string& Error);

@@ -5,7 +5,8 @@
 #include <string>
 
 // Writes the picture (width x height RGB pixels) as PNG to the first of PREFIX-001.png,
-// PREFIX-002.png, ... that does not exist yet; an existing file is never opened for writing.
+// PREFIX-002.png, ... that does not exist yet, by the replacement rule: written whole beside
+// it, flushed, and named only while the name is still free; nothing existing is opened.
 // Returns the file's name, or an empty string and the reason in error.
 std::string SaveNewPng(const std::string& prefix, const std::uint8_t* rgb, int width, int height,
                        std::string& error);

@@ -72,20 +72,19 @@ bool WavOpen(WavWriter& w, const std::string& Path, const AudioFormat& Format, s
         const int flags = fcntl(w.Fd, F_GETFL);
         w.Seekable = fstat(w.Fd, &st) == 0 && S_ISREG(st.st_mode) && flags >= 0 &&
                      (flags & O_APPEND) == 0 && lseek(w.Fd, 0, SEEK_CUR) == 0;
-    } else if (stat(Path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        if (S_ISDIR(st.st_mode)) {
-            Error = "cannot write " + Path + ": " + std::strerror(EISDIR);
-            return false;
-        }
+    } else if (Path == "/dev/null") {
+        // The null device by its name is a stream, as standard output is: rendering into it
+        // measures speed. Any other device is refused by the replacement rule below.
         w.Fd = open(Path.c_str(), O_WRONLY | O_CLOEXEC);
+        w.Seekable = false;
     } else {
-        // A regular file, or none yet: replaced only when the WAV is whole, as any file is.
+        // Replaced only when the WAV is whole, as any file is; only a regular file, or none yet.
         if (OpenReplacement(Path.c_str(), w.File, 0666))
             w.Fd = w.File.Fd;
         w.Seekable = true;
     }
     if (w.Fd < 0) {
-        Error = "cannot create " + Path + ": " + std::strerror(errno);
+        Error = "cannot create " + Path + ": " + ReplaceErrorText(errno);
         return false;
     }
     w.Buffer.reserve(BufferBytes(w));

@@ -2,8 +2,9 @@
 // writes. A named file is written beside its target under a temporary name and takes the
 // target's name only when complete, so a failed or abandoned render never harms the file that
 // was there. "-" writes to standard output: a pipe gets the header of a stream of unknown
-// length (both lengths 0xFFFFFFFF), a regular file the real lengths at the end. A device in
-// the target's place (/dev/full, say) is written directly.
+// length (both lengths 0xFFFFFFFF), a regular file the real lengths at the end. A named target
+// that is not a regular file (a device, a FIFO) is refused; "-" writes into whatever standard
+// output is.
 #pragma once
 
 #include "pc/host.h"

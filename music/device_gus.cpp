@@ -33,7 +33,8 @@ struct Block {
 
 std::unique_ptr<AudioOut> Out;
 // Zero-filled by calloc, which takes fresh pages from the system as they are: no run pays
-// for clearing the megabyte, only for the pages its samples use.
+// for clearing the megabyte, only for the pages its samples use. Taken when the first sample
+// comes, so a start that loads nothing costs no megabyte.
 struct FreeBytes {
     void operator()(std::int8_t* p) const { std::free(p); }
 };
@@ -81,14 +82,10 @@ void TimerEvent(void*) {
 }
 
 std::int16_t GUSInit(const DSMCard&) {
-    CardMemory.reset(static_cast<std::int8_t*>(std::calloc(CardMemoryBytes, 1)));
-    if (CardMemory == nullptr)
-        return 1;
+    CardMemory.reset();
     Out = PcHost().OpenAudio(AudioFormat{GUSMixRate, 2, 16});
-    if (!Out) {
-        CardMemory.reset();
+    if (!Out)
         return 1;
-    }
     Used.clear();
     TimeCarry = 0;
     FrameCarry = 0;
@@ -115,6 +112,10 @@ std::int16_t GUSAllocSampleData(DSMInst* Inst) {
     if (Inst->Length == 0 || Inst->Address == nullptr)
         return 0;
     if (Inst->Length > CardMemoryBytes)
+        return 1;
+    if (CardMemory == nullptr)
+        CardMemory.reset(static_cast<std::int8_t*>(std::calloc(CardMemoryBytes, 1)));
+    if (CardMemory == nullptr)
         return 1;
     std::uint32_t at = 0;
     auto next = Used.begin();

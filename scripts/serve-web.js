@@ -1,42 +1,98 @@
 // serve-web.js FOLDER [PORT]: serves FOLDER's files on 127.0.0.1 (PORT 0 or none: any free
-// port) and prints the address on its first line. Only plain GET and HEAD of files under
-// FOLDER; nothing is listed, nothing outside it is served.
+// port) and prints the address on its first line. Only plain GET and HEAD of regular files
+// that lie under FOLDER once every link is resolved; nothing is listed, nothing outside it is
+// served, and no FIFO or device is ever opened. A bad request gets its answer; nothing a
+// request holds ends the server.
 'use strict';
 const http = require('http');
 const fs = require('fs');
 const path = require('path');
 
-const root = path.resolve(process.argv[2] || '.');
+const root = fs.realpathSync(path.resolve(process.argv[2] || '.'));
 const port = Number(process.argv[3] || 0);
 const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript',
   '.wasm': 'application/wasm', '.tav': 'application/octet-stream' };
 
-const server = http.createServer((request, response) => {
+// The path a request names, decoded; null when it is malformed or holds a NUL.
+function requestedName(url) {
   let name;
   try {
-    name = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
+    name = decodeURIComponent(new URL(url, 'http://127.0.0.1').pathname);
   } catch {
-    name = null;
+    return null;
   }
-  if (name !== null && name.endsWith('/')) name += 'index.html';
-  const file = name === null ? null : path.join(root, path.normalize(name));
+  if (name.includes('\0')) return null;
+  return name.endsWith('/') ? name + 'index.html' : name;
+}
+
+function inside(file) {
+  return file.startsWith(root + path.sep);
+}
+
+// The file's bytes, or null when it is not a regular file inside the site. Links are
+// resolved before anything is opened; the open never waits (O_NONBLOCK), and what it opened
+// is checked again, in case the name changed in between.
+async function readSiteFile(file) {
+  let real;
+  try {
+    real = await fs.promises.realpath(file);
+  } catch {
+    return null;
+  }
+  if (!inside(real) || !(await fs.promises.stat(real)).isFile()) return null;
+  const handle = await fs.promises.open(real,
+    fs.constants.O_RDONLY | fs.constants.O_NONBLOCK | fs.constants.O_NOFOLLOW);
+  try {
+    if (!(await handle.stat()).isFile()) return null;
+    return await handle.readFile();
+  } finally {
+    await handle.close();
+  }
+}
+
+async function answer(request, response) {
   if (request.method !== 'GET' && request.method !== 'HEAD') {
     response.writeHead(405, { Allow: 'GET, HEAD' }).end();
     return;
   }
-  if (file === null || !file.startsWith(root + path.sep)) {
+  const name = requestedName(request.url);
+  const file = name === null ? null : path.join(root, path.normalize(name));
+  if (file === null || !inside(file)) {
     response.writeHead(400).end();
     return;
   }
-  fs.readFile(file, (error, body) => {
-    if (error) {
-      response.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
-      return;
-    }
-    response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-      'Content-Length': body.length, 'Cache-Control': 'no-cache' });
-    response.end(request.method === 'HEAD' ? undefined : body);
+  let body = null;
+  try {
+    body = await readSiteFile(file);
+  } catch {
+    body = null;
+  }
+  if (body === null) {
+    response.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
+    return;
+  }
+  response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
+    'Content-Length': body.length, 'Cache-Control': 'no-cache' });
+  response.end(request.method === 'HEAD' ? undefined : body);
+}
+
+const server = http.createServer((request, response) => {
+  answer(request, response).catch(() => {
+    if (!response.headersSent) response.writeHead(500);
+    response.end();
   });
+});
+server.on('clientError', (error, socket) => {
+  if (socket.writable) socket.end('HTTP/1.1 400 Bad Request\r\nConnection: close\r\n\r\n');
+  else socket.destroy();
+});
+server.on('error', (error) => {
+  if (error.code === 'EADDRINUSE') {
+    console.error(`serve-web: port ${port} on 127.0.0.1 is in use; choose another (--port N)`);
+  } else {
+    console.error(`serve-web: cannot serve on port ${port}: ${error.message}`);
+  }
+  process.exit(1);
 });
 server.listen(port, '127.0.0.1', () => {
   console.log('http://127.0.0.1:' + server.address().port + '/');

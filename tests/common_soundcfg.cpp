@@ -8,7 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 
@@ -229,5 +232,91 @@ TEST_F(SoundCfgTest, SavedFileKeepsTheOldFilesMode) {
         ASSERT_EQ(stat(Cfg.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, mode);
         EXPECT_EQ(FileBytes(Cfg), DefaultBytes);
+    }
+}
+
+// A device, FIFO or socket in SOUND.CFG's place, named or behind a link, is never replaced:
+// a rename would put a plain file where the node was (as root, over /dev/null itself).
+TEST_F(SoundCfgTest, OnlyARegularFileIsReplaced) {
+    const std::string fifo = (Dir / "fifo").string();
+    const std::string null = (Dir / "null").string();
+    const std::string socketPath = (Dir / "socket").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    const bool device = mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    ASSERT_EQ(bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    close(sock);
+    std::vector<std::string> nodes{fifo, socketPath};
+    if (device)
+        nodes.push_back(null);
+    else
+        std::printf("no private device node (mknod: %s); devices left untried\n",
+                    std::strerror(errno));
+    for (const std::string& node : nodes) {
+        struct stat before {};
+        ASSERT_EQ(lstat(node.c_str(), &before), 0);
+        for (const bool linked : {false, true}) {
+            SCOPED_TRACE(node + (linked ? " through a link" : ""));
+            fs::remove(Cfg);
+            if (linked)
+                fs::create_symlink(node, Cfg);
+            const std::string name = linked ? Cfg : node;
+            errno = 0;
+            EXPECT_FALSE(WriteSoundCfg(name.c_str(), Defaults));
+            EXPECT_EQ(errno, ENODEV);
+            struct stat after {};
+            ASSERT_EQ(lstat(node.c_str(), &after), 0);
+            EXPECT_EQ(after.st_mode, before.st_mode);
+            EXPECT_EQ(after.st_rdev, before.st_rdev);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+        }
+    }
+    fs::remove(Cfg);
+    for (const std::string& name : FolderEntries())
+        EXPECT_TRUE(name == "fifo" || name == "null" || name == "socket") << name << " left";
+}
+
+// A saved file keeps the old one's owner and group where the writer may set them (as root,
+// a file of nobody's stays nobody's).
+TEST_F(SoundCfgTest, SavedFileKeepsTheOldFilesOwnerAndGroup) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root may give a file to another user";
+    WriteBytes(Cfg, {1, 2, 3});
+    ASSERT_EQ(chown(Cfg.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(Cfg.c_str(), 0640), 0);
+    ASSERT_TRUE(WriteSoundCfg(Cfg.c_str(), Defaults));
+    struct stat st {};
+    ASSERT_EQ(stat(Cfg.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(FileBytes(Cfg), DefaultBytes);
+}
+
+// Names up to the folder's limit are saved: the new file's longer name is cut to fit, also
+// where that cut falls inside a UTF-8 character.
+TEST_F(SoundCfgTest, NamesAsLongAsTheFolderTakes) {
+    const long limit = pathconf(Dir.c_str(), _PC_NAME_MAX);
+    ASSERT_GT(limit, 30);
+    const auto longest = static_cast<std::size_t>(limit);
+    for (const std::size_t size : {longest - 30, longest - 22, longest - 1, longest}) {
+        for (const bool wide : {false, true}) {
+            std::string name;
+            while (wide && name.size() + 2 <= size)
+                name += "\xc3\xa4"; // a-umlaut
+            name.resize(size, 'a');
+            SCOPED_TRACE(std::to_string(size) + (wide ? " bytes of UTF-8" : " bytes"));
+            const std::string path = (Dir / name).string();
+            WriteBytes(path, {1, 2, 3});
+            ASSERT_TRUE(WriteSoundCfg(path.c_str(), Defaults)) << std::strerror(errno);
+            EXPECT_EQ(FileBytes(path), DefaultBytes);
+            fs::remove(path);
+            EXPECT_TRUE(FolderEntries().empty()) << "no temporary left";
+        }
     }
 }

@@ -94,11 +94,9 @@ TEST(Wav, FailuresAreReportedWithTheirReason) {
     std::string error;
     EXPECT_FALSE(WavOpen(w, "/nonexistent-folder/x.wav", AudioFormat{8000, 1, 8}, error));
     EXPECT_EQ(error, "cannot create /nonexistent-folder/x.wav: No such file or directory");
-    ASSERT_TRUE(WavOpen(w, "/dev/full", AudioFormat{8000, 1, 8}, error));
+    EXPECT_FALSE(WavOpen(w, "/dev/full", AudioFormat{8000, 1, 8}, error));
+    EXPECT_EQ(error, "cannot create /dev/full: not a regular file");
     const std::vector<std::uint8_t> frames(1 << 16);
-    WavWrite(w, frames.data(), 1 << 16);
-    EXPECT_FALSE(WavClose(w, error));
-    EXPECT_EQ(error, "No space left on device");
 
     const std::string path = ::testing::TempDir() + "host_audio_huge.wav";
     ASSERT_TRUE(WavOpen(w, path, AudioFormat{8000, 1, 8}, error));

@@ -194,6 +194,9 @@ TEST(ScreenshotFile, TakesTheFirstFreeNameAndNeverWritesOverAFile) {
     std::ifstream kept(prefix + "-001.png");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep");
     EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere")); // the link was not followed
+    EXPECT_TRUE(std::filesystem::is_symlink(prefix + "-003.png"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 4)
+        << "no temporary left";
     std::ifstream png(prefix + "-002.png", std::ios::binary);
     const std::string head(std::istreambuf_iterator<char>(png), {});
     EXPECT_EQ(head.substr(0, 8), "\x89PNG\r\n\x1a\n");

@@ -23,11 +23,16 @@ void OnStopSignal(int number) {
 } // namespace
 
 void CatchStopSignals() {
+    IgnoreFileSizeSignal();
     if (Wake[0] < 0 && pipe2(Wake, O_CLOEXEC | O_NONBLOCK) != 0) {
         Wake[0] = Wake[1] = -1;
         return;
     }
     CatchUnlessIgnored({SIGINT, SIGTERM, SIGHUP, SIGQUIT}, OnStopSignal, 0);
+}
+
+void IgnoreFileSizeSignal() {
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 void CatchUnlessIgnored(std::initializer_list<int> signals, void (*handler)(int), int flags) {

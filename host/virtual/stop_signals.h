@@ -6,8 +6,14 @@
 #include <initializer_list>
 
 // Catches the four signals, except those that were ignored when the program started (as
-// under nohup). A signal interrupts a blocking read or wait rather than restarting it.
+// under nohup). A signal interrupts a blocking read, write or wait rather than restarting
+// it. Also ignores the file-size signal, as IgnoreFileSizeSignal does.
 void CatchStopSignals();
+
+// Ignores SIGXFSZ: a write past the file-size limit (ulimit -f) then fails with EFBIG as a
+// write to a full disk does, so the program removes its new file and says why instead of
+// dying without a word.
+void IgnoreFileSizeSignal();
 
 // Installs handler for each of signals that was not ignored when the program started (as under
 // nohup, which a program must respect). flags are sigaction's.

@@ -28,10 +28,27 @@ grep -q "Nuha-Kalle" out.txt || { echo "--silent without SOUND.CFG: no credits";
 sed -n '/^-- trace$/,/^-- /p' "$SOURCE_DIR/tests/data/golden/silent.txt" | sed '1d;$d' > want.txt
 cmp -s want.txt trace.txt || { echo "--silent: not the silent card's timing"; diff -u want.txt trace.txt; exit 1; }
 
-# Seven bytes are not a record.
+# Seven bytes are not a record; a SOUND.CFG that cannot be read as one is told for what it is.
+cfg_told() { # what, expected end of the sentence
+  run
+  [ "$status" -eq 1 ] || { echo "$1: status $status"; exit 1; }
+  grep -q "SOUND.CFG in $here $2; run setuppi" err.txt || { echo "$1: explanation"; cat err.txt; exit 1; }
+}
 printf '\000\000\040\002\007\001\200' > SOUND.CFG
-run
-[ "$status" -eq 1 ] || { echo "7-byte SOUND.CFG: status $status"; exit 1; }
+cfg_told "a 7-byte SOUND.CFG" "is shorter than its 8 bytes"
+rm SOUND.CFG
+mkdir SOUND.CFG
+cfg_told "a directory" "is a directory"
+rmdir SOUND.CFG
+mkfifo SOUND.CFG
+cfg_told "a FIFO" "is not a regular file"
+rm SOUND.CFG
+printf '\000\000\040\002\007\001\200\076' > SOUND.CFG
+chmod 000 SOUND.CFG
+if [ "$(id -u)" -ne 0 ]; then
+  cfg_told "an unreadable file" "cannot be read: Permission denied"
+fi
+chmod 644 SOUND.CFG
 
 printf '\000\000\040\002\007\001\200\076' > SOUND.CFG
 

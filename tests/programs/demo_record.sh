@@ -11,7 +11,10 @@ printf '\004\000\040\002\007\001\104\254' > SOUND.CFG # Sound Blaster 16 at 44,1
 
 streams() { ffprobe -v error -show_entries stream=codec_type,codec_name,width,height -of csv=p=0 "$1" | tr '\n' ' '; }
 duration() { ffprobe -v error -show_entries format=duration -of csv=p=0 "$1"; }
-no_temporaries() { [ -z "$(ls ./*.part 2>/dev/null)" ] || { echo "$1: temporaries left:"; ls ./*.part; exit 1; }; }
+temporaries() { find "${2:-.}" -maxdepth 1 -name '.*.tmp' -o -maxdepth 1 -name '*.part'; }
+no_temporaries() { # what, folder
+  [ -z "$(temporaries "$1" "${2:-.}")" ] || { echo "$1: temporaries left:"; temporaries "$1" "${2:-.}"; exit 1; }
+}
 
 # A chosen length: a normal end (credits, status 0), exactly that long; the sound is the card's
 # own, sample for sample, from time 0.
@@ -41,11 +44,11 @@ done
 # Signals mid-run: no credits, 128 + the signal, and what was recorded so far is a whole file.
 # Job control keeps INT from being ignored in the background job.
 set -m
-for sig in INT TERM HUP; do
+for sig in INT TERM HUP QUIT; do
   "$BIN_DIR"/demo --record "$sig.mkv" > out.txt 2> err.txt &
   pid=$!
   for _ in $(seq 100); do
-    [ "$(cat ./"$sig".mkv.*.part 2>/dev/null | wc -c)" -gt 50000 ] && break
+    [ "$(cat ./."$sig".mkv.*.tmp 2>/dev/null | wc -c)" -gt 50000 ] && break
     sleep 0.1
   done
   kill -s "$sig" "$pid"
@@ -75,12 +78,19 @@ refused() { # what, target, expected message: status 1 before the run, nothing p
 mkdir folder.mkv
 refused "a directory" folder.mkv "folder.mkv is a directory"
 [ -d folder.mkv ] || { echo "the directory named as the target was removed"; exit 1; }
-refused "a missing folder" nowhere/out.mkv "cannot write in nowhere: No such file or directory"
+refused "a missing folder" nowhere/out.mkv "nowhere/out.mkv: No such file or directory"
 [ ! -e nowhere ] || { echo "a missing folder was made"; exit 1; }
-echo "kept" > locked.mkv
-chmod 444 locked.mkv
-refused "a write-protected file" locked.mkv "locked.mkv is write-protected"
-[ "$(cat locked.mkv)" = kept ] || { echo "a write-protected file was replaced"; exit 1; }
+# Without its owner's write bit a file is kept, even by root, who could write it.
+for mode in 444 464 446 060; do
+  echo "kept" > locked.mkv
+  chmod "$mode" locked.mkv
+  refused "a file of mode $mode" locked.mkv "locked.mkv is write-protected"
+  [ "$(cat locked.mkv)" = kept ] || { echo "a file of mode $mode was replaced"; exit 1; }
+  rm -f locked.mkv
+done
+mkfifo fifo.mkv
+refused "a FIFO" fifo.mkv "fifo.mkv is not a regular file"
+[ -p fifo.mkv ] || { echo "the FIFO named as the target was replaced"; exit 1; }
 no_temporaries "refused"
 
 # A symbolic link as the target stays a link; the file it leads to takes the recording.
@@ -90,7 +100,7 @@ ln -s films/real.mkv link.mkv
 "$BIN_DIR"/demo --record link.mkv --seconds 1 > /dev/null
 [ -L link.mkv ] || { echo "the link was replaced"; exit 1; }
 [ "$(duration films/real.mkv)" = "1.000000" ] || { echo "the linked file holds no recording"; exit 1; }
-[ -z "$(ls films/*.part 2>/dev/null)" ] || { echo "temporaries left beside the linked file"; exit 1; }
+no_temporaries "beside the linked file" films
 
 # An encoder that fails: status 1 whatever ended the run, the old file kept byte for byte.
 mkdir fake
@@ -119,4 +129,46 @@ set +m
 [ "$status" -eq 1 ] || { echo "failed encoder, then TERM: status $status"; exit 1; }
 cmp -s old.mkv old.copy || { echo "failed encoder, then TERM: the old file changed"; exit 1; }
 no_temporaries "failed encoder"
+
+# An encoder that says it succeeded although its file is broken (as ffmpeg 5.1 does when the
+# disk fills at its last write): the file is read back before it takes the name.
+printf '#!/bin/sh\nffmpeg=$(PATH=%s command -v ffmpeg)\n"$ffmpeg" "$@" || exit\nfor a; do last=$a; done\ntruncate -s 60000 "${last#file:}"\n' "$PATH" > fake/ffmpeg
+set +e
+PATH="$PWD/fake:$PATH" "$BIN_DIR"/demo --record old.mkv --seconds 2 > out.txt 2> err.txt
+status=$?
+set -e
+[ "$status" -eq 1 ] || { echo "broken file, success said: status $status"; cat err.txt; exit 1; }
+grep -q "cannot record .*old.mkv: the file written does not hold the whole recording" err.txt ||
+  { echo "broken file, success said: message"; cat err.txt; exit 1; }
+cmp -s old.mkv old.copy || { echo "broken file, success said: the old file changed"; exit 1; }
+no_temporaries "broken file"
+
+# Past the file-size limit ffmpeg dies by SIGXFSZ: status 1, the old file kept.
+set +e
+(ulimit -f 20 && exec "$BIN_DIR"/demo --record old.mkv --seconds 3) > out.txt 2> err.txt
+status=$?
+set -e
+[ "$status" -eq 1 ] && grep -q "cannot record .*old.mkv: ffmpeg was killed by signal 25" err.txt ||
+  { echo "file-size limit: status $status"; cat err.txt; exit 1; }
+cmp -s old.mkv old.copy || { echo "file-size limit: the old file changed"; exit 1; }
+no_temporaries "file-size limit"
+
+# A disk that fills: a 64 KiB file system holding an old recording keeps it as it was.
+mkdir small
+if mount -t tmpfs -o size=64k tmpfs small 2>/dev/null; then
+  trap 'umount "$work/small"; rm -rf "$work"' EXIT
+  cp old.mkv small/
+  for seconds in 2 8; do
+    set +e
+    "$BIN_DIR"/demo --record small/old.mkv --seconds "$seconds" > out.txt 2> err.txt
+    status=$?
+    set -e
+    [ "$status" -eq 1 ] || { echo "full disk at $seconds s: status $status"; cat err.txt; exit 1; }
+    grep -q "cannot record" err.txt || { echo "full disk at $seconds s: message"; cat err.txt; exit 1; }
+    cmp -s small/old.mkv old.copy || { echo "full disk at $seconds s: the old file changed"; exit 1; }
+    no_temporaries "full disk at $seconds s" small
+  done
+else
+  echo "no tmpfs can be mounted here (needs root): the full disk is left untried"
+fi
 echo ok

@@ -45,8 +45,19 @@ set +e; "$dsmplay" --out song.mp3 song.tav 2> err.txt; got=$?; set -e
 echo old > old.flac
 ln -s /dev/full full.flac
 set +e; "$dsmplay" --seconds 1 --out full.flac song.tav 2> err.txt; got=$?; set -e
-[ "$got" = 1 ] && grep -qx 'dsmplay: full.flac: No space left on device' err.txt ||
-    fail "a FLAC into a full device: status $got, $(cat err.txt)"
+[ "$got" = 1 ] && grep -qx 'dsmplay: cannot write full.flac: not a regular file' err.txt &&
+    [ -L full.flac ] || fail "a FLAC named as a device: status $got, $(cat err.txt)"
+mkdir small
+if mount -t tmpfs -o size=64k tmpfs small 2>/dev/null; then
+    trap 'umount "$work/small"; rm -rf "$work"' EXIT
+    echo old > small/old.flac
+    set +e; "$dsmplay" --seconds 1 --out small/old.flac song.tav 2> err.txt; got=$?; set -e
+    [ "$got" = 1 ] && grep -qx 'dsmplay: small/old.flac: No space left on device' err.txt &&
+        [ "$(cat small/old.flac)" = old ] && [ -z "$(ls -A small | grep -v '^old.flac$')" ] ||
+        fail "a FLAC onto a full disk: status $got, $(cat err.txt)"
+else
+    echo "no tmpfs can be mounted here (needs root): the full disk is left untried"
+fi
 chmod a-w old.flac
 set +e; "$dsmplay" --seconds 1 --out old.flac song.tav 2> err.txt; got=$?; set -e
 [ "$got" = 1 ] && [ "$(cat old.flac)" = old ] || fail "a read-only FLAC was replaced: $(cat err.txt)"

@@ -124,8 +124,16 @@ cp tiny.tav song.wav
 expect_error 1 "dsmplay: song.wav: will not write the sound over the module it plays" \
     --wav song.wav song.wav
 cmp -s tiny.tav song.wav || fail "the module was overwritten"
+# A named target that is not a regular file is refused, the node left as it was; "-" writes
+# into whatever standard output is.
 ln -s /dev/full full.wav
-expect_error 1 "dsmplay: full.wav: No space left on device" --wav full.wav tiny.tav
+mkfifo fifo.wav
+expect_error 1 "dsmplay: cannot create full.wav: not a regular file" --wav full.wav tiny.tav
+expect_error 1 "dsmplay: cannot create fifo.wav: not a regular file" --wav fifo.wav tiny.tav
+[ -L full.wav ] && [ -c /dev/full ] && [ -p fifo.wav ] || fail "a node named as the WAV was replaced"
+set +e; "$dsmplay" --wav - tiny.tav > /dev/full 2> err.txt; got=$?; set -e
+[ "$got" = 1 ] && [ "$(cat err.txt)" = "dsmplay: standard output: No space left on device" ] ||
+    fail "--wav - into a full output: status $got, $(cat err.txt)"
 set +e; "$dsmplay" --info tiny.tav > /dev/full 2> err.txt; got=$?; set -e
 [ "$got" = 1 ] && grep -qx "dsmplay: standard output: No space left on device" err.txt ||
     fail "--info into a full output: status $got, $(cat err.txt)"
@@ -145,6 +153,45 @@ for sig in INT TERM HUP; do
     [ "$(cat old.wav)" = old ] || fail "render stopped by $sig harmed the old file"
     ! ls .old.wav.* 2>/dev/null || fail "render stopped by $sig left its temporary"
 done
+
+# Into a pipe whose reader has stopped reading: a signal still ends the render at once, with
+# its message and status.
+for sig in INT TERM; do
+    rm -f stalled
+    mkfifo stalled
+    sleep 60 < stalled &
+    reader=$!
+    "$dsmplay" --loop --seconds 100000 --wav - tiny.tav > stalled 2> err.txt &
+    pid=$!
+    sleep 1
+    kill -s "$sig" "$pid"
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$pid" 2>/dev/null; then
+        kill -KILL "$pid" "$reader"
+        fail "a render into a stalled pipe did not end on $sig"
+    fi
+    set +e; wait "$pid"; got=$?; set -e
+    kill "$reader" 2>/dev/null || true
+    want=$((128 + $(kill -l "$sig")))
+    [ "$got" = "$want" ] || fail "a render into a stalled pipe, $sig: status $got, not $want"
+    [ "$(cat err.txt)" = "dsmplay: interrupted; the WAV on standard output is cut short" ] ||
+        fail "a render into a stalled pipe, $sig, said: $(cat err.txt)"
+done
+
+# Past the file-size limit: the render fails as on a full disk (message, status 1, the old
+# file kept, no temporary left), not by SIGXFSZ.
+echo old > limited.wav
+set +e; (ulimit -f 8 && exec "$dsmplay" --loop --seconds 2 --wav limited.wav tiny.tav) > out.txt 2> err.txt; got=$?; set -e
+[ "$got" = 1 ] && [ "$(cat err.txt)" = "dsmplay: limited.wav: File too large" ] ||
+    fail "a render past the file-size limit: status $got, $(cat err.txt)"
+[ "$(cat limited.wav)" = old ] || fail "a render past the file-size limit harmed the old file"
+! ls .limited.wav.* 2>/dev/null || fail "a render past the file-size limit left its temporary"
+
+# A reader that goes away: a message and status 1, not a silent death by SIGPIPE.
+set +e; "$dsmplay" --loop --seconds 1000 --wav - tiny.tav 2> err.txt | head -c 1000 > /dev/null
+got=${PIPESTATUS[0]}; set -e
+[ "$got" = 1 ] && [ "$(cat err.txt)" = "dsmplay: standard output: Broken pipe" ] ||
+    fail "a reader that went away: status $got, $(cat err.txt)"
 
 # A song that never comes back to its start (position 1 jumps to itself) stops at the hour,
 # with one line saying so; --seconds chooses the length.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # dsmplay as a person uses it in a terminal (a detached tmux session): the status line, pause,
-# seeking, the volume, quitting by key and by Ctrl+C, and the terminal given back each time.
+# seeking, the volume, quitting by key and by Ctrl+C, Ctrl+Z and fg, and the terminal given
+# back each time.
 # The silent card plays in real time, so no sound device is needed.
 set -euo pipefail
 dsmplay="${BIN_DIR:?BIN_DIR is not set}/dsmplay"
@@ -93,6 +94,28 @@ start 100
 await "order 0/4"
 kill -TERM "$(cat pid.txt)"
 restored 143
+
+# Ctrl+Z gives the terminal back to the shell; after fg the status line and the keys come back
+# (q quits at once, without Enter).
+tmux -L "$socket" kill-server > /dev/null 2>&1 || true
+runs=$((runs + 1))
+socket="dsmplay-test-$$-$runs"
+tmux -L "$socket" new-session -d -s play -x 100 -y 8 "env PS1='$ ' bash --norc --noprofile -i"
+keys "stty -g > before.txt" Enter
+keys "$dsmplay --card 0 long.tav" Enter
+await "order 0/4"
+keys C-z
+await "Stopped"
+keys "stty -g > stopped.txt" Enter
+for _ in $(seq 50); do [ -s stopped.txt ] && break; sleep 0.1; done
+cmp -s before.txt stopped.txt || fail "Ctrl+Z did not give the terminal back: $(cat before.txt) / $(cat stopped.txt)"
+keys clear Enter
+keys fg Enter
+await "/ 0:30.7"
+keys q
+sleep 0.5
+keys 'echo "status $?"' Enter
+await "status 0"
 
 # A narrow terminal: the status line is cut to fit, never wrapped.
 start 40

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # setuppi saving over a SOUND.CFG the user already has, with keys piped in: a file its owner
-# made read-only stays byte for byte, a saved file keeps the old one's mode, and a link stays a
-# link to the file it names.
+# made read-only stays byte for byte, a saved file keeps the old one's mode, a link stays a
+# link to the file it names, and a device, FIFO or socket is never replaced.
 set -euo pipefail
 
 source "$SOURCE_DIR/tests/programs/lib/setuppi.sh" setuppi-saves
@@ -54,5 +54,34 @@ save_defaults "$d/run" "$SAVED" 0
 [ "$(stat -c %a "$d/keep/sound.cfg")" = 640 ] || fail "linked file's mode"
 only "$d/run" SOUND.CFG
 only "$d/keep" sound.cfg
+
+# A SOUND.CFG that leads to a device or FIFO: refused, the node left as it was.
+d="$WORK/nodes"
+mkdir "$d"
+mkfifo "$d/fifo"
+nodes="fifo"
+if mknod -m 666 "$d/mynull" c 1 3 2>/dev/null; then
+    nodes="$nodes mynull"
+else
+    echo "no private device node (mknod needs root); devices left untried"
+fi
+for node in $nodes; do
+    kind="$(stat -c %F "$d/$node")"
+    ln -sf "$node" "$d/SOUND.CFG"
+    save_defaults "$d" "$REFUSED" 1
+    [ "$(stat -c %F "$d/$node")" = "$kind" ] || fail "$node became $(stat -c %F "$d/$node")"
+    [ "$(readlink "$d/SOUND.CFG")" = "$node" ] || fail "the link to $node was replaced"
+done
+rm "$d/SOUND.CFG"
+[ -z "$(find "$d" -name '.*.tmp')" ] || fail "temporaries left beside the nodes"
+
+# Past the file-size limit (ulimit -f 0): refused as a full disk is, the old file kept, no
+# temporary left, not a death by SIGXFSZ.
+d="$WORK/limited"
+mkdir "$d"
+old_cfg "$d/SOUND.CFG" 644
+(ulimit -f 0 && save_defaults "$d" "$REFUSED" 1)
+[ "$(hexbytes "$d/SOUND.CFG")" = "$OLD" ] || fail "file-size limit: the old file changed"
+only "$d" SOUND.CFG
 
 echo "setuppi saves: all checks passed"

@@ -1,5 +1,9 @@
 #include "tools/dsmplay/keys.h"
 
+#include "host/virtual/stop_signals.h"
+
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
@@ -11,8 +15,12 @@ namespace {
 bool Held = false;
 int Fd = -1;         // the terminal read, while held
 bool Opened = false; // Fd was opened here, not standard input
+bool Away = false;   // held, but the terminal is the shell's until we are in front again
 termios Saved{};
-std::string Pending; // bytes read but not yet taken
+termios Raw{};
+std::string Pending;                      // bytes read but not yet taken
+volatile std::sig_atomic_t StopTyped = 0; // Ctrl+Z: give the terminal back, then stop
+volatile std::sig_atomic_t Continued = 0; // going on after a stop: take the terminal again
 
 void RestoreAtExit() {
     KeysRelease();
@@ -41,6 +49,38 @@ void CloseTerminal() {
     Opened = false;
 }
 
+void OnStopTyped(int) {
+    StopTyped = 1;
+}
+
+void OnContinued(int) {
+    Continued = 1;
+}
+
+// Ctrl+Z while the terminal is held: the shell gets the terminal as it was and a clean line,
+// then the program stops as it would have at once. It goes on here after fg (or bg).
+void StopHere() {
+    tcsetattr(Fd, TCSANOW, &Saved);
+    if (isatty(STDERR_FILENO) == 1)
+        std::fputs("\r\x1b[K", stderr);
+    std::fflush(stderr);
+    std::signal(SIGTSTP, SIG_DFL);
+    std::raise(SIGTSTP);
+    CatchUnlessIgnored({SIGTSTP}, OnStopTyped, SA_RESTART);
+    Away = true;
+}
+
+// Takes the raw mode back once the program is in front again: a shell may have set the
+// terminal its own way meanwhile, and one in the background must leave it alone.
+void TakeBackWhenInFront() {
+    if (Continued != 0) {
+        Continued = 0;
+        Away = true;
+    }
+    if (Away && tcgetpgrp(Fd) == getpgrp() && tcsetattr(Fd, TCSANOW, &Raw) == 0)
+        Away = false;
+}
+
 } // namespace
 
 bool KeysHold(bool Controlling) {
@@ -51,18 +91,22 @@ bool KeysHold(bool Controlling) {
         CloseTerminal();
         return false;
     }
-    termios raw = Saved;
-    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-    raw.c_cc[VMIN] = 0;
-    raw.c_cc[VTIME] = 0;
-    if (tcsetattr(Fd, TCSANOW, &raw) != 0) {
+    Raw = Saved;
+    Raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    Raw.c_cc[VMIN] = 0;
+    Raw.c_cc[VTIME] = 0;
+    if (tcsetattr(Fd, TCSANOW, &Raw) != 0) {
         CloseTerminal();
         return false;
     }
     static bool registered = false;
-    if (!registered)
+    if (!registered) {
         registered = std::atexit(RestoreAtExit) == 0;
+        CatchUnlessIgnored({SIGCONT}, OnContinued, SA_RESTART);
+    }
+    CatchUnlessIgnored({SIGTSTP}, OnStopTyped, SA_RESTART);
     Held = true;
+    Away = false;
     Pending.clear();
     return true;
 }
@@ -73,10 +117,25 @@ void KeysRelease() {
     tcsetattr(Fd, TCSANOW, &Saved);
     CloseTerminal();
     Held = false;
+    // Ctrl+Z stops the program at once again; one typed just now does so here.
+    struct sigaction now {};
+    if (sigaction(SIGTSTP, nullptr, &now) == 0 && now.sa_handler == OnStopTyped)
+        std::signal(SIGTSTP, SIG_DFL);
+    if (StopTyped != 0) {
+        StopTyped = 0;
+        std::raise(SIGTSTP);
+    }
 }
 
 Key KeysRead() {
     if (!Held)
+        return Key::None;
+    if (StopTyped != 0) {
+        StopTyped = 0;
+        StopHere();
+    }
+    TakeBackWhenInFront();
+    if (Away)
         return Key::None;
     char buf[64];
     const ssize_t got = read(Fd, buf, sizeof buf);

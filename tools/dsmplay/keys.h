@@ -1,5 +1,6 @@
 // A player's keys from a terminal: read raw and without echo while the terminal is held, the
-// terminal's own settings given back by KeysRelease.
+// terminal's own settings given back by KeysRelease. Ctrl+Z gives the terminal back before the
+// program stops; after fg the raw mode is taken again.
 #pragma once
 
 enum class Key {

@@ -8,6 +8,7 @@
 #include "tools/dsmplay/session.h"
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
@@ -43,6 +44,8 @@ void Hear(Render& r, const AudioFormat& f, const void* frames, std::uint32_t cou
     }
     RenderFileWrite(r.Out, frames, count);
     r.Frames += count;
+    if (RenderFileFailed(r.Out))
+        r.Done = true; // nothing more can be written; RenderFileClose says why
 }
 
 std::string TargetName(const std::string& Target) {
@@ -99,6 +102,7 @@ int RenderModule(const Options& o, const ModuleFile& File, const SongMap& Map, c
         return 1;
     }
     CatchStopSignals();
+    std::signal(SIGPIPE, SIG_IGN); // a reader that goes away is a failed write, told as one
     const bool status = !o.Quiet && isatty(STDERR_FILENO) == 1;
     const std::string total = ClockText(render.Ms);
     Ticks shown = 0;

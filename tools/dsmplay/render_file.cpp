@@ -53,6 +53,11 @@ void RenderFileWrite(RenderFile& f, const void* Frames, std::uint32_t Count) {
         SoundFileWrite(f.Sound, Frames, Count);
 }
 
+bool RenderFileFailed(const RenderFile& f) {
+    return f.Format == RenderFormat::Wav ? !f.Wav.Error.empty()
+                                         : !f.Sound.Error.empty() || f.Sound.WriteErrno != 0;
+}
+
 bool RenderFileClose(RenderFile& f, std::string& Error) {
     return f.Format == RenderFormat::Wav ? WavClose(f.Wav, Error) : SoundFileClose(f.Sound, Error);
 }

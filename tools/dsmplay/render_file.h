@@ -26,6 +26,8 @@ struct RenderFile {
 bool RenderFileOpen(RenderFile& f, const std::string& Path, const AudioFormat& Format,
                     std::string& Error);
 void RenderFileWrite(RenderFile& f, const void* Frames, std::uint32_t Count);
+// A write has failed: nothing more can be written, and RenderFileClose says why.
+bool RenderFileFailed(const RenderFile& f);
 // Finishes the file and puts it in place; false with the reason in Error.
 bool RenderFileClose(RenderFile& f, std::string& Error);
 // Gives up: the target stays as it was.

@@ -75,18 +75,11 @@ bool SoundFileOpen(SoundFileWriter& w, const std::string& Path, SoundFileKind Ki
     SoundFileAbandon(w);
     w = SoundFileWriter{};
     w.Format = Format;
-    struct stat st {};
-    if (stat(Path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        if (S_ISDIR(st.st_mode)) {
-            Error = "cannot write " + Path + ": " + std::strerror(EISDIR);
-            return false;
-        }
-        w.Fd = open(Path.c_str(), O_WRONLY | O_CLOEXEC);
-    } else if (OpenReplacement(Path.c_str(), w.File, 0666)) {
+    // Replaced only when whole, as any file is; only a regular file, or none yet.
+    if (OpenReplacement(Path.c_str(), w.File, 0666))
         w.Fd = w.File.Fd;
-    }
     if (w.Fd < 0) {
-        Error = "cannot write " + Path + ": " + std::strerror(errno);
+        Error = "cannot write " + Path + ": " + ReplaceErrorText(errno);
         return false;
     }
     SF_INFO info{};
