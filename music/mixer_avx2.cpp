@@ -14,27 +14,7 @@ bool MixHasAvx2() {
 
 namespace {
 
-// Sixteen frames' values at a time, in two halves of eight: frames 0-7 in the register's low
-// half, 8-15 in its high half, each half with its own 16-byte load from its first frame's byte.
-// Frame k of a half sits k x step past the half's first frame: its offset in the load is
-// k x step's whole part, plus one when adding k x step's fraction to the half's fraction
-// carries (k x step is below 15 bytes, so the offset and the byte after it stay in the load).
-// A byte shuffle puts each frame's byte where its value is made:
-// - interpolating, each frame's byte and the next one side by side, and one unsigned-by-signed
-//   multiply-add (pmaddubsw) weighs them: byte x (128 - f) + next x f = byte x 128 +
-//   (next - byte) x f;
-// - nearest, the byte in the high half of the frame's 16-bit lane, the low half zero, and a
-//   shift sign-extends it.
-//
-// Fractions are held with their top bit flipped, so that signed comparisons order them as
-// unsigned: adding 2^31 does that and leaves the low 31 bits, and so f, as they are. The
-// fraction carries when the half's is above 2^32 - 1 - (k x step's).
-//
-// Works while the step is at most two bytes and the 16 bytes from the first byte each half
-// reads lie within the length; stops at the first group that does not qualify. A last group of
-// fewer than sixteen frames is made whole and only its first frames kept, so that the short
-// mixes a device asks for (a few hundred frames) leave nothing over. pos, values and n move
-// past the frames done.
+// The constants of a step for the grouped loops below, and one group made with them.
 template <bool Interpolate> struct GroupMaker {
     __m256i AheadLow, AheadHigh, AboveLow, AboveHigh, NoCarry;
     std::uint64_t HalfStep;
@@ -64,6 +44,27 @@ template <bool Interpolate> struct GroupMaker {
     }
 };
 
+// Sixteen frames' values at a time, in two halves of eight: frames 0-7 in the register's low
+// half, 8-15 in its high half, each half with its own 16-byte load from its first frame's byte.
+// Frame k of a half sits k x step past the half's first frame: its offset in the load is
+// k x step's whole part, plus one when adding k x step's fraction to the half's fraction
+// carries (k x step is below 15 bytes, so the offset and the byte after it stay in the load).
+// A byte shuffle puts each frame's byte where its value is made:
+// - interpolating, each frame's byte and the next one side by side, and one unsigned-by-signed
+//   multiply-add (pmaddubsw) weighs them: byte x (128 - f) + next x f = byte x 128 +
+//   (next - byte) x f;
+// - nearest, the byte in the high half of the frame's 16-bit lane, the low half zero, and a
+//   shift sign-extends it.
+//
+// Fractions are held with their top bit flipped, so that signed comparisons order them as
+// unsigned: adding 2^31 does that and leaves the low 31 bits, and so f, as they are. The
+// fraction carries when the half's is above 2^32 - 1 - (k x step's).
+//
+// Works while the step is at most two bytes and the 16 bytes from the first byte each half
+// reads lie within the length; stops at the first group that does not qualify. A last group of
+// fewer than sixteen frames is made whole and only its first frames kept, so that the short
+// mixes a device asks for (a few hundred frames) leave nothing over. pos, values and n move
+// past the frames done.
 template <bool Interpolate>
 __attribute__((target("avx2"))) void Groups(const std::int8_t* data, std::uint32_t length,
                                             std::uint64_t& pos, std::uint64_t step,
