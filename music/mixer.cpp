@@ -12,12 +12,19 @@
 namespace {
 
 constexpr std::uint32_t BlockFrames = 1024;
+// The sums' widest group of frames; BlockFrames is a multiple of it.
+constexpr std::uint32_t SumGroup = 32;
 
 // Room for every voice's values for a block, kept from call to call.
 struct Block {
     std::vector<std::int16_t> Values;
     std::vector<MixPair> Pairs;
+    std::vector<MixPair> Tail; // the pairs from the block's last partial group on
 };
+
+std::uint32_t WholeGroups(std::uint32_t n) {
+    return n / SumGroup * SumGroup;
+}
 
 std::int32_t PairOf(std::int32_t first, std::int32_t second) {
     return static_cast<std::int32_t>((static_cast<std::uint32_t>(first) & 0xFFFF) |
@@ -31,6 +38,7 @@ std::size_t VoiceValues(const MixKernels& k, Block& b, DSMVoice* Voices, std::si
     if (b.Values.size() < Count * BlockFrames) {
         b.Values.resize(Count * BlockFrames);
         b.Pairs.resize((Count + 1) / 2);
+        b.Tail.resize((Count + 1) / 2);
     }
     std::size_t heard = 0;
     for (std::size_t v = 0; v < Count; ++v) {
@@ -49,7 +57,8 @@ std::size_t VoiceValues(const MixKernels& k, Block& b, DSMVoice* Voices, std::si
             });
         if (walked == 0)
             continue;
-        std::fill(row + walked, row + n, std::int16_t{0});
+        std::fill(row + walked, row + std::min(WholeGroups(n + SumGroup - 1), BlockFrames),
+                  std::int16_t{0});
         MixPair& pair = b.Pairs[heard / 2];
         if (heard % 2 == 0) {
             pair = MixPair{row, row, PairOf(g.Left, 0), PairOf(g.Right, 0)};
@@ -61,6 +70,29 @@ std::size_t VoiceValues(const MixKernels& k, Block& b, DSMVoice* Voices, std::si
         ++heard;
     }
     return (heard + 1) / 2;
+}
+
+// The sums of n frames of Channels values each into Out: the whole groups straight in; a
+// last partial group is summed whole into a scratch buffer (the rows hold zeros up to the
+// group's end), and only its frames are kept. sum(pairs, frames, to) sums from the pairs'
+// first frame.
+template <typename Value, typename Sum>
+void SumBlock(Block& b, std::size_t pairs, std::uint32_t n, int Channels, Value* Out,
+              const Sum& sum) {
+    const std::uint32_t whole = WholeGroups(n);
+    if (whole > 0)
+        sum(b.Pairs.data(), whole, Out);
+    if (whole == n)
+        return;
+    for (std::size_t p = 0; p < pairs; ++p) {
+        const MixPair& from = b.Pairs[p];
+        b.Tail[p] =
+            MixPair{from.First + whole, from.Second + whole, from.LeftGains, from.RightGains};
+    }
+    const auto channels = static_cast<std::size_t>(Channels);
+    Value scratch[SumGroup * 2];
+    sum(b.Tail.data(), SumGroup, scratch);
+    std::copy_n(scratch, (n - whole) * channels, Out + whole * channels);
 }
 
 thread_local Block Blocks;
@@ -76,7 +108,10 @@ void MixSBWith(const MixKernels& Kernels, DSMVoice* Voices, int Count, std::uint
         const std::uint32_t n = std::min(Frames, BlockFrames);
         const std::size_t pairs =
             VoiceValues<false>(Kernels, Blocks, Voices, voices, Rate, channels, n);
-        Kernels.SumSB(Blocks.Pairs.data(), pairs, n, amp, channels, Out);
+        SumBlock(Blocks, pairs, n, channels, Out,
+                 [&](const MixPair* p, std::uint32_t frames, byte* to) {
+                     Kernels.SumSB(p, pairs, frames, amp, channels, to);
+                 });
         Out += n * static_cast<std::uint32_t>(channels);
         Frames -= n;
     }
@@ -88,7 +123,10 @@ void MixGUSWith(const MixKernels& Kernels, DSMVoice* Voices, int Count, std::uin
     while (Frames > 0) {
         const std::uint32_t n = std::min(Frames, BlockFrames);
         const std::size_t pairs = VoiceValues<true>(Kernels, Blocks, Voices, voices, Rate, 2, n);
-        Kernels.SumGUS(Blocks.Pairs.data(), pairs, n, Out);
+        SumBlock(Blocks, pairs, n, 2, Out,
+                 [&](const MixPair* p, std::uint32_t frames, std::int16_t* to) {
+                     Kernels.SumGUS(p, pairs, frames, to);
+                 });
         Out += n * 2;
         Frames -= n;
     }

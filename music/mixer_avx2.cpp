@@ -5,12 +5,44 @@
 #if defined(DSM_MIX_X86)
 #include <immintrin.h>
 
+#include <algorithm>
+
 bool MixHasAvx2() {
     static const bool has = __builtin_cpu_supports("avx2");
     return has;
 }
 
 namespace {
+
+// The constants of a step for the grouped loops below, and one group made with them.
+template <bool Interpolate> struct GroupMaker {
+    __m256i AheadLow, AheadHigh, AboveLow, AboveHigh, NoCarry;
+    std::uint64_t HalfStep;
+
+    // The values of the sixteen frames from at, whose halves' flipped fractions are first.
+    __attribute__((target("avx2"), always_inline)) __m256i
+    Make(const std::int8_t* data, std::uint64_t at, __m256i first) const {
+        const __m256i bytes = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + (at >> 32)))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + ((at + HalfStep) >> 32))), 1);
+        // -1 in the lanes whose fraction carries
+        const __m256i carries = _mm256_packs_epi32(_mm256_cmpgt_epi32(first, AboveLow),
+                                                   _mm256_cmpgt_epi32(first, AboveHigh));
+        const __m256i samples = _mm256_shuffle_epi8(bytes, _mm256_sub_epi8(NoCarry, carries));
+        if constexpr (Interpolate) {
+            const __m256i f =
+                _mm256_packs_epi32(_mm256_srli_epi32(_mm256_add_epi32(first, AheadLow), 25),
+                                   _mm256_srli_epi32(_mm256_add_epi32(first, AheadHigh), 25));
+            // (128 - f, f) as a pair of bytes
+            const __m256i weights = _mm256_add_epi16(_mm256_mullo_epi16(f, _mm256_set1_epi16(255)),
+                                                     _mm256_set1_epi16(128));
+            return _mm256_maddubs_epi16(weights, samples);
+        } else {
+            return _mm256_srai_epi16(samples, 8);
+        }
+    }
+};
 
 // Sixteen frames' values at a time, in two halves of eight: frames 0-7 in the register's low
 // half, 8-15 in its high half, each half with its own 16-byte load from its first frame's byte.
@@ -28,9 +60,11 @@ namespace {
 // unsigned: adding 2^31 does that and leaves the low 31 bits, and so f, as they are. The
 // fraction carries when the half's is above 2^32 - 1 - (k x step's).
 //
-// Works while the step is at most two bytes, sixteen frames remain, and the 16 bytes from the
-// first byte each half reads lie within the length; stops at the first group that does not
-// qualify. pos, values and n move past the frames done.
+// Works while the step is at most two bytes and the 16 bytes from the first byte each half
+// reads lie within the length; stops at the first group that does not qualify. A last group of
+// fewer than sixteen frames is made whole and only its first frames kept, so that the short
+// mixes a device asks for (a few hundred frames) leave nothing over. pos, values and n move
+// past the frames done.
 template <bool Interpolate>
 __attribute__((target("avx2"))) void Groups(const std::int8_t* data, std::uint32_t length,
                                             std::uint64_t& pos, std::uint64_t step,
@@ -50,25 +84,26 @@ __attribute__((target("avx2"))) void Groups(const std::int8_t* data, std::uint32
     const __m128i low4 = _mm_setr_epi32(fracAt(0), fracAt(1), fracAt(2), fracAt(3));
     const __m128i high4 = _mm_setr_epi32(fracAt(4), fracAt(5), fracAt(6), fracAt(7));
     const __m256i flips = _mm256_set1_epi32(static_cast<int>(flip));
-    const __m256i aheadLow = _mm256_add_epi32(_mm256_broadcastsi128_si256(low4), flips);
-    const __m256i aheadHigh = _mm256_add_epi32(_mm256_broadcastsi128_si256(high4), flips);
+    GroupMaker<Interpolate> maker;
+    maker.AheadLow = _mm256_add_epi32(_mm256_broadcastsi128_si256(low4), flips);
+    maker.AheadHigh = _mm256_add_epi32(_mm256_broadcastsi128_si256(high4), flips);
     // ~fraction ^ flip
-    const __m256i aboveLow = _mm256_xor_si256(aheadLow, _mm256_set1_epi32(-1));
-    const __m256i aboveHigh = _mm256_xor_si256(aheadHigh, _mm256_set1_epi32(-1));
+    maker.AboveLow = _mm256_xor_si256(maker.AheadLow, _mm256_set1_epi32(-1));
+    maker.AboveHigh = _mm256_xor_si256(maker.AheadHigh, _mm256_set1_epi32(-1));
     // The shuffle's bytes for each 16-bit lane without the carry; the carry adds one to both.
     // Interpolating: offset, offset + 1. Nearest: none (0x80 picks zero; 0x81 still does),
     // offset.
     const __m128i whole =
         _mm_packs_epi32(_mm_setr_epi32(wholeAt(0), wholeAt(1), wholeAt(2), wholeAt(3)),
                         _mm_setr_epi32(wholeAt(4), wholeAt(5), wholeAt(6), wholeAt(7)));
-    const __m256i noCarry =
-        Interpolate ? _mm256_add_epi16(_mm256_mullo_epi16(_mm256_broadcastsi128_si256(whole),
-                                                          _mm256_set1_epi16(0x0101)),
-                                       _mm256_set1_epi16(0x0100))
-                    : _mm256_add_epi16(_mm256_slli_epi16(_mm256_broadcastsi128_si256(whole), 8),
-                                       _mm256_set1_epi16(0x0080));
-    const __m256i full = _mm256_set1_epi16(128);
+    maker.NoCarry = Interpolate
+                        ? _mm256_add_epi16(_mm256_mullo_epi16(_mm256_broadcastsi128_si256(whole),
+                                                              _mm256_set1_epi16(0x0101)),
+                                           _mm256_set1_epi16(0x0100))
+                        : _mm256_add_epi16(_mm256_slli_epi16(_mm256_broadcastsi128_si256(whole), 8),
+                                           _mm256_set1_epi16(0x0080));
     const std::uint64_t halfStep = 8 * step;
+    maker.HalfStep = halfStep;
     const std::uint32_t lastBase = length - 16;
     std::uint64_t at = pos;
     std::int16_t* out = values;
@@ -83,31 +118,19 @@ __attribute__((target("avx2"))) void Groups(const std::int8_t* data, std::uint32
     const __m256i fracStep =
         _mm256_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(2 * halfStep)));
     for (; todo >= 16; todo -= 16, out += 16, at += 2 * halfStep) {
-        const std::uint64_t second = at + halfStep;
-        if ((second >> 32) > lastBase)
+        if (((at + halfStep) >> 32) > lastBase)
             break;
-        const __m256i bytes = _mm256_inserti128_si256(
-            _mm256_castsi128_si256(
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + (at >> 32)))),
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + (second >> 32))), 1);
-        // -1 in the lanes whose fraction carries
-        const __m256i carries = _mm256_packs_epi32(_mm256_cmpgt_epi32(first, aboveLow),
-                                                   _mm256_cmpgt_epi32(first, aboveHigh));
-        const __m256i samples = _mm256_shuffle_epi8(bytes, _mm256_sub_epi8(noCarry, carries));
-        __m256i result;
-        if constexpr (Interpolate) {
-            const __m256i f =
-                _mm256_packs_epi32(_mm256_srli_epi32(_mm256_add_epi32(first, aheadLow), 25),
-                                   _mm256_srli_epi32(_mm256_add_epi32(first, aheadHigh), 25));
-            // (128 - f, f) as a pair of bytes
-            const __m256i weights =
-                _mm256_add_epi16(_mm256_mullo_epi16(f, _mm256_set1_epi16(255)), full);
-            result = _mm256_maddubs_epi16(weights, samples);
-        } else {
-            result = _mm256_srai_epi16(samples, 8);
-        }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), result);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), maker.Make(data, at, first));
         first = _mm256_add_epi32(first, fracStep);
+    }
+    if (todo > 0 && todo < 16 && ((at + halfStep) >> 32) <= lastBase) {
+        // The last few frames: the whole group is made, and only they are kept.
+        alignas(32) std::int16_t group[16];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(group), maker.Make(data, at, first));
+        std::copy_n(group, todo, out);
+        at += step * todo;
+        out += todo;
+        todo = 0;
     }
     pos = at;
     values = out;
