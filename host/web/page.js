@@ -313,10 +313,18 @@
           if (/^(scene|end) /.test(text)) state.trace.push({ line: text, songMs: songMs() });
           console.log(text);
         },
-        stdout: (c) => { // the program's standard output: onto its text screen, and logged
+        // The program's standard output, bytes of code page 437 (which the runtime hands over
+        // signed): onto its text screen, and logged.
+        stdout: (c) => {
           if (c === null) return;
-          config._WebConsoleByte(c);
-          if (c === 10) { console.log(line); line = ''; } else if (c !== 13) line += String.fromCharCode(c);
+          const b = c & 0xFF;
+          config._WebConsoleByte(b);
+          if (b === 10) {
+            console.log(line);
+            line = '';
+          } else if (b !== 13) {
+            line += String.fromCodePoint(config._WebCp437ToUnicode(b));
+          }
         },
         preRun: [() => mountStorage(config, program === 'demo' ? files : [])],
       };

@@ -213,6 +213,8 @@ async function main() {
     assert.ok(Math.abs(end - cues.get('end')) <= cueToleranceMs, `end at ${end} ms`);
     assert.ok(page.lines.includes('demo ended with status 0'));
     assert.ok(page.lines.includes('Teki: Koodi: Nuha-Kalle'), 'the credits are written');
+    assert.ok(page.lines.includes('     Ilmapula Est\u00e4\u00e4 minut!'),
+      'the credits are read as code page 437: ' + page.lines.filter((l) => l.includes('Ilmapula')));
     const credits = await canvasDiffers(page, Buffer.alloc(0));
     assert.strictEqual(`${credits.width}x${credits.height}`, '640x400', 'the text screen shows');
     await page.screenshot({ path: path.join(outDir, 'credits.png') });
@@ -251,6 +253,7 @@ async function main() {
     await page.screenshot({ path: path.join(outDir, 'fullscreen.png') });
     await page.close();
     console.log('setup: the Gravis Ultrasound is chosen, kept, and plays after a reload; full screen at 4:3');
+
     fs.writeFileSync(path.join(outDir, 'report.json'), JSON.stringify(report, null, 1) + '\n');
   } finally {
     await browser.close();
