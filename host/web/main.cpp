@@ -34,7 +34,7 @@ int RunSetupInPage() {
     const SetupOutcome outcome = RunSetup();
     std::fputs(SetupMessage(outcome), stdout);
     std::fflush(stdout);
-    return 0;
+    return outcome == SetupOutcome::SaveFailed ? 1 : 0; // as the native program ends
 }
 
 } // namespace

@@ -149,6 +149,27 @@ async function pressKeys(page, keys) {
   }
 }
 
+// Puts a read-only SOUND.CFG into the page's storage as the runtime keeps it: one IndexedDB
+// database per mounted folder, one record per file under its path.
+function storeReadOnlySoundCfg() {
+  return new Promise((resolve, reject) => {
+    const open = indexedDB.open('/tav', 21);
+    open.onupgradeneeded = () => {
+      const store = open.result.objectStoreNames.contains('FILE_DATA')
+        ? open.transaction.objectStore('FILE_DATA') : open.result.createObjectStore('FILE_DATA');
+      if (!store.indexNames.contains('timestamp')) store.createIndex('timestamp', 'timestamp', { unique: false });
+    };
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const db = open.result, t = db.transaction('FILE_DATA', 'readwrite');
+      const contents = new Uint8Array([1, 0, 0x20, 2, 7, 1, 0x80, 0x3e]);
+      t.objectStore('FILE_DATA').put({ timestamp: new Date(), mode: 0o100444, contents }, '/tav/SOUND.CFG');
+      t.oncomplete = () => { db.close(); resolve(); };
+      t.onerror = () => reject(t.error);
+    };
+  });
+}
+
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 async function main() {
@@ -254,6 +275,20 @@ async function main() {
     await page.close();
     console.log('setup: the Gravis Ultrasound is chosen, kept, and plays after a reload; full screen at 4:3');
 
+    // A save that fails: SOUND.CFG in the storage without its owner's write permission.
+    page = await openPage(browser, address);
+    await page.evaluate(storeReadOnlySoundCfg);
+    await page.reload();
+    page.lines.length = 0;
+    await page.waitForFunction(() => !document.getElementById('setup').disabled, { timeout: 20000 });
+    await page.click('#setup');
+    await page.waitForFunction(() => document.getElementById('screen').width === 640, { timeout: 10000 });
+    await pressKeys(page, ['Enter', 'Enter', 'Enter', 'Enter', 'Enter', 'Enter', 'Enter']);
+    await waitForLine(page, 'setup ended with status', 10000);
+    assert.ok(page.lines.includes('Vittu On Paska Kovalevy Sulla'), page.lines.join(' | '));
+    assert.ok(page.lines.includes('setup ended with status 1'), page.lines.join(' | '));
+    await page.close();
+    console.log('setup: a save that fails says so and ends with status 1');
     fs.writeFileSync(path.join(outDir, 'report.json'), JSON.stringify(report, null, 1) + '\n');
   } finally {
     await browser.close();
