@@ -572,6 +572,7 @@
     $('pause').innerHTML = '&#10074;&#10074;';
     if (document.activeElement) document.activeElement.blur();
     frame.classList.remove('poster', 'ended');
+    frame.classList.toggle('setup', program === 'setup');
     document.body.classList.toggle('keys', program === 'setup' &&
       (navigator.maxTouchPoints > 0 || matchMedia('(pointer: coarse)').matches));
     status.textContent = program === 'demo' ? 'Starting the demo...' : 'Starting the setup...';
