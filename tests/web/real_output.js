@@ -73,6 +73,7 @@ async function main() {
   const browser = await puppeteer.launch({
     executablePath: chromium, headless: true,
     env: { ...process.env, PULSE_SINK: 'tav_page' },
+    ignoreDefaultArgs: ['--mute-audio'], // puppeteer's own default; the sound must be heard
     args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking',
       '--disable-component-update', '--disable-sync', '--no-first-run'],
   });
@@ -94,8 +95,13 @@ async function main() {
       env: { ...process.env, DISPLAY: display, PULSE_SINK: 'tav_window', SDL_AUDIODRIVER: 'pulseaudio' } });
     await page.click('#play');
     console.log('the page and the native window play the demo (about four minutes)...');
-    await page.waitForFunction(() => window.tavPage.ended.length > 0, { timeout: runLimitMs, polling: 1000 })
-      .catch((error) => { throw new Error('the page did not end its run: ' + lines.slice(-8).join(' | '), { cause: error }); });
+    // Asked from here every second: one wait in the page longer than the browser's protocol
+    // allows a call would fail on its own.
+    const clicked = Date.now();
+    while (!(await page.evaluate(() => window.tavPage.ended.length > 0))) {
+      if (Date.now() - clicked > runLimitMs) throw new Error('the page did not end its run: ' + lines.slice(-8).join(' | '));
+      await new Promise((r) => setTimeout(r, 1000));
+    }
     const nativeStatus = await Promise.race([ended(native),
       new Promise((r) => setTimeout(() => r('still running'), 30000))]);
     const page_ = await page.evaluate(() => ({ ended: window.tavPage.ended[0], dropouts: window.tavPage.dropouts,
@@ -138,6 +144,6 @@ async function main() {
 }
 
 main().then(() => console.log('real output test passed'), (error) => {
-  console.error('real output test FAILED: ' + (error.stack || error) + (error.cause ? '\ncause: ' + error.cause : ''));
+  console.error('real output test FAILED: ' + (error.stack || error));
   process.exit(1);
 });

@@ -71,15 +71,14 @@ function decimate(samples, by) {
 }
 
 // The correlation of `seconds` of the reference from `at` with the recording, at the lag
-// (near `guess`, within `search` seconds) where they match best: first on a coarse grid,
-// then sample by sample.
-function alignedCorrelation(reference, recording, rate, at, guess, seconds = 3, search = 0.5) {
+// (from `earliest` to `latest` seconds) where they match best: first on a coarse grid, then
+// sample by sample.
+function alignedCorrelation(reference, recording, rate, at, earliest, latest, seconds = 0.5) {
   const by = 8;
   const r = decimate(reference, by), s = decimate(recording, by);
   const n = Math.round(seconds * rate / by), from = Math.round(at * rate / by);
   let best = { lag: 0, c: -2 };
-  const centre = Math.round(guess * rate / by), span = Math.round(search * rate / by);
-  for (let lag = centre - span; lag <= centre + span; lag++) {
+  for (let lag = Math.round(earliest * rate / by); lag <= Math.round(latest * rate / by); lag++) {
     if (from + lag < 0 || from + lag + n > s.length || from + n > r.length) continue;
     const c = correlation(r, from, s, from + lag, n);
     if (c > best.c) best = { lag, c };
@@ -95,15 +94,22 @@ function alignedCorrelation(reference, recording, rate, at, guess, seconds = 3, 
 }
 
 // Everything about one recording against the reference: dropouts (silent runs beyond those
-// the reference has) and the aligned correlation at a few places through the song.
+// the reference has) and the correlation of short stretches through the song, each aligned
+// on its own (a dropout moves what follows it later), followed in order: the median of them.
 function checkRecording(recordingFile, referenceWav, rate) {
   const recording = readRawStereo(recordingFile);
   const reference = readWavAt(referenceWav, rate);
   const heard = silentRuns(recording, rate), meant = silentRuns(reference, rate);
-  const offset = heard.first - meant.first;
   const length = meant.last - meant.first;
-  const places = [0.05, 0.3, 0.55, 0.8].map((f) => meant.first + f * length);
-  const matches = places.map((at) => alignedCorrelation(reference, recording, rate, at, offset));
+  const matches = [];
+  let lag = heard.first - meant.first;
+  for (let k = 0; k < 20; k++) {
+    const at = meant.first + (k + 0.5) / 20 * length;
+    const m = alignedCorrelation(reference, recording, rate, at, lag - 0.2, lag + 4);
+    if (m.correlation > 0.5) lag = m.lagSeconds;
+    matches.push(m);
+  }
+  const sorted = matches.map((m) => m.correlation).sort((a, b) => a - b);
   return {
     seconds: heard.last - heard.first,
     dropouts: Math.max(0, heard.runs.length - meant.runs.length),
@@ -111,7 +117,8 @@ function checkRecording(recordingFile, referenceWav, rate) {
     referenceSilentRuns: meant.runs.length,
     silenceMs: heard.runs.reduce((sum, r) => sum + r.ms, 0),
     firstRuns: heard.runs.slice(0, 5),
-    correlation: Math.min(...matches.map((m) => m.correlation)),
+    correlation: sorted[Math.floor(sorted.length / 2)],
+    lateBy: lag,
     matches,
   };
 }
