@@ -127,13 +127,14 @@ async function main() {
     const r = report[side];
     console.log(`${side}: ${r.seconds.toFixed(1)} s of sound, ${r.dropouts} dropouts of 3 ms or more ` +
       `(${r.silenceMs.toFixed(0)} ms of silence in ${r.silentRuns} runs, the song has ${r.referenceSilentRuns}), ` +
-      `correlation with dsmplay --wav ${r.correlation.toFixed(4)}`);
+      `correlation with dsmplay --wav ${r.correlation.toFixed(4)} (median of ${r.cleanStretches} ` +
+      `stretches of 0.25 s without a dropout, lowest ${r.lowestCorrelation.toFixed(4)})`);
   }
   console.log(`the page's ring ran dry ${report.pageRingDropouts} times`);
   for (const side of ['page', 'window']) {
     assert.ok(report[side].seconds > 200, `${side}: the whole run is recorded`);
-    assert.ok(report[side].correlation >= minCorrelation,
-      `${side}: the recording matches the render: ${JSON.stringify(report[side].matches)}`);
+    assert.ok(report[side].cleanStretches >= 5 && report[side].correlation >= minCorrelation,
+      `${side}: the recording matches the render: ${JSON.stringify(report[side])}`);
   }
   // The page must be as steady as the native window on the same machine at the same time.
   assert.ok(report.page.dropouts <= report.window.dropouts,

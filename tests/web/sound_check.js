@@ -70,46 +70,42 @@ function decimate(samples, by) {
   return out;
 }
 
-// The correlation of `seconds` of the reference from `at` with the recording, at the lag
-// (from `earliest` to `latest` seconds) where they match best: first on a coarse grid, then
-// sample by sample.
-function alignedCorrelation(reference, recording, rate, at, earliest, latest, seconds = 0.5) {
-  const by = 8;
-  const r = decimate(reference, by), s = decimate(recording, by);
-  const n = Math.round(seconds * rate / by), from = Math.round(at * rate / by);
-  let best = { lag: 0, c: -2 };
-  for (let lag = Math.round(earliest * rate / by); lag <= Math.round(latest * rate / by); lag++) {
-    if (from + lag < 0 || from + lag + n > s.length || from + n > r.length) continue;
-    const c = correlation(r, from, s, from + lag, n);
-    if (c > best.c) best = { lag, c };
+// The best correlation of n samples of a from aFrom with b, over b's starts from lo to hi.
+function bestLag(a, aFrom, b, lo, hi, n) {
+  let best = { at: lo, c: -2 };
+  for (let j = Math.max(0, lo); j <= hi && j + n <= b.length; j++) {
+    const c = correlation(a, aFrom, b, j, n);
+    if (c > best.c) best = { at: j, c };
   }
-  const fine = { lag: best.lag * by, c: -2 };
-  const N = n * by, F = from * by;
-  for (let lag = best.lag * by - by; lag <= best.lag * by + by; lag++) {
-    if (F + lag < 0 || F + lag + N > recording.length || F + N > reference.length) continue;
-    const c = correlation(reference, F, recording, F + lag, N);
-    if (c > fine.c) { fine.lag = lag; fine.c = c; }
-  }
-  return { at, lagSeconds: fine.lag / rate, correlation: fine.c };
+  return best;
 }
 
 // Everything about one recording against the reference: dropouts (silent runs beyond those
-// the reference has) and the correlation of short stretches through the song, each aligned
-// on its own (a dropout moves what follows it later), followed in order: the median of them.
+// the reference has), and how the sound itself matches: stretches of 0.25 s that no dropout
+// touches, spread over the recording, each looked for in the reference anywhere the song could
+// be by then (a dropout only ever makes it later), first in a coarse copy of both, then finer,
+// then sample by sample, and correlated there; the median of them.
 function checkRecording(recordingFile, referenceWav, rate) {
   const recording = readRawStereo(recordingFile);
   const reference = readWavAt(referenceWav, rate);
   const heard = silentRuns(recording, rate), meant = silentRuns(reference, rate);
-  const length = meant.last - meant.first;
-  const matches = [];
-  let lag = heard.first - meant.first;
-  for (let k = 0; k < 20; k++) {
-    const at = meant.first + (k + 0.5) / 20 * length;
-    const m = alignedCorrelation(reference, recording, rate, at, lag - 0.2, lag + 4);
-    if (m.correlation > 0.5) lag = m.lagSeconds;
-    matches.push(m);
+  const coarse = 32, finer = 4;
+  const rec32 = decimate(recording, coarse), ref32 = decimate(reference, coarse);
+  const rec4 = decimate(recording, finer), ref4 = decimate(reference, finer);
+  const stretch = Math.round(0.25 * rate), count = 40, found = [];
+  const earliest = Math.round((heard.first - meant.first - 0.5) * rate);
+  for (let k = 0; k < count; k++) {
+    const t = heard.first + (k + 0.5) / count * (heard.last - heard.first - 0.5);
+    if (heard.runs.some((r) => r.at < t + 0.25 && r.at + r.ms / 1000 > t)) continue;
+    const from = Math.round(t * rate);
+    const a = bestLag(rec32, Math.round(from / coarse), ref32, 0, Math.round((from - earliest) / coarse),
+      Math.round(stretch / coarse));
+    const b = bestLag(rec4, Math.round(from / finer), ref4, (a.at - 1) * coarse / finer,
+      (a.at + 1) * coarse / finer, Math.round(stretch / finer));
+    const c = bestLag(recording, from, reference, (b.at - 1) * finer, (b.at + 1) * finer, stretch);
+    found.push({ at: t, inSong: c.at / rate, correlation: c.c });
   }
-  const sorted = matches.map((m) => m.correlation).sort((a, b) => a - b);
+  const sorted = found.map((m) => m.correlation).sort((x, y) => x - y);
   return {
     seconds: heard.last - heard.first,
     dropouts: Math.max(0, heard.runs.length - meant.runs.length),
@@ -117,10 +113,10 @@ function checkRecording(recordingFile, referenceWav, rate) {
     referenceSilentRuns: meant.runs.length,
     silenceMs: heard.runs.reduce((sum, r) => sum + r.ms, 0),
     firstRuns: heard.runs.slice(0, 5),
-    correlation: sorted[Math.floor(sorted.length / 2)],
-    lateBy: lag,
-    matches,
+    cleanStretches: found.length,
+    correlation: sorted.length ? sorted[Math.floor(sorted.length / 2)] : 0,
+    lowestCorrelation: sorted.length ? sorted[0] : 0,
   };
 }
 
-module.exports = { readRawStereo, silentRuns, alignedCorrelation, checkRecording };
+module.exports = { readRawStereo, silentRuns, checkRecording };
