@@ -396,6 +396,7 @@
       chunk.push(out);
     }
     o.written += count;
+    // The longest the program kept the ring waiting: what a late turn of the page cost.
     const now = performance.now();
     if (o.lastWriteAt) state.longestWriteGapMs = Math.max(state.longestWriteGapMs || 0, now - o.lastWriteAt);
     o.lastWriteAt = now;

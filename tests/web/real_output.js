@@ -105,10 +105,12 @@ async function main() {
     const nativeStatus = await Promise.race([ended(native),
       new Promise((r) => setTimeout(() => r('still running'), 30000))]);
     const page_ = await page.evaluate(() => ({ ended: window.tavPage.ended[0], dropouts: window.tavPage.dropouts,
-      outputs: window.tavPage.outputs }));
+      cushionMs: window.tavPage.cushionMs, longestWriteGapMs: window.tavPage.longestWriteGapMs }));
     assert.deepStrictEqual(page_.ended, { program: 'demo', status: 0 }, lines.slice(-5).join(' | '));
     assert.strictEqual(nativeStatus, 0, 'the native demo ends with status 0');
     report.pageRingDropouts = page_.dropouts;
+    report.pageCushionMs = page_.cushionMs;
+    report.pageLongestWriteGapMs = page_.longestWriteGapMs;
     await new Promise((r) => setTimeout(r, 1000));
   } finally {
     pageRecorder.kill('SIGTERM');
@@ -130,7 +132,9 @@ async function main() {
       `correlation with dsmplay --wav ${r.correlation.toFixed(4)} (median of ${r.cleanStretches} ` +
       `stretches of 0.25 s without a dropout, lowest ${r.lowestCorrelation.toFixed(4)})`);
   }
-  console.log(`the page's ring ran dry ${report.pageRingDropouts} times`);
+  console.log(`the page's ring ran dry ${report.pageRingDropouts} times (its cushion grew to ` +
+    `${report.pageCushionMs} ms); the program's longest wait between two writes: ` +
+    `${Math.round(report.pageLongestWriteGapMs)} ms`);
   for (const side of ['page', 'window']) {
     assert.ok(report[side].seconds > 200, `${side}: the whole run is recorded`);
     assert.ok(report[side].cleanStretches >= 5 && report[side].correlation >= minCorrelation,
