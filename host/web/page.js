@@ -301,7 +301,8 @@
   let ringUrl = null;
 
   // Each card's output is an AudioContext of its own at the card's rate: the browser resamples
-  // it once, cleanly, to what the device takes. The card's play position is what the ring's
+  // it once, cleanly, to what the device takes. It asks for the output's small blocks (for
+  // interaction): larger ones cost less CPU but, on a busy machine, ran dry far more often. The card's play position is what the ring's
   // side has taken, on the context's clock (the frames its renderer has passed, silence
   // included), so the song follows what is heard whatever the output's latency. The card
   // mixes a short lead ahead of that; the ring's cushion absorbs a late turn of the program.
@@ -346,6 +347,7 @@
         state.dropouts = e.data.dropouts;
         state.overflow = e.data.overflow;
         state.cushionMs = e.data.cushion * 1000 / rate;
+        state.outputLatencyMs = (context.baseLatency + (context.outputLatency || 0)) * 1000;
       };
       o.node.connect(gain);
       o.start = context.currentTime;

@@ -105,11 +105,13 @@ async function main() {
     const nativeStatus = await Promise.race([ended(native),
       new Promise((r) => setTimeout(() => r('still running'), 30000))]);
     const page_ = await page.evaluate(() => ({ ended: window.tavPage.ended[0], dropouts: window.tavPage.dropouts,
-      cushionMs: window.tavPage.cushionMs, longestWriteGapMs: window.tavPage.longestWriteGapMs }));
+      cushionMs: window.tavPage.cushionMs, longestWriteGapMs: window.tavPage.longestWriteGapMs,
+      outputLatencyMs: window.tavPage.outputLatencyMs }));
     assert.deepStrictEqual(page_.ended, { program: 'demo', status: 0 }, lines.slice(-5).join(' | '));
     assert.strictEqual(nativeStatus, 0, 'the native demo ends with status 0');
     report.pageRingDropouts = page_.dropouts;
     report.pageCushionMs = page_.cushionMs;
+    report.pageOutputLatencyMs = page_.outputLatencyMs;
     report.pageLongestWriteGapMs = page_.longestWriteGapMs;
     await new Promise((r) => setTimeout(r, 1000));
   } finally {
@@ -133,8 +135,8 @@ async function main() {
       `stretches of 0.25 s without a dropout, lowest ${r.lowestCorrelation.toFixed(4)})`);
   }
   console.log(`the page's ring ran dry ${report.pageRingDropouts} times (its cushion grew to ` +
-    `${report.pageCushionMs} ms); the program's longest wait between two writes: ` +
-    `${Math.round(report.pageLongestWriteGapMs)} ms`);
+    `${report.pageCushionMs} ms, the output's own latency ${Math.round(report.pageOutputLatencyMs)} ms); ` +
+    `the program's longest wait between two writes: ${Math.round(report.pageLongestWriteGapMs)} ms`);
   for (const side of ['page', 'window']) {
     assert.ok(report[side].seconds > 200, `${side}: the whole run is recorded`);
     assert.ok(report[side].cleanStretches >= 5 && report[side].correlation >= minCorrelation,
