@@ -1,0 +1,122 @@
+// What a recording of a sound output tells: its dropouts (runs of silence that the song does
+// not have) and how closely it matches a reference render, aligned. Recordings are raw
+// 16-bit little-endian stereo; the reference is a WAV file resampled by sox to the same rate.
+'use strict';
+const { execFileSync } = require('child_process');
+const fs = require('fs');
+
+// Mono samples of a raw 16-bit stereo recording, as floats.
+function readRawStereo(file) {
+  const bytes = fs.readFileSync(file);
+  const frames = Math.floor(bytes.length / 4);
+  const out = new Float32Array(frames);
+  for (let i = 0; i < frames; i++) out[i] = (bytes.readInt16LE(4 * i) + bytes.readInt16LE(4 * i + 2)) / 65536;
+  return out;
+}
+
+// Mono samples of any WAV file at rate, converted by sox.
+function readWavAt(file, rate) {
+  const raw = execFileSync('sox', [file, '-t', 'raw', '-e', 'signed', '-b', '16', '-c', '1', '-r', String(rate), '-'],
+    { maxBuffer: 1 << 30 });
+  const out = new Float32Array(raw.length / 2);
+  for (let i = 0; i < out.length; i++) out[i] = raw.readInt16LE(2 * i) / 32768;
+  return out;
+}
+
+// Where the sound is: the first and last sample louder than the floor.
+function soundSpan(samples, floor) {
+  let first = 0, last = samples.length - 1;
+  while (first < samples.length && Math.abs(samples[first]) <= floor) first++;
+  while (last > first && Math.abs(samples[last]) <= floor) last--;
+  return { first, last };
+}
+
+// Runs of silence of at least minMs between the first and the last sound, with their start
+// in seconds. Silence is no louder than the floor (one step of 16 bits by default).
+function silentRuns(samples, rate, minMs = 3, floor = 1.5 / 32768) {
+  const { first, last } = soundSpan(samples, floor);
+  const min = Math.round(rate * minMs / 1000);
+  const runs = [];
+  let start = -1;
+  for (let i = first; i <= last; i++) {
+    if (Math.abs(samples[i]) <= floor) {
+      if (start < 0) start = i;
+    } else if (start >= 0) {
+      if (i - start >= min) runs.push({ at: start / rate, ms: (i - start) * 1000 / rate });
+      start = -1;
+    }
+  }
+  return { first: first / rate, last: last / rate, runs };
+}
+
+function correlation(a, aFrom, b, bFrom, n) {
+  let sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
+  for (let i = 0; i < n; i++) {
+    const x = a[aFrom + i], y = b[bFrom + i];
+    sa += x; sb += y; saa += x * x; sbb += y * y; sab += x * y;
+  }
+  const va = saa - sa * sa / n, vb = sbb - sb * sb / n;
+  return va > 0 && vb > 0 ? (sab - sa * sb / n) / Math.sqrt(va * vb) : 0;
+}
+
+// Averages of `by` samples: a cheap low-pass for the coarse search.
+function decimate(samples, by) {
+  const out = new Float32Array(Math.floor(samples.length / by));
+  for (let i = 0; i < out.length; i++) {
+    let s = 0;
+    for (let k = 0; k < by; k++) s += samples[i * by + k];
+    out[i] = s / by;
+  }
+  return out;
+}
+
+// The best correlation of n samples of a from aFrom with b, over b's starts from lo to hi.
+function bestLag(a, aFrom, b, lo, hi, n) {
+  let best = { at: lo, c: -2 };
+  for (let j = Math.max(0, lo); j <= hi && j + n <= b.length; j++) {
+    const c = correlation(a, aFrom, b, j, n);
+    if (c > best.c) best = { at: j, c };
+  }
+  return best;
+}
+
+// Everything about one recording against the reference: dropouts (silent runs beyond those
+// the reference has), and how the sound itself matches: stretches of 0.25 s that no dropout
+// touches, spread over the recording, each looked for in the reference anywhere the song could
+// be by then (a dropout only ever makes it later), first in a coarse copy of both, then finer,
+// then sample by sample, and correlated there; the median of them.
+function checkRecording(recordingFile, referenceWav, rate) {
+  const recording = readRawStereo(recordingFile);
+  const reference = readWavAt(referenceWav, rate);
+  const heard = silentRuns(recording, rate), meant = silentRuns(reference, rate);
+  const coarse = 32, finer = 4;
+  const rec32 = decimate(recording, coarse), ref32 = decimate(reference, coarse);
+  const rec4 = decimate(recording, finer), ref4 = decimate(reference, finer);
+  const stretch = Math.round(0.25 * rate), count = 40, found = [];
+  const earliest = Math.round((heard.first - meant.first - 0.5) * rate);
+  for (let k = 0; k < count; k++) {
+    const t = heard.first + (k + 0.5) / count * (heard.last - heard.first - 0.5);
+    if (heard.runs.some((r) => r.at < t + 0.25 && r.at + r.ms / 1000 > t)) continue;
+    const from = Math.round(t * rate);
+    const a = bestLag(rec32, Math.round(from / coarse), ref32, 0, Math.round((from - earliest) / coarse),
+      Math.round(stretch / coarse));
+    const b = bestLag(rec4, Math.round(from / finer), ref4, (a.at - 1) * coarse / finer,
+      (a.at + 1) * coarse / finer, Math.round(stretch / finer));
+    const c = bestLag(recording, from, reference, (b.at - 1) * finer, (b.at + 1) * finer, stretch);
+    found.push({ at: t, inSong: c.at / rate, correlation: c.c });
+  }
+  const sorted = found.map((m) => m.correlation).sort((x, y) => x - y);
+  return {
+    seconds: heard.last - heard.first,
+    dropouts: Math.max(0, heard.runs.length - meant.runs.length),
+    silentRuns: heard.runs.length,
+    referenceSilentRuns: meant.runs.length,
+    silenceMs: heard.runs.reduce((sum, r) => sum + r.ms, 0),
+    firstRuns: heard.runs.slice(0, 5),
+    cleanStretches: found.length,
+    correlation: sorted.length ? sorted[Math.floor(sorted.length / 2)] : 0,
+    lowestCorrelation: sorted.length ? sorted[0] : 0,
+  };
+}
+
+module.exports = { readRawStereo, silentRuns, checkRecording };
