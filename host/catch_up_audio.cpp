@@ -16,7 +16,7 @@ CatchUpAudio::CatchUpAudio(std::unique_ptr<AudioOut> live, const AudioFormat& fo
                            bool catchingUp)
     : Live(std::move(live)), Format(format),
       FrameBytes(std::size_t{format.Channels} * (format.Bits / 8u)), CatchingUp(catchingUp),
-      Opened(PcNow()) {
+      Opened(PcNow()), LiveBase(Live->FramesPlayed()) {
     if (CatchingUp)
         Live->SetPaused(true);
 }

@@ -21,7 +21,8 @@ struct CatchUpAudio : AudioOut {
     std::uint64_t Written = 0;      // frames the card has written
     std::vector<std::uint8_t> Held; // while catching up: those not yet played, in order
     std::uint64_t LiveFrom = 0;     // the play position when it went live
-    std::uint64_t LiveBase = 0;     // the device's own count then
+    std::uint64_t LiveBase;         // the device's own count at opening, and when it went
+                                    // live: a device used before has played frames
     std::uint32_t LeadFrames = 0;   // silence played first, not counted as the card's
 
     // catchingUp: the run is not live yet; the device stays paused until GoLive.

@@ -47,11 +47,13 @@ struct CatchUp : testing::Test {
 };
 
 TEST_F(CatchUp, FromTheStartItIsTheDeviceItself) {
+    Log.Played = 500; // a device the last run used: its own count does not start at 0
     CatchUpAudio out(std::make_unique<FakeDevice>(Log), Mono16, false);
     EXPECT_FALSE(Log.Paused);
+    EXPECT_EQ(out.FramesPlayed(), 0u);
     CardWrites(out, Next, 30);
     EXPECT_EQ(Log.Frames.size(), 30u);
-    Log.Played = 12;
+    Log.Played += 12;
     EXPECT_EQ(out.FramesPlayed(), 12u);
     out.SetPaused(true);
     EXPECT_TRUE(Log.Paused);
