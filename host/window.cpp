@@ -22,11 +22,20 @@ struct WindowAudio : CatchUpAudio {
         : CatchUpAudio(std::move(inner), format, owner.CatchingUp), Owner(owner) {
         Owner.Audio = this;
     }
+    // The device stays open, paused, for the next run: closing and opening one again can take
+    // a second with some sound servers, and a seek runs the demo again at once.
     ~WindowAudio() override {
         if (Owner.Audio == this)
             Owner.Audio = nullptr;
+        Live->SetPaused(true);
+        Owner.Parked = std::move(Live);
+        Owner.ParkedFormat = Format;
     }
 };
+
+bool SameFormat(const AudioFormat& a, const AudioFormat& b) {
+    return a.Rate == b.Rate && a.Channels == b.Channels && a.Bits == b.Bits;
+}
 
 void UpdateTitle(WindowHost& host) {
     char title[64] = "demo";
@@ -301,6 +310,7 @@ WindowKey WindowKeyFor(int sym, unsigned mod) {
 }
 
 WindowHost::~WindowHost() {
+    Parked.reset();
     if (Canvas)
         SDL_FreeSurface(Canvas);
     if (Window) {
@@ -317,7 +327,15 @@ void WindowHost::Retrace() {
 }
 
 std::unique_ptr<AudioOut> WindowHost::OpenAudio(const AudioFormat& format) {
-    std::unique_ptr<AudioOut> out = OpenSdlAudio(format, AudioError);
+    std::unique_ptr<AudioOut> out;
+    if (Parked && SameFormat(ParkedFormat, format)) {
+        out = std::move(Parked);
+        out->Discard();
+        out->SetPaused(false);
+    } else {
+        Parked.reset();
+        out = OpenSdlAudio(format, AudioError);
+    }
     if (!out)
         return nullptr;
     return std::make_unique<WindowAudio>(std::move(out), format, *this);

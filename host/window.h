@@ -55,6 +55,8 @@ struct WindowHost : Host {
     std::vector<std::uint32_t> Colours; // the colour table in the window's pixel format
     Scaler Scaled;
     CatchUpAudio* Audio = nullptr;    // the open sound output, paused with the PC
+    std::unique_ptr<AudioOut> Parked; // the device of the last run's sound, for the next
+    AudioFormat ParkedFormat{};
     std::string AudioError;           // why the sound output did not open, if it did not
     bool CatchingUp = false;          // the run is not shown yet: its sound waits for WindowGoLive
     WindowKey Seek = WindowKey::None; // a seek that ended the run
