@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs what the build needs (Debian 12), then builds and runs every test twice: in a
 # normal build (build/) and with AddressSanitizer and UndefinedBehaviorSanitizer
-# (build-asan/); between them builds the web page (build-web/) and tries it in headless
-# chromium; runs the tests of the one two-thread path (the audio ring and the SDL audio host)
-# under ThreadSanitizer (build-tsan/); then runs each fuzzer for about a minute (build-fuzz/).
+# (build-asan/); between them builds the web page (build-web/), tries it in headless
+# chromium, and plays a whole run of the page and of the native window side by side into a
+# PulseAudio server of its own, counting dropouts; runs the tests of the one two-thread path
+# (the audio ring and the SDL audio host) under ThreadSanitizer (build-tsan/); then runs each
+# fuzzer for about a minute (build-fuzz/).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -21,6 +23,8 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 echo "== the web page in headless chromium"
 ./web.sh
 tests/web/run.sh
+echo "== the web page and the native window on a real sound output (about five minutes)"
+tests/web/real_output.sh
 
 echo "== sanitizer build"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON >/dev/null

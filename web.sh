@@ -2,7 +2,8 @@
 # Builds the demo and setuppi for a web page, offline (Debian 12; installs what it needs, as
 # root or with sudo): the demo's data natively with mkassets (build/), the page with Debian's
 # emscripten (build-web/), all of it in one folder any static file server can serve:
-# build-web/site/. With --serve it then serves that folder on 127.0.0.1.
+# build-web/site/, and the same page as one file that plays when opened from disk:
+# build-web/tav.html. With --serve it then serves the folder on 127.0.0.1.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -14,8 +15,8 @@ while [ $# -gt 0 ]; do
     --port) port=${2:?--port needs a number}; shift ;;
     -h|--help)
       echo "Usage: ./web.sh [--serve [--port N]]"
-      echo "Builds the web page into build-web/site/; --serve then serves it on"
-      echo "http://127.0.0.1:N/ (default 8000) until Ctrl+C."
+      echo "Builds the web page into build-web/site/ and as one file, build-web/tav.html;"
+      echo "--serve then serves the folder on http://127.0.0.1:N/ (default 8000) until Ctrl+C."
       exit 0 ;;
     *) echo "web.sh: unknown option '$1' (see --help)" >&2; exit 2 ;;
   esac
@@ -25,10 +26,10 @@ done
 ./scripts/install-deps.sh
 ./scripts/install-web-deps.sh
 
-echo "== the demo's data (native mkassets)"
+echo "== the demo's data and the poster (native mkassets and demo)"
 # A build folder already configured (by ./run.sh or the tests) is used as it is.
 [ -e build/CMakeCache.txt ] || cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)" --target assets
+cmake --build build -j"$(nproc)" --target assets demo
 
 echo "== the page (emscripten)"
 # Debian's emscripten finds its JavaScript modules (acorn and others) only here.
@@ -40,7 +41,15 @@ site=build-web/site
 rm -rf "$site/data"
 mkdir -p "$site/data"
 cp build/data/*.tav "$site/data/"
-echo "== $site: $(find "$site" -type f | wc -l) files, $(du -cb "$site"/index.html "$site"/tav.* "$site"/data/* | tail -1 | cut -f1) bytes"
+# The poster is the title picture as the demo shows it, with the setup program's defaults.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp build/data/*.tav "$work/"
+printf '\001\000\040\002\007\001\200\076' > "$work/SOUND.CFG"
+(cd "$work" && "$OLDPWD/build/bin/demo" --headless --seconds 6 --screenshot 5:poster.png >/dev/null)
+cp "$work/poster.png" "$site/poster.png"
+node host/web/pack_page.js "$site" build-web/tav.html
+echo "== $site: $(find "$site" -type f | wc -l) files, $(du -cb "$site"/index.html "$site"/tav.* "$site"/poster.png "$site"/data/* | tail -1 | cut -f1) bytes"
 
 if $serve; then
   echo "Serving $site; open the address below (Ctrl+C stops)."

@@ -1,6 +1,7 @@
-// bench/web_cpu.js: CPU used while the sprite scene plays, in the page in headless chromium
-// (every process of the browser) and in the native window (under Xvfb, sound to SDL's dummy
-// device), both measured over the same seconds of the scene. Run by bench/web_cpu.sh.
+// bench/web_cpu.js: CPU used on the still title picture and while the sprite scene plays, in
+// the page in headless chromium (every process of the browser) and in the native window (under
+// Xvfb, sound to SDL's dummy device), both measured over the same seconds. Run by
+// bench/web_cpu.sh.
 //   node web_cpu.js SITE_DIR NATIVE_BIN_DIR DATA_DIR [SECONDS]
 'use strict';
 const { spawn } = require('child_process');
@@ -69,29 +70,38 @@ async function main() {
   const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true, args: ['--no-sandbox', '--disable-gpu', '--disable-audio-output', '--mute-audio'] });
   const page = await browser.newPage();
-  let webScene5 = false;
-  page.on('console', (m) => { if (m.text().startsWith('scene 5 ')) webScene5 = true; });
+  const webScenes = new Set();
+  page.on('console', (m) => { const s = /^scene (\d) /.exec(m.text()); if (s) webScenes.add(Number(s[1])); });
   await page.setViewport({ width: 960, height: 780 });
   await page.goto(address);
-  await page.waitForFunction(() => !document.getElementById('start').disabled);
+  await page.waitForFunction(() => !document.getElementById('play').disabled);
 
-  let nativeScene5 = false;
+  const nativeScenes = new Set();
   const native = spawn(path.join(bin, 'demo'), ['--trace'], { cwd: work,
     env: { ...process.env, DISPLAY: display, SDL_AUDIODRIVER: 'dummy' }, stdio: ['ignore', 'ignore', 'pipe'] });
-  native.stderr.on('data', (d) => { if (d.toString().includes('scene 5 ')) nativeScene5 = true; });
-  await page.click('#start');
-  console.log('waiting for the sprite scene (about 154 s)...');
-  await waitFor(() => webScene5 && nativeScene5, 'sprite scene');
-  await new Promise((r) => setTimeout(r, 2000));
-
+  native.stderr.on('data', (d) => { for (const s of d.toString().matchAll(/scene (\d) /g)) nativeScenes.add(Number(s[1])); });
+  await page.click('#play');
   const browserPid = browser.process().pid;
-  const before = { web: treeCpu(browserPid), native: treeCpu(native.pid), at: Date.now() };
-  await new Promise((r) => setTimeout(r, seconds * 1000));
-  const wall = (Date.now() - before.at) / 1000;
-  const web = (treeCpu(browserPid) - before.web) / wall;
-  const nat = (treeCpu(native.pid) - before.native) / wall;
-  console.log(`sprite scene, ${wall.toFixed(1)} s: browser ${(100 * web).toFixed(1)}% of one core, ` +
-    `native window ${(100 * nat).toFixed(1)}%: ${(web / nat).toFixed(2)}x`);
+
+  // The same seconds in both: CPU per second of wall time, as a share of one core.
+  async function measure(what) {
+    const before = { web: treeCpu(browserPid), native: treeCpu(native.pid), at: Date.now() };
+    await new Promise((r) => setTimeout(r, seconds * 1000));
+    const wall = (Date.now() - before.at) / 1000;
+    const web = (treeCpu(browserPid) - before.web) / wall;
+    const nat = (treeCpu(native.pid) - before.native) / wall;
+    console.log(`${what}, ${wall.toFixed(1)} s: browser ${(100 * web).toFixed(1)}% of one core, ` +
+      `native window ${(100 * nat).toFixed(1)}%: ${(web / nat).toFixed(2)}x`);
+  }
+
+  // The title picture stands still for the first 30 seconds.
+  await waitFor(() => webScenes.has(1) && nativeScenes.has(1), 'title picture');
+  await new Promise((r) => setTimeout(r, 4000));
+  await measure('still picture (title)');
+  console.log('waiting for the sprite scene (about 154 s from the start)...');
+  await waitFor(() => webScenes.has(5) && nativeScenes.has(5), 'sprite scene');
+  await new Promise((r) => setTimeout(r, 2000));
+  await measure('sprite scene');
 
   native.kill('SIGINT');
   await browser.close();

@@ -23,7 +23,13 @@ mergeInto(LibraryManager.library, {
   WebPageAudioPlayed: function (output) {
     return Module['page'].audioPlayed(output);
   },
+  WebPageAudioPause: function (output, paused) {
+    Module['page'].audioPause(output, paused);
+  },
   WebPageAudioClose: function (output) {
     Module['page'].audioClose(output);
+  },
+  WebPageControl: function () {
+    return Module['page'].control();
   },
 });

@@ -3,6 +3,7 @@
 // browser's storage) and, for the demo, its data; then it calls WebRun.
 #include "common/dsmcard.h"
 #include "demo/demo.h"
+#include "host/terminal_cp437.h"
 #include "host/web/web_host.h"
 #include "pc/pc.h"
 #include "setuppi/setup.h"
@@ -33,7 +34,7 @@ int RunSetupInPage() {
     const SetupOutcome outcome = RunSetup();
     std::fputs(SetupMessage(outcome), stdout);
     std::fflush(stdout);
-    return 0;
+    return outcome == SetupOutcome::SaveFailed ? 1 : 0; // as the native program ends
 }
 
 } // namespace
@@ -58,4 +59,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void WebConsoleByte(int c) {
         const byte b = static_cast<byte>(c);
         WebConsoleWrite(*TheHost, &b, 1);
     }
+}
+
+// The character a byte of code page 437 shows, as a Unicode code point.
+extern "C" EMSCRIPTEN_KEEPALIVE int WebCp437ToUnicode(int c) {
+    return static_cast<int>(Cp437ToUnicode(static_cast<byte>(c)));
 }

@@ -17,9 +17,13 @@ void WebPageShowText(const std::uint32_t* characters, const std::uint8_t* attrib
 int WebPagePollKey();
 // Opens a sound output at the card's rate and format; -1 when the page cannot play sound.
 int WebPageAudioOpen(int rate, int channels, int bits);
-// Queues frames behind those written before, at the card's rate, on the page's audio clock.
+// Queues frames behind those written before, in the ring that the output drains.
 void WebPageAudioWrite(int output, const void* frames, int count);
-// Sample frames the audio clock has passed since the output opened.
+// Sample frames the output has taken since it opened, silence included: the play position.
 double WebPageAudioPlayed(int output);
+// A paused output takes nothing and its play position stands still.
+void WebPageAudioPause(int output, int paused);
 void WebPageAudioClose(int output);
+// What the person asked of the running program: 0 go on, 1 wait paused, 2 stop.
+int WebPageControl();
 }

@@ -1,65 +1,145 @@
-// The page around the programs: its three buttons, the canvas that shows the PC's display, the
-// keys, the sound through Web Audio, and SOUND.CFG in the browser's storage. Every run of a
-// program gets a fresh instance of the module (compiled once), as DOS loaded a program afresh.
+// The page around the programs: the poster, the control bar and the keys, the canvas that
+// shows the PC's display, the sound through an AudioWorklet, and SOUND.CFG in the browser's
+// storage. Every run of a program gets a fresh instance of the module (compiled once), as DOS
+// loaded a program afresh.
 (function () {
   'use strict';
   const params = new URLSearchParams(location.search);
   const virtualTime = params.has('virtual'); // for tests: the virtual clock, fast and silent
+  const nearest = params.get('scaling') === 'nearest';
   const dataFiles = ['kiksa.tav', 'leka.tav', 'galzarit.tav', 'bambrz.tav', 'city.tav', 'kakka.tav'];
   const storageFolder = '/tav';
 
-  const canvas = document.getElementById('screen');
-  const stage = document.getElementById('stage');
-  // Opaque, as a screen is: the browser then need not blend the picture over the page.
+  const $ = (id) => document.getElementById(id);
+  const frame = $('frame'), canvas = $('screen'), status = $('status');
   const draw = canvas.getContext('2d', { alpha: false });
-  const buttons = ['start', 'setup'].map((id) => document.getElementById(id));
-  const status = document.getElementById('status');
 
   // What tests and measurements read: set as the page goes.
-  const state = { running: null, clickAt: 0, firstPictureAt: 0, ended: [], peak: 0, outputs: [],
-    trace: [] };
+  const state = { running: null, clickAt: 0, firstPictureAt: 0, ended: [], peak: 0, dropouts: 0,
+    outputs: [], trace: [], frames: 0 };
   window.tavPage = state;
 
+  // ---- Loading ----------------------------------------------------------------------------
+
+  // A page saved as one file carries its files in tavFiles (base64); otherwise they are
+  // fetched from beside the page.
   function fetchBytes(name) {
+    const packed = window.tavFiles && window.tavFiles[name];
+    if (packed) return Promise.resolve(Uint8Array.from(atob(packed), (c) => c.charCodeAt(0)).buffer);
     return fetch(name).then((r) => {
       if (!r.ok) throw new Error(name + ': ' + r.status + ' ' + r.statusText);
       return r.arrayBuffer();
+    }, () => {
+      throw new Error(location.protocol === 'file:'
+        ? 'this browser does not let a page opened from disk read ' + name +
+          '; open tav.html instead, or serve the folder (./web.sh --serve)'
+        : name + ' could not be fetched (is the server still running?)');
     });
   }
-  // Everything is fetched and compiled while the page waits for its first click.
+
+  // Everything is fetched and compiled while the poster waits for the first click.
   const compiled = fetchBytes('tav.wasm').then((bytes) => WebAssembly.compile(bytes));
   const data = Promise.all(dataFiles.map((name) =>
     fetchBytes('data/' + name).then((bytes) => [name, new Uint8Array(bytes)])));
+  const poster = fetchBytes('poster.png')
+    .then((bytes) => createImageBitmap(new Blob([bytes], { type: 'image/png' })))
+    .catch(() => null); // without it the poster is black; the page still works
+  poster.then((picture) => { if (!state.running) showPoster(picture); });
   Promise.all([compiled, data]).then(() => {
-    buttons.forEach((b) => { b.disabled = false; });
-    status.textContent = '';
+    $('play').disabled = false;
+    $('setup').disabled = false;
+    status.textContent = 'Ready: press Play, Space or Enter.';
   }, (error) => {
-    status.textContent = 'Cannot load the demo: ' + error.message;
+    status.textContent = 'The demo cannot be loaded: ' + error.message;
   });
 
-  // ---- The display ----------------------------------------------------------------------
+  // ---- The display ------------------------------------------------------------------------
 
-  const textColours = ['#000000', '#0000aa', '#00aa00', '#00aaaa', '#aa0000', '#aa00aa',
-    '#aa5500', '#aaaaaa', '#555555', '#5555ff', '#55ff55', '#55ffff', '#ff5555', '#ff55ff',
-    '#ffff55', '#ffffff'];
+  // What the PC shows is drawn at its own size into source (320 x 200, or 640 x 400 for the
+  // text screen), then onto the visible canvas. Sharp scaling enlarges it there a whole number
+  // of times with square pixels and lets the browser smooth the rest of the way to the 4:3
+  // area, so that every row comes out the same height; ?scaling=nearest gives the canvas the
+  // source as it is and lets the browser take the nearest pixel.
+  const source = document.createElement('canvas');
+  source.width = 320;
+  source.height = 200;
+  const sourceDraw = source.getContext('2d', { alpha: false });
+  state.source = source;
+  let area = { width: 320, height: 200 }; // the 4:3 area in device pixels
+  if (nearest) canvas.classList.add('nearest');
+
+  function present() {
+    let w = source.width, h = source.height;
+    if (!nearest) {
+      w *= Math.max(1, Math.floor(area.width / source.width));
+      h *= Math.max(1, Math.floor(area.height / source.height));
+    }
+    if (canvas.width !== w || canvas.height !== h) {
+      canvas.width = w;
+      canvas.height = h;
+    }
+    draw.imageSmoothingEnabled = false;
+    draw.drawImage(source, 0, 0, w, h);
+  }
+
+  function setSourceSize(width, height) {
+    if (source.width !== width || source.height !== height) {
+      source.width = width;
+      source.height = height;
+    }
+  }
+
+  // The largest 4:3 area the stage holds.
+  function layout() {
+    const stage = $('stage');
+    const width = Math.min(stage.clientWidth, Math.floor(stage.clientHeight * 4 / 3));
+    const height = Math.floor(width * 3 / 4);
+    frame.style.width = width + 'px';
+    frame.style.height = height + 'px';
+    const scale = window.devicePixelRatio || 1;
+    area = { width: Math.round(width * scale), height: Math.round(height * scale) };
+    present();
+  }
+  new ResizeObserver(layout).observe($('stage'));
+  window.addEventListener('resize', layout);
+
+  // The title picture, dimmed under the play control, made at build time from the same data.
+  let posterPicture = null;
+  function showPoster(picture) {
+    if (picture !== undefined) posterPicture = picture;
+    setSourceSize(320, 200);
+    sourceDraw.fillStyle = '#000';
+    sourceDraw.fillRect(0, 0, 320, 200);
+    if (posterPicture) sourceDraw.drawImage(posterPicture, 0, 0, 320, 200);
+    frame.classList.add('poster');
+    frame.classList.remove('ended');
+    present();
+  }
+
   // A picture is taken once per frame that the page shows: more would never be seen. The
   // next frame is asked for only when a picture came, so a still screen costs nothing.
   let pictureShown = false;
   function pictureTaken() {
     if (!pictureShown) requestAnimationFrame(() => { pictureShown = false; });
     pictureShown = true;
+    state.frames++;
   }
 
   function showFrame(rgba) {
     pictureTaken();
-    if (canvas.width !== 320) { canvas.width = 320; canvas.height = 200; }
+    setSourceSize(320, 200);
     const pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length); // no copy
-    draw.putImageData(new ImageData(pixels, 320, 200), 0, 0);
+    sourceDraw.putImageData(new ImageData(pixels, 320, 200), 0, 0);
+    present();
     if (!state.firstPictureAt && rgba.some((v, i) => (i & 3) !== 3 && v !== 0)) {
       state.firstPictureAt = performance.now();
     }
   }
+  state.showFrame = showFrame;
 
+  const textColours = ['#000000', '#0000aa', '#00aa00', '#00aaaa', '#aa0000', '#aa00aa',
+    '#aa5500', '#aaaaaa', '#555555', '#5555ff', '#55ff55', '#55ffff', '#ff5555', '#ff55ff',
+    '#ffff55', '#ffffff'];
   const cellCache = new Map(); // 8 x 16 cells drawn once for each character and attribute
 
   // The line-drawing characters: the arms up, down, left and right, 1 single, 2 double.
@@ -134,138 +214,333 @@
 
   function showText(characters, attributes) {
     pictureTaken();
-    if (canvas.width !== 640) { canvas.width = 640; canvas.height = 400; }
+    setSourceSize(640, 400);
     for (let i = 0; i < 80 * 25; i++) {
-      draw.drawImage(cell(characters[i], attributes[i]), (i % 80) * 8, Math.floor(i / 80) * 16);
+      sourceDraw.drawImage(cell(characters[i], attributes[i]), (i % 80) * 8, Math.floor(i / 80) * 16);
     }
+    present();
   }
 
-  // ---- Keys -----------------------------------------------------------------------------
+  // ---- Sound ------------------------------------------------------------------------------
 
-  const keyCodes = { ArrowUp: 0x4800, ArrowDown: 0x5000, ArrowLeft: 0x4B00, ArrowRight: 0x4D00,
-    Enter: 0x1C0D, Escape: 0x011B, Tab: 0x0F09, Backspace: 0x0E08 };
-  const keys = [];
-
-  function toggleFullscreen() {
-    if (document.fullscreenElement) document.exitFullscreen();
-    else stage.requestFullscreen().catch(() => {});
-  }
-
-  document.addEventListener('keydown', (e) => {
-    if (e.key === 'F11') {
-      e.preventDefault();
-      toggleFullscreen();
-      return;
+  // The output's side of the ring, on the browser's audio rendering thread: it plays the
+  // frames the page sends, in order, at the output's own pace. When it runs dry it plays
+  // silence until it holds a cushion again, so that one late turn of the program is one gap,
+  // not a stutter, and the cushion grows for the next time: an output that takes larger
+  // blocks, or a machine that got busier, is absorbed. Now and then it tells the page how
+  // loud it played and how often it ran dry.
+  const ringProcessor = `
+    class TavRing extends AudioWorkletProcessor {
+      constructor(options) {
+        super();
+        const o = options.processorOptions;
+        this.cushion = o.cushion;
+        this.growth = o.growth;
+        this.largest = o.largest;
+        this.limit = o.limit;
+        this.reportEvery = o.reportEvery;
+        this.chunks = [];
+        this.at = 0;
+        this.queued = 0;
+        this.playing = false;
+        this.started = false;
+        this.dropouts = 0;
+        this.overflow = 0;
+        this.peak = 0;
+        this.sinceReport = 0;
+        this.port.onmessage = (e) => {
+          const chunk = e.data;
+          if (this.queued + chunk[0].length > this.limit) {
+            this.overflow += chunk[0].length;
+            return;
+          }
+          this.chunks.push(chunk);
+          this.queued += chunk[0].length;
+        };
+      }
+      process(inputs, outputs) {
+        const out = outputs[0], n = out[0].length;
+        if (!this.playing && this.queued >= this.cushion) {
+          this.playing = true;
+          this.started = true;
+        }
+        let i = 0;
+        while (this.playing && i < n && this.chunks.length > 0) {
+          const chunk = this.chunks[0];
+          const take = Math.min(n - i, chunk[0].length - this.at);
+          for (let c = 0; c < out.length; c++) {
+            const from = chunk[Math.min(c, chunk.length - 1)].subarray(this.at, this.at + take);
+            out[c].set(from, i);
+            for (let k = 0; k < take; k++) this.peak = Math.max(this.peak, Math.abs(from[k]));
+          }
+          i += take;
+          this.at += take;
+          this.queued -= take;
+          if (this.at === chunk[0].length) {
+            this.chunks.shift();
+            this.at = 0;
+          }
+        }
+        if (this.playing && i < n) {
+          this.playing = false;
+          this.dropouts++;
+          this.cushion = Math.min(this.largest, this.cushion + this.growth);
+        }
+        for (let c = 0; c < out.length; c++) out[c].fill(0, i);
+        this.sinceReport += n;
+        if (this.sinceReport >= this.reportEvery) {
+          this.port.postMessage({ peak: this.peak, dropouts: this.dropouts, overflow: this.overflow,
+            cushion: this.cushion });
+          this.sinceReport = 0;
+        }
+        return true;
+      }
     }
-    if (state.running !== 'setup' || e.ctrlKey || e.altKey || e.metaKey) return;
-    let code = keyCodes[e.key];
-    if (code === undefined && e.key.length === 1 && e.key.charCodeAt(0) < 0x80) {
-      code = 0x10000 + e.key.charCodeAt(0);
-    }
-    if (code === undefined) return;
-    e.preventDefault();
-    keys.push(code);
-  });
+    registerProcessor('tav-ring', TavRing);
+  `;
+  let ringUrl = null;
 
-  // ---- Sound ----------------------------------------------------------------------------
+  // Each card's output is an AudioContext of its own at the card's rate: the browser resamples
+  // it once, cleanly, to what the device takes. The card's play position is what the ring's
+  // side has taken, on the context's clock (the frames its renderer has passed, silence
+  // included), so the song follows what is heard whatever the output's latency. The card
+  // mixes a short lead ahead of that; the ring's cushion absorbs a late turn of the program.
+  const cushionSeconds = 0.05, cushionGrowth = 0.02, largestCushion = 0.25;
+  const outputs = new Map();
+  let nextOutput = 1, lastOutput = 0;
+  const sound = { muted: false, volume: 1 };
 
-  let audio = null;
-
-  // Browsers start sound only from a click: the context is made in the click's handler.
-  function startAudio() {
-    if (!audio) {
-      const context = new AudioContext();
-      const meter = context.createAnalyser();
-      meter.fftSize = 2048;
-      meter.connect(context.destination);
-      audio = { context, meter, outputs: new Map(), next: 1, now: 0 };
-      const samples = new Float32Array(meter.fftSize);
-      setInterval(() => { // how loud the graph plays, for anyone who asks (tests do)
-        meter.getFloatTimeDomainData(samples);
-        state.peak = Math.max(state.peak, ...samples.map(Math.abs));
-      }, 100);
-    }
-    return audio.context.resume();
-  }
-
-  // The audio clock where it is heard, read smoothly: the context's time moves in steps of a
-  // render buffer (10 ms and more), its output time stamp is extrapolated between them.
-  function audioNow() {
-    const context = audio.context, stamp = context.getOutputTimestamp();
-    let t = context.currentTime;
-    if (stamp.performanceTime > 0) {
-      t = Math.min(t, stamp.contextTime + (performance.now() - stamp.performanceTime) / 1000);
-    }
-    audio.now = Math.max(audio.now, t);
-    return audio.now;
-  }
-
-  function played(o) {
-    return Math.max(0, Math.floor((audioNow() - o.start) * o.rate));
+  function outputGain() {
+    return sound.muted ? 0 : sound.volume * sound.volume; // the slider follows loudness
   }
 
   function audioOpen(rate, channels, bits) {
-    if (!audio || audio.context.state !== 'running') return -1;
-    const id = audio.next++;
+    if (!window.AudioContext || !window.AudioWorkletNode) return -1;
+    let context;
+    try {
+      context = new AudioContext({ sampleRate: rate, latencyHint: 'interactive' });
+    } catch (error) {
+      console.warn('No sound output at ' + rate + ' Hz: ' + error.message);
+      return -1;
+    }
+    const id = nextOutput++;
+    lastOutput = id;
     state.outputs.push({ rate, channels, bits });
-    // Frames are scheduled this far behind their play position: ahead of the renderer by the
-    // output's latency and 20 ms more, so a late turn of the program is not heard as a gap.
-    const now = audioNow(), delay = Math.max(0, audio.context.currentTime - now) + 0.02;
-    audio.outputs.set(id, { rate, channels, bits, start: now, delay, written: 0, late: 0,
-      sources: new Set() });
-    audio.last = id;
+    const gain = context.createGain();
+    gain.gain.value = outputGain();
+    gain.connect(context.destination);
+    const o = { rate, channels, bits, context, gain, node: null, pending: [], start: 0,
+      written: 0, paused: false, closed: false };
+    outputs.set(id, o);
+    // A data: address, not a blob: one: a page opened from disk has no origin that a blob
+    // could belong to.
+    if (!ringUrl) ringUrl = 'data:text/javascript;base64,' + btoa(ringProcessor);
+    context.audioWorklet.addModule(ringUrl).then(() => {
+      if (o.closed) return;
+      o.node = new AudioWorkletNode(context, 'tav-ring', { numberOfInputs: 0, numberOfOutputs: 1,
+        outputChannelCount: [channels], processorOptions: { cushion: Math.round(rate * cushionSeconds),
+          growth: Math.round(rate * cushionGrowth), largest: Math.round(rate * largestCushion),
+          limit: rate, reportEvery: Math.round(rate / 4) } });
+      o.node.port.onmessage = (e) => {
+        state.peak = Math.max(state.peak, e.data.peak);
+        state.dropouts = e.data.dropouts;
+        state.overflow = e.data.overflow;
+        state.cushionMs = e.data.cushion * 1000 / rate;
+      };
+      o.node.connect(gain);
+      o.start = context.currentTime;
+      for (const chunk of o.pending) o.node.port.postMessage(chunk, chunk.map((c) => c.buffer));
+      o.pending = null;
+    }, (error) => {
+      status.textContent = 'The sound cannot play: ' + error.message;
+    });
+    watchAudio(o);
     return id;
   }
 
-  function audioWrite(id, heap, at, count) {
-    const o = audio.outputs.get(id);
-    const now = played(o);
-    // Frames that come after their time are heard at once; the gap was silence, as on a
-    // card whose buffer ran dry. Frames far ahead are dropped, as by a full buffer.
-    if (o.written < now) {
-      o.late += now - o.written;
-      o.written = now;
-    }
-    if (o.written - now > o.rate / 4) return;
-    const buffer = audio.context.createBuffer(o.channels, count, o.rate);
-    const bytes = o.bits / 8, frame = bytes * o.channels;
-    const view = new DataView(heap.buffer, at, count * frame);
-    for (let c = 0; c < o.channels; c++) {
-      const out = buffer.getChannelData(c);
-      for (let i = 0; i < count; i++) {
-        const p = i * frame + c * bytes;
-        out[i] = bytes === 1 ? (view.getUint8(p) - 128) / 128 : view.getInt16(p, true) / 32768;
+  // A browser may hold the sound back until the page is clicked; the song waits for it.
+  function watchAudio(o) {
+    o.context.resume().catch(() => {});
+    setTimeout(() => {
+      if (!o.closed && o.context.state === 'suspended' && !o.paused) {
+        status.textContent = 'The browser holds the sound back: click the page or press a key.';
+      }
+    }, 1500);
+  }
+  function resumeHeldAudio() {
+    for (const o of outputs.values()) {
+      if (!o.paused && o.context.state === 'suspended') {
+        o.context.resume().then(() => { if (state.running) status.textContent = ''; }, () => {});
       }
     }
-    const source = audio.context.createBufferSource();
-    source.buffer = buffer;
-    source.connect(audio.meter);
-    source.onended = () => o.sources.delete(source);
-    o.sources.add(source);
-    source.start(o.start + o.delay + o.written / o.rate);
-    o.written += count;
+  }
+  document.addEventListener('pointerdown', resumeHeldAudio);
+  document.addEventListener('keydown', resumeHeldAudio);
+
+  function played(o) {
+    if (!o.node) return 0;
+    return Math.max(0, Math.floor((o.context.currentTime - o.start) * o.rate));
   }
 
-  // Where the song stands at the card's play position, in ms: the frames played less those the
-  // card made too late to be heard, after a stall of the page or of the machine (the song
-  // skips them). The trace's times are on the page's clock; this is on the music's.
-  function songMs() {
-    const o = audio && audio.outputs.get(audio.last);
-    return o ? (played(o) - o.late) * 1000 / o.rate : 0;
+  function audioWrite(id, heap, at, count) {
+    const o = outputs.get(id);
+    const bytes = o.bits / 8, frameBytes = bytes * o.channels;
+    const view = new DataView(heap.buffer, at, count * frameBytes);
+    const chunk = [];
+    for (let c = 0; c < o.channels; c++) {
+      const out = new Float32Array(count);
+      for (let i = 0; i < count; i++) {
+        const p = i * frameBytes + c * bytes;
+        out[i] = bytes === 1 ? (view.getUint8(p) - 128) / 128 : view.getInt16(p, true) / 32768;
+      }
+      chunk.push(out);
+    }
+    o.written += count;
+    const now = performance.now();
+    if (o.lastWriteAt) state.longestWriteGapMs = Math.max(state.longestWriteGapMs || 0, now - o.lastWriteAt);
+    o.lastWriteAt = now;
+    if (o.node) o.node.port.postMessage(chunk, chunk.map((c) => c.buffer));
+    else o.pending.push(chunk);
   }
+
+  // The context stops with the PC: its clock, and so the card's play position, stands still.
+  function audioPause(id, paused) {
+    const o = outputs.get(id);
+    o.paused = paused !== 0;
+    if (o.paused) o.context.suspend().catch(() => {});
+    else o.context.resume().catch(() => {});
+  }
+
+  // Where the song stands in ms: the frames the card has made (it mixes just ahead of its
+  // play position, and the song moves only as it mixes). The trace's times are on the page's
+  // clock; this is on the music's.
+  function songMs() {
+    const o = outputs.get(lastOutput);
+    return o ? o.written * 1000 / o.rate : 0;
+  }
+  state.songMs = songMs;
 
   function audioClose(id) {
-    const o = audio.outputs.get(id);
-    o.sources.forEach((s) => s.stop());
-    audio.outputs.delete(id);
+    const o = outputs.get(id);
+    o.closed = true;
+    if (o.node) o.node.disconnect();
+    o.context.close().catch(() => {});
+    outputs.delete(id);
   }
 
-  // ---- Runs -----------------------------------------------------------------------------
+  function setSound(change) {
+    Object.assign(sound, change);
+    for (const o of outputs.values()) o.gain.gain.value = outputGain();
+    $('mute').setAttribute('aria-pressed', String(sound.muted || sound.volume === 0));
+  }
+
+  // ---- Controls and keys ------------------------------------------------------------------
+
+  // What the running program is asked to do at its next retrace: go on, wait paused, or stop.
+  const Go = 0, Pause = 1, Stop = 2;
+  let control = Go;
+
+  function togglePause() {
+    if (state.running !== 'demo' || control === Stop) return;
+    control = control === Pause ? Go : Pause;
+    $('pause').innerHTML = control === Pause ? '&#9654;' : '&#10074;&#10074;';
+    showBar();
+  }
+
+  function stopRun() {
+    if (state.running === 'demo') control = Stop;
+  }
+
+  function toggleFullscreen() {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else document.documentElement.requestFullscreen().catch(() => {});
+  }
+
+  // The bar shows while the pointer moves or a finger touches, and while paused.
+  let barTimer = 0;
+  function showBar() {
+    frame.classList.remove('quiet');
+    clearTimeout(barTimer);
+    barTimer = setTimeout(() => {
+      if (state.running && control !== Pause) frame.classList.add('quiet');
+    }, 2500);
+  }
+  frame.addEventListener('pointermove', showBar);
+  frame.addEventListener('pointerdown', showBar);
+
+  const biosKeys = { ArrowUp: 0x4800, ArrowDown: 0x5000, ArrowLeft: 0x4B00, ArrowRight: 0x4D00,
+    Enter: 0x1C0D, Escape: 0x011B, Tab: 0x0F09, Backspace: 0x0E08 };
+  const keys = []; // for the setup program, in BIOS codes
+
+  // Every key of the page, from the keyboard or the on-screen keys. True when it was used.
+  function onKey(key, repeat) {
+    if (key === 'F11') {
+      toggleFullscreen();
+      return true;
+    }
+    if (state.running === 'setup') {
+      let code = biosKeys[key];
+      if (code === undefined && key.length === 1 && key.charCodeAt(0) < 0x80) {
+        code = 0x10000 + key.charCodeAt(0);
+      }
+      if (code === undefined) return false;
+      keys.push(code);
+      return true;
+    }
+    if (state.running === 'demo') {
+      if (key === 'Escape') stopRun();
+      else if (repeat) return false;
+      else if (key === 'p' || key === 'P' || key === ' ' || key === 'Pause') togglePause();
+      else if (key === 'm' || key === 'M') setSound({ muted: !sound.muted });
+      else return false;
+      return true;
+    }
+    if ((key === ' ' || key === 'Enter') && !repeat && !$('play').disabled) {
+      startRun('demo');
+      return true;
+    }
+    return false;
+  }
+
+  document.addEventListener('keydown', (e) => {
+    if (e.ctrlKey || e.altKey || e.metaKey) return;
+    // A focused button or slider takes its own keys while nothing runs.
+    const focus = document.activeElement;
+    if (!state.running && focus && /^(BUTTON|INPUT)$/.test(focus.tagName) && e.key !== 'F11') return;
+    if (onKey(e.key, e.repeat)) e.preventDefault();
+  });
+  for (const button of document.querySelectorAll('#keys button')) {
+    button.addEventListener('pointerdown', (e) => {
+      e.preventDefault();
+      onKey(button.dataset.key, false);
+    });
+  }
+
+  $('play').addEventListener('click', () => startRun('demo'));
+  $('setup').addEventListener('click', () => startRun('setup'));
+  $('pause').addEventListener('click', togglePause);
+  $('stop').addEventListener('click', stopRun);
+  $('mute').addEventListener('click', () => setSound({ muted: !sound.muted }));
+  $('volume').addEventListener('input', (e) => setSound({ volume: Number(e.target.value), muted: false }));
+  $('fullscreen').addEventListener('click', toggleFullscreen);
+
+  // The time into the run, as the music has played it.
+  function showTime() {
+    const o = outputs.get(lastOutput);
+    const seconds = state.running === 'demo' && o ? Math.floor(played(o) / o.rate) : 0;
+    $('time').textContent = state.running === 'demo'
+      ? Math.floor(seconds / 60) + ':' + String(seconds % 60).padStart(2, '0') : '';
+  }
+  setInterval(() => { if (state.running) showTime(); }, 500);
+
+  // ---- Runs -------------------------------------------------------------------------------
 
   const page = {
-    showFrame, showText, audioOpen, audioWrite, audioClose, wantsPicture: () => !pictureShown,
-    audioPlayed: (id) => played(audio.outputs.get(id)),
+    showFrame, showText, audioOpen, audioWrite, audioClose, audioPause,
+    wantsPicture: () => !pictureShown,
+    audioPlayed: (id) => played(outputs.get(id)),
     pollKey: () => (keys.length ? keys.shift() : -1),
+    control: () => control,
   };
 
   // SOUND.CFG lives in the browser's storage: the current folder of every run is kept there.
@@ -289,19 +564,26 @@
     }));
   }
 
-  async function run(program) {
+  // Runs a program ('demo' or 'setup') from power-on in a fresh instance of the module.
+  async function startRun(program) {
     if (state.running) return;
     state.running = program;
-    buttons.forEach((b) => { b.disabled = true; });
-    status.textContent = '';
+    control = Go;
+    $('pause').innerHTML = '&#10074;&#10074;';
+    if (document.activeElement) document.activeElement.blur();
+    frame.classList.remove('poster', 'ended');
+    document.body.classList.toggle('keys', program === 'setup' &&
+      (navigator.maxTouchPoints > 0 || matchMedia('(pointer: coarse)').matches));
+    status.textContent = program === 'demo' ? 'Starting the demo...' : 'Starting the setup...';
+    showBar();
+    let output = '';
     try {
       if (program === 'demo') {
         state.clickAt = performance.now();
         state.firstPictureAt = 0;
-        if (!virtualTime) await startAudio();
       }
       const [module, files] = await Promise.all([compiled, data]);
-      let line = '';
+      let line = [];
       const config = {
         page,
         instantiateWasm: (imports, done) => {
@@ -313,30 +595,50 @@
           if (/^(scene|end) /.test(text)) state.trace.push({ line: text, songMs: songMs() });
           console.log(text);
         },
-        stdout: (c) => { // the program's standard output: onto its text screen, and logged
+        // The program's standard output, in code page 437: onto its text screen, and logged.
+        stdout: (c) => {
           if (c === null) return;
-          config._WebConsoleByte(c);
-          if (c === 10) { console.log(line); line = ''; } else if (c !== 13) line += String.fromCharCode(c);
+          const b = c & 0xFF;
+          config._WebConsoleByte(b);
+          if (b === 10) {
+            output = String.fromCodePoint(...line);
+            console.log(output);
+            line = [];
+          } else if (b !== 13) {
+            line.push(config._WebCp437ToUnicode(b));
+          }
         },
         preRun: [() => mountStorage(config, program === 'demo' ? files : [])],
       };
       const instance = await createTavPc(config);
+      status.textContent = '';
       const exitStatus = await instance.ccall('WebRun', 'number', ['number', 'number'],
         [program === 'demo' ? 0 : 1, virtualTime ? 1 : 0], { async: true });
-      if (line) console.log(line);
+      if (line.length) {
+        output = String.fromCodePoint(...line);
+        console.log(output);
+      }
       if (program === 'setup') await saveStorage(instance);
       state.ended.push({ program, status: exitStatus });
       console.log(program + ' ended with status ' + exitStatus);
+      status.textContent = program === 'setup'
+        ? 'Setup ended' + (output ? ': ' + output.trim() : '') + (exitStatus !== 0 ? ' (status ' + exitStatus + ')' : '')
+        : exitStatus === 0 ? '' : 'The demo ended with status ' + exitStatus + '.';
     } catch (error) {
       status.textContent = 'The ' + program + ' failed: ' + error.message;
       console.error(error);
     } finally {
+      const stopped = control === Stop;
       state.running = null;
-      buttons.forEach((b) => { b.disabled = false; });
+      control = Go;
+      document.body.classList.remove('keys');
+      if (stopped) {
+        showPoster();
+      } else {
+        frame.classList.add('poster', 'ended');
+      }
+      showTime();
     }
   }
-
-  document.getElementById('start').addEventListener('click', () => run('demo'));
-  document.getElementById('setup').addEventListener('click', () => run('setup'));
-  document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
+  state.startRun = startRun;
 })();

@@ -1,6 +1,7 @@
-// The sound cards' output in the page. The page schedules each block of frames on the audio
-// clock right behind the one before, and the play position is read from that clock, so the
-// card mixes just ahead of what is heard and the song stays in step with the picture.
+// The sound cards' output in the page: the card's frames go into a ring that the page's
+// audio rendering thread drains at the output's own pace, and the play position is what the
+// output has taken, so the card mixes just ahead of what is heard and the song stays in step
+// with the picture.
 #include "host/web/page.h"
 #include "host/web/web_host.h"
 
@@ -8,11 +9,16 @@ namespace {
 
 struct PageAudio : AudioOut {
     int Output;
+    WebHost& Owner;
 
-    explicit PageAudio(int output) : Output(output) {}
+    PageAudio(int output, WebHost& owner) : Output(output), Owner(owner) { Owner.Audio = this; }
     PageAudio(const PageAudio&) = delete;
     PageAudio& operator=(const PageAudio&) = delete;
-    ~PageAudio() override { WebPageAudioClose(Output); }
+    ~PageAudio() override {
+        if (Owner.Audio == this)
+            Owner.Audio = nullptr;
+        WebPageAudioClose(Output);
+    }
 
     std::uint64_t FramesPlayed() override {
         return static_cast<std::uint64_t>(WebPageAudioPlayed(Output));
@@ -22,11 +28,13 @@ struct PageAudio : AudioOut {
         if (count > 0)
             WebPageAudioWrite(Output, frames, static_cast<int>(count));
     }
+
+    void SetPaused(bool paused) override { WebPageAudioPause(Output, paused ? 1 : 0); }
 };
 
 } // namespace
 
-std::unique_ptr<AudioOut> OpenPageAudio(const AudioFormat& format) {
+std::unique_ptr<AudioOut> OpenPageAudio(WebHost& host, const AudioFormat& format) {
     const bool valid = format.Rate > 0 && format.Rate <= 192000 &&
                        (format.Channels == 1 || format.Channels == 2) &&
                        (format.Bits == 8 || format.Bits == 16);
@@ -36,5 +44,5 @@ std::unique_ptr<AudioOut> OpenPageAudio(const AudioFormat& format) {
         WebPageAudioOpen(static_cast<int>(format.Rate), format.Channels, format.Bits);
     if (output < 0)
         return nullptr;
-    return std::make_unique<PageAudio>(output);
+    return std::make_unique<PageAudio>(output, host);
 }

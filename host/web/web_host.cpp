@@ -5,6 +5,7 @@
 #include "host/terminal_cp437.h"
 #include "host/web/page.h"
 #include "pc/bios_keys.h"
+#include "pc/pc.h"
 
 #include <emscripten.h>
 
@@ -17,6 +18,9 @@ constexpr int TextCells = ConsoleColumns * ConsoleRows;
 // A program that never waits (virtual time, or a machine too slow for real time) still lets
 // the page draw and take keys this often.
 constexpr double TurnEveryMs = 40;
+constexpr unsigned PausedTurnMs = 50;
+constexpr int PageControlPause = 1;
+constexpr int PageControlStop = 2;
 
 // The display's state as it affects the picture: the mode, then the frame and the DAC, or
 // the text cells.
@@ -60,6 +64,30 @@ void ShowText() {
     WebPageShowText(characters, attributes);
 }
 
+// The sound stops first and starts last, so the card finds its position where it was.
+void SetPaused(WebHost& host, bool paused) {
+    if (paused && host.Audio != nullptr)
+        host.Audio->SetPaused(true);
+    PcSetPaused(paused);
+    if (!paused && host.Audio != nullptr)
+        host.Audio->SetPaused(false);
+}
+
+// What the page asks: a pause waits here, at a retrace, with the picture as it stands and
+// the page's turn every so often; a stop is a person's normal end, as Esc in the window.
+void FollowPage(WebHost& host) {
+    int control = WebPageControl();
+    if (control == PageControlPause) {
+        SetPaused(host, true);
+        while ((control = WebPageControl()) == PageControlPause)
+            emscripten_sleep(PausedTurnMs);
+        SetPaused(host, false);
+        host.LastTurn = emscripten_get_now();
+    }
+    if (control == PageControlStop)
+        PcRequestQuit();
+}
+
 } // namespace
 
 WebHost::WebHost(TimeMode time) : Time(time), LastTurn(emscripten_get_now()) {}
@@ -80,6 +108,7 @@ void WebPresent(WebHost& host, bool now) {
 }
 
 void WebHost::Retrace() {
+    FollowPage(*this);
     WebPresent(*this, false);
     if (emscripten_get_now() - LastTurn >= TurnEveryMs) {
         emscripten_sleep(0);
@@ -102,7 +131,7 @@ bool WebHost::PollKey(word& key) {
 std::unique_ptr<AudioOut> WebHost::OpenAudio(const AudioFormat& format) {
     if (Time == TimeMode::Virtual)
         return OpenVirtualAudio(format, nullptr); // faster than real time: nothing to hear
-    return OpenPageAudio(format);
+    return OpenPageAudio(*this, format);
 }
 
 void WebHost::SleepUntil(std::chrono::steady_clock::time_point until) {

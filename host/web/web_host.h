@@ -1,7 +1,8 @@
 // The browser page as the PC's host: the display drawn into the page's canvas (the 320 x 200
 // picture through the DAC, or the text screen), keys from the page, the sound cards through
-// Web Audio with their play position on the audio clock. Every wait hands control back to the
-// browser, so the page stays responsive and an idle program costs no CPU.
+// an AudioWorklet with their play position taken from what the output has played. Every wait
+// hands control back to the browser, so the page stays responsive and an idle program costs
+// no CPU. At each retrace the page may pause the program or ask it to stop.
 #pragma once
 
 #include "host/text_console.h"
@@ -15,6 +16,7 @@ struct WebHost : Host {
     double LastTurn = 0;             // ms on the page's clock when the browser last had its turn
     std::vector<std::uint8_t> Shown; // the display's state last drawn
     ConsoleCursor Cursor;            // where standard output goes on the text screen
+    AudioOut* Audio = nullptr;       // the sound card's output while one is open
 
     explicit WebHost(TimeMode time);
 
@@ -33,5 +35,6 @@ void WebPresent(WebHost& host, bool now);
 // The program wrote bytes to standard output: in the text mode they go onto the screen.
 void WebConsoleWrite(WebHost& host, const byte* bytes, std::size_t count);
 
-// Sound through the page's Web Audio graph; nullptr when the page has no sound.
-std::unique_ptr<AudioOut> OpenPageAudio(const AudioFormat& format);
+// Sound through the page's audio output; nullptr when the page has no sound. The output
+// makes itself host.Audio while it is open.
+std::unique_ptr<AudioOut> OpenPageAudio(WebHost& host, const AudioFormat& format);

@@ -16,10 +16,11 @@ const cueToleranceMs = 60;
 
 // ---- The native reference ---------------------------------------------------------------
 
-// RGB pixels of an 8-bit RGB PNG without interlacing (as the demo writes its screenshots).
+// RGB pixels of an 8-bit RGB or RGBA PNG without interlacing (as the demo writes its
+// screenshots, and chromium its own).
 function readPng(file) {
   const bytes = fs.readFileSync(file);
-  let at = 8, width = 0, height = 0;
+  let at = 8, width = 0, height = 0, channels = 3;
   const idat = [];
   while (at < bytes.length) {
     const length = bytes.readUInt32BE(at), type = bytes.toString('latin1', at + 4, at + 8);
@@ -27,25 +28,31 @@ function readPng(file) {
     if (type === 'IHDR') {
       width = body.readUInt32BE(0);
       height = body.readUInt32BE(4);
-      assert.deepStrictEqual([...body.subarray(8, 13)], [8, 2, 0, 0, 0], 'an 8-bit RGB PNG');
+      const format = [...body.subarray(8, 13)];
+      assert.ok(format[0] === 8 && (format[1] === 2 || format[1] === 6) && format.slice(2).every((v) => v === 0),
+        'an 8-bit RGB or RGBA PNG');
+      channels = format[1] === 6 ? 4 : 3;
     } else if (type === 'IDAT') {
       idat.push(body);
     }
     at += 12 + length;
   }
   const raw = zlib.inflateSync(Buffer.concat(idat));
-  const stride = width * 3, rgb = Buffer.alloc(stride * height);
+  const n = channels, stride = width * n, pixels = Buffer.alloc(stride * height);
   for (let y = 0; y < height; y++) {
     const filter = raw[y * (stride + 1)];
     const row = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
     for (let i = 0; i < stride; i++) {
-      const a = i >= 3 ? rgb[y * stride + i - 3] : 0, b = y > 0 ? rgb[(y - 1) * stride + i] : 0;
-      const c = i >= 3 && y > 0 ? rgb[(y - 1) * stride + i - 3] : 0;
+      const a = i >= n ? pixels[y * stride + i - n] : 0, b = y > 0 ? pixels[(y - 1) * stride + i] : 0;
+      const c = i >= n && y > 0 ? pixels[(y - 1) * stride + i - n] : 0;
       const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
       const predictor = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][filter];
-      rgb[y * stride + i] = (row[i] + predictor) & 255;
+      pixels[y * stride + i] = (row[i] + predictor) & 255;
     }
   }
+  if (n === 3) return { width, height, rgb: pixels };
+  const rgb = Buffer.alloc(width * height * 3);
+  for (let i = 0, j = 0; i < pixels.length; i += 4, j += 3) pixels.copy(rgb, j, i, i + 3);
   return { width, height, rgb };
 }
 
@@ -103,14 +110,14 @@ function startServer() {
   });
 }
 
-async function openPage(browser, url) {
+async function openPage(browser, url, viewport = { width: 960, height: 780 }) {
   const page = await browser.newPage();
   page.lines = [];
   page.on('console', (m) => page.lines.push(m.text()));
   page.on('pageerror', (e) => page.lines.push('page error: ' + e.message));
-  await page.setViewport({ width: 960, height: 780 });
+  await page.setViewport(viewport);
   await page.goto(url);
-  await page.waitForFunction(() => !document.getElementById('start').disabled, { timeout: 20000 });
+  await page.waitForFunction(() => !document.getElementById('play').disabled, { timeout: 20000 });
   return page;
 }
 
@@ -127,11 +134,12 @@ function waitForLine(page, prefix, ms) {
   });
 }
 
-// The canvas's size, and how many of its pixels differ from rgb (compared in the page, so
-// that the running program is not held up by a large transfer).
+// The size of the picture the page shows (before it is scaled to the screen), and how many of
+// its pixels differ from rgb (compared in the page, so that the running program is not held
+// up by a large transfer).
 const canvasDiffers = (page, rgb) => page.evaluate((base64) => {
   const expected = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
-  const c = document.getElementById('screen');
+  const c = window.tavPage.source;
   const rgba = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
   let differing = expected.length === c.width * c.height * 3 ? 0 : -1;
   for (let i = 0, j = 0; differing >= 0 && i < rgba.length; i += 4, j += 3) {
@@ -149,7 +157,201 @@ async function pressKeys(page, keys) {
   }
 }
 
+// Puts a read-only SOUND.CFG into the page's storage as the runtime keeps it: one IndexedDB
+// database per mounted folder, one record per file under its path.
+function storeReadOnlySoundCfg() {
+  return new Promise((resolve, reject) => {
+    const open = indexedDB.open('/tav', 21);
+    open.onupgradeneeded = () => {
+      const store = open.result.objectStoreNames.contains('FILE_DATA')
+        ? open.transaction.objectStore('FILE_DATA') : open.result.createObjectStore('FILE_DATA');
+      if (!store.indexNames.contains('timestamp')) store.createIndex('timestamp', 'timestamp', { unique: false });
+    };
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const db = open.result, t = db.transaction('FILE_DATA', 'readwrite');
+      const contents = new Uint8Array([1, 0, 0x20, 2, 7, 1, 0x80, 0x3e]);
+      t.objectStore('FILE_DATA').put({ timestamp: new Date(), mode: 0o100444, contents }, '/tav/SOUND.CFG');
+      t.oncomplete = () => { db.close(); resolve(); };
+      t.onerror = () => reject(t.error);
+    };
+  });
+}
+
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+// ---- The page's looks and controls --------------------------------------------------------
+
+// The mean brightness of a box of a screenshot, 0 to 255.
+function meanBrightness(png, box) {
+  let sum = 0, n = 0;
+  for (let y = Math.round(box.y); y < Math.round(box.y + box.height); y++) {
+    for (let x = Math.round(box.x); x < Math.round(box.x + box.width); x++) {
+      const i = (y * png.width + x) * 3;
+      sum += (png.rgb[i] + png.rgb[i + 1] + png.rgb[i + 2]) / 3;
+      n++;
+    }
+  }
+  return n ? sum / n : 0;
+}
+
+const boxOf = (page, selector) => page.evaluate((s) => {
+  const e = document.querySelector(s), r = e.getBoundingClientRect(), style = getComputedStyle(e);
+  return { x: r.x, y: r.y, width: r.width, height: r.height, visible: style.display !== 'none' &&
+    style.visibility !== 'hidden' && Number(style.opacity) > 0.5 && r.width > 0 && r.height > 0,
+    inside: r.x >= 0 && r.y >= 0 && r.right <= innerWidth + 0.5 && r.bottom <= innerHeight + 0.5 };
+}, selector);
+
+// The poster at each size: the title picture, dimmed but not black, the play control and the
+// line on what this is inside the screen; once playing, the control bar on a move of the mouse
+// (a touch on a phone); on a touch screen, the setup program's keys.
+async function checkLayouts(browser, address) {
+  const sizes = [
+    { name: 'desktop', width: 1280, height: 800 },
+    { name: 'fullscreen', width: 1920, height: 1080, fullscreen: true },
+    { name: 'portrait', width: 390, height: 844, touch: true },
+    { name: 'landscape', width: 844, height: 390, touch: true },
+  ];
+  for (const size of sizes) {
+    const page = await openPage(browser, address, { width: size.width, height: size.height,
+      isMobile: !!size.touch, hasTouch: !!size.touch });
+    if (size.fullscreen) {
+      await page.evaluate(() => document.documentElement.requestFullscreen());
+      await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 5000 });
+    }
+    await page.waitForFunction(() => document.getElementById('frame').classList.contains('poster'));
+    await new Promise((r) => setTimeout(r, 300));
+    const file = path.join(outDir, `poster-${size.name}.png`);
+    await page.screenshot({ path: file });
+    const png = readPng(file);
+    const frameBox = await boxOf(page, '#frame');
+    assert.ok(frameBox.inside && Math.abs(frameBox.width * 3 - frameBox.height * 4) <= 4,
+      `${size.name}: the 4:3 screen fits: ${JSON.stringify(frameBox)}`);
+    assert.ok(Math.max(frameBox.width / size.width, frameBox.height / size.height) > 0.75,
+      `${size.name}: the screen fills most of the page: ${JSON.stringify(frameBox)}`);
+    const brightness = meanBrightness(png, frameBox);
+    assert.ok(brightness > 8, `${size.name}: the poster shows the title picture (mean ${brightness.toFixed(1)})`);
+    for (const control of ['#play', '#about', '#setup']) {
+      const box = await boxOf(page, control);
+      assert.ok(box.visible && box.inside, `${size.name}: ${control} shows: ${JSON.stringify(box)}`);
+    }
+
+    if (size.touch) {
+      await page.tap('#setup');
+      await page.waitForFunction(() => window.tavPage.source.width === 640, { timeout: 10000 });
+      const keys = await boxOf(page, '#keys');
+      assert.ok(keys.visible && keys.inside, `${size.name}: the setup keys show: ${JSON.stringify(keys)}`);
+      await page.screenshot({ path: path.join(outDir, `setup-${size.name}.png`) });
+      await page.tap('#keys [data-key="Escape"]'); // the setup program's own Esc ends it
+      await page.waitForFunction(() => window.tavPage.ended.length === 1, { timeout: 10000 });
+      await page.waitForFunction(() => !window.tavPage.running);
+    }
+    if (size.touch) await page.tap('#play');
+    else await page.click('#play');
+    await page.waitForFunction(() => window.tavPage.firstPictureAt > 0, { timeout: 10000 });
+    if (size.touch) await page.touchscreen.tap(size.width / 2, frameBox.y + 10);
+    else await page.mouse.move(size.width / 2, size.height / 2);
+    await new Promise((r) => setTimeout(r, 400));
+    const bar = await boxOf(page, '#bar');
+    assert.ok(bar.visible && bar.inside, `${size.name}: the control bar shows: ${JSON.stringify(bar)}`);
+    for (const control of ['#pause', '#stop', '#mute', '#volume', '#fullscreen']) {
+      const box = await boxOf(page, control);
+      assert.ok(box.visible && box.inside, `${size.name}: ${control} shows in the bar: ${JSON.stringify(box)}`);
+    }
+    await page.screenshot({ path: path.join(outDir, `playing-${size.name}.png`) });
+    await page.close();
+  }
+  console.log('layouts: poster, controls and setup keys at 1280x800, 1920x1080 full screen, 390x844 and 844x390');
+}
+
+// Keys in a run: Space starts, P pauses picture and sound together and resumes, M mutes, Esc
+// stops and brings the poster back.
+async function checkKeys(browser, address) {
+  const page = await openPage(browser, address);
+  await page.keyboard.press('Space');
+  await page.waitForFunction(() => window.tavPage.firstPictureAt > 0 && window.tavPage.trace.length > 0, { timeout: 10000 });
+  await page.keyboard.press('KeyM');
+  assert.strictEqual(await page.evaluate(() => document.getElementById('mute').getAttribute('aria-pressed')), 'true');
+  await page.keyboard.press('KeyM');
+  await page.keyboard.press('KeyP');
+  await new Promise((r) => setTimeout(r, 500)); // the pause takes hold at the next retrace
+  const songBefore = await page.evaluate(() => window.tavPage.songMs());
+  await new Promise((r) => setTimeout(r, 1500));
+  const still = await page.evaluate(() => window.tavPage.songMs());
+  assert.ok(still - songBefore < 100, `paused, the song stands: ${songBefore} then ${still} ms`);
+  await page.keyboard.press('KeyP');
+  await new Promise((r) => setTimeout(r, 1500));
+  const after = await page.evaluate(() => window.tavPage.songMs());
+  assert.ok(after - still > 500, `resumed, the song goes on: ${still} then ${after} ms`);
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => window.tavPage.ended.length === 1, { timeout: 10000 });
+  const look = await page.evaluate(() => ({ ended: window.tavPage.ended[0],
+    poster: document.getElementById('frame').className, size: window.tavPage.source.width }));
+  assert.deepStrictEqual(look, { ended: { program: 'demo', status: 0 }, poster: 'poster', size: 320 });
+  await page.close();
+  console.log('keys: Space starts, M mutes, P pauses and resumes the song, Esc stops back to the poster');
+}
+
+// Sharp scaling: one white row in every four, on black. Each white row's height on the
+// screen (the sum of its share of every device row it lights) must be the same for all rows
+// within half a device row; the old nearest-pixel look gives rows a whole device row apart.
+async function rowHeights(browser, address, query) {
+  const page = await openPage(browser, address + query, { width: 1280, height: 800 });
+  await page.evaluate(() => {
+    const rgba = new Uint8Array(320 * 200 * 4);
+    for (let y = 0; y < 200; y += 4) rgba.fill(255, y * 1280, (y + 1) * 1280);
+    for (let i = 3; i < rgba.length; i += 4) rgba[i] = 255;
+    document.getElementById('frame').classList.remove('poster');
+    document.getElementById('bar').style.display = 'none';
+    window.tavPage.showFrame(rgba);
+  });
+  await new Promise((r) => setTimeout(r, 300));
+  const box = await boxOf(page, '#screen');
+  const file = path.join(outDir, `rows${query ? '-' + query.slice(1).replace(/\W/g, '-') : ''}.png`);
+  await page.screenshot({ path: file });
+  await page.close();
+  const png = readPng(file);
+  const x = Math.round(box.x + box.width / 2);
+  const heights = [];
+  let height = 0;
+  for (let y = Math.floor(box.y); y <= Math.ceil(box.y + box.height) && y < png.height; y++) {
+    const lit = png.rgb[(y * png.width + x) * 3] / 255;
+    if (lit > 0.02) {
+      height += lit;
+    } else if (height > 0) {
+      heights.push(height);
+      height = 0;
+    }
+  }
+  if (height > 0) heights.push(height);
+  assert.strictEqual(heights.length, 50, `50 white rows on the screen: ${heights.length}`);
+  const inner = heights.slice(1, -1); // the edges may be cut by rounding
+  return { min: Math.min(...inner), max: Math.max(...inner), rows: Math.round(box.height) };
+}
+
+async function checkScaling(browser, address) {
+  const sharp = await rowHeights(browser, address, '');
+  const nearest = await rowHeights(browser, address, '?scaling=nearest');
+  console.log(`rows at 1280x800 (${sharp.rows} device rows): sharp ${sharp.min.toFixed(2)}-${sharp.max.toFixed(2)}, ` +
+    `nearest ${nearest.min.toFixed(2)}-${nearest.max.toFixed(2)} device rows`);
+  assert.ok(sharp.max - sharp.min <= 0.5, `sharp: every row the same height: ${JSON.stringify(sharp)}`);
+  assert.ok(nearest.max - nearest.min >= 0.9, `nearest: rows a device row apart: ${JSON.stringify(nearest)}`);
+}
+
+// The page as one file, opened from disk: it plays, and its title picture equals the native one.
+async function checkSingleFile(browser, title) {
+  const file = path.join(site, '..', 'tav.html');
+  const bytes = fs.statSync(file).size;
+  assert.ok(bytes < 1.5 * 1024 * 1024, `tav.html is ${bytes} bytes`);
+  const page = await openPage(browser, 'file://' + file);
+  await page.click('#play');
+  await page.waitForFunction(() => window.tavPage.firstPictureAt > 0, { timeout: 10000 });
+  const shown = await canvasDiffers(page, title.rgb);
+  assert.strictEqual(shown.differing, 0, 'the title picture from tav.html equals the native screenshot');
+  await page.waitForFunction(() => window.tavPage.peak > 0.01, { timeout: 10000 });
+  await page.close();
+  console.log(`tav.html (${bytes} bytes) plays from disk: the title picture equals the native one; sound plays`);
+}
 
 async function main() {
   fs.mkdirSync(outDir, { recursive: true });
@@ -164,7 +366,7 @@ async function main() {
   try {
     // Real time, with sound: the title, the sound, the first cue.
     let page = await openPage(browser, address);
-    await page.click('#start');
+    await page.click('#play');
     await page.waitForFunction(() => window.tavPage.firstPictureAt > 0, { timeout: 10000 });
     const shown = await canvasDiffers(page, title.rgb);
     assert.strictEqual(`${shown.width}x${shown.height}`, `${title.width}x${title.height}`);
@@ -194,7 +396,7 @@ async function main() {
     // Click to title picture, a few times.
     for (let i = 0; i < 4; i++) {
       page = await openPage(browser, address);
-      await page.click('#start');
+      await page.click('#play');
       await page.waitForFunction(() => window.tavPage.firstPictureAt > 0, { timeout: 10000 });
       times.push(await page.evaluate(() => window.tavPage.firstPictureAt - window.tavPage.clickAt));
       await page.close();
@@ -204,7 +406,7 @@ async function main() {
 
     // Virtual time: every scene on its cue, and the credits on the text screen at the end.
     page = await openPage(browser, address + '?virtual');
-    await page.click('#start');
+    await page.click('#play');
     await waitForLine(page, 'demo ended', 120000);
     const scenes = page.lines.filter((l) => l.startsWith('scene '));
     assert.strictEqual(scenes.length, 6, scenes.join(' | '));
@@ -213,6 +415,8 @@ async function main() {
     assert.ok(Math.abs(end - cues.get('end')) <= cueToleranceMs, `end at ${end} ms`);
     assert.ok(page.lines.includes('demo ended with status 0'));
     assert.ok(page.lines.includes('Teki: Koodi: Nuha-Kalle'), 'the credits are written');
+    assert.ok(page.lines.includes('     Ilmapula Est\u00e4\u00e4 minut!'),
+      'the credits are read as code page 437: ' + page.lines.filter((l) => l.includes('Ilmapula')));
     const credits = await canvasDiffers(page, Buffer.alloc(0));
     assert.strictEqual(`${credits.width}x${credits.height}`, '640x400', 'the text screen shows');
     await page.screenshot({ path: path.join(outDir, 'credits.png') });
@@ -222,7 +426,7 @@ async function main() {
     // Setup: the Gravis Ultrasound, kept for the next visit.
     page = await openPage(browser, address);
     await page.click('#setup');
-    await page.waitForFunction(() => document.getElementById('screen').width === 640, { timeout: 10000 });
+    await page.waitForFunction(() => window.tavPage.source.width === 640, { timeout: 10000 });
     await page.screenshot({ path: path.join(outDir, 'setup.png') });
     // The card menu opens on the Sound Blaster; four down is the Gravis Ultrasound; port, IRQ
     // and DMA as they are; no rate for this card; then "Seivaa&Poistu".
@@ -232,8 +436,8 @@ async function main() {
     assert.ok(page.lines.includes('Setuppi Savetetu.'), page.lines.join(' | '));
     await page.reload();
     page.lines.length = 0;
-    await page.waitForFunction(() => !document.getElementById('start').disabled, { timeout: 20000 });
-    await page.click('#start');
+    await page.waitForFunction(() => !document.getElementById('play').disabled, { timeout: 20000 });
+    await page.click('#play');
     await page.waitForFunction(() => window.tavPage.outputs.length > 0 && window.tavPage.peak > 0.01,
       { timeout: 10000 });
     const output = await page.evaluate(() => window.tavPage.outputs[0]);
@@ -251,6 +455,25 @@ async function main() {
     await page.screenshot({ path: path.join(outDir, 'fullscreen.png') });
     await page.close();
     console.log('setup: the Gravis Ultrasound is chosen, kept, and plays after a reload; full screen at 4:3');
+
+    // A save that fails: SOUND.CFG in the storage without its owner's write permission.
+    page = await openPage(browser, address);
+    await page.evaluate(storeReadOnlySoundCfg);
+    await page.reload();
+    page.lines.length = 0;
+    await page.waitForFunction(() => !document.getElementById('setup').disabled, { timeout: 20000 });
+    await page.click('#setup');
+    await page.waitForFunction(() => window.tavPage.source.width === 640, { timeout: 10000 });
+    await pressKeys(page, ['Enter', 'Enter', 'Enter', 'Enter', 'Enter', 'Enter', 'Enter']);
+    await waitForLine(page, 'setup ended with status', 10000);
+    assert.ok(page.lines.includes('Vittu On Paska Kovalevy Sulla'), page.lines.join(' | '));
+    assert.ok(page.lines.includes('setup ended with status 1'), page.lines.join(' | '));
+    await page.close();
+    console.log('setup: a save that fails says so and ends with status 1');
+    await checkKeys(browser, address);
+    await checkLayouts(browser, address);
+    await checkScaling(browser, address);
+    await checkSingleFile(browser, title);
     fs.writeFileSync(path.join(outDir, 'report.json'), JSON.stringify(report, null, 1) + '\n');
   } finally {
     await browser.close();

@@ -1,0 +1,143 @@
+// The page and the native window, side by side, each playing a whole run of the demo into a
+// null sink of a real PulseAudio server, recorded from the sink's monitor with parec. Both
+// recordings are checked the same way against `dsmplay --wav` of the same card: dropouts of
+// 3 ms or more, and the correlation where they are aligned. Run by real_output.sh, which starts
+// the sound server with the sinks tav_page and tav_window:
+//   node real_output.js SITE_DIR NATIVE_BIN_DIR DATA_DIR OUT_DIR
+'use strict';
+const assert = require('assert');
+const { execFileSync, spawn } = require('child_process');
+const fs = require('fs');
+const path = require('path');
+const puppeteer = require('puppeteer-core');
+const { checkRecording } = require('./sound_check');
+
+const [site, bin, dataDir, outDir] = process.argv.slice(2).map((p) => path.resolve(p));
+const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
+const rate = 48000;
+const runLimitMs = 480000; // a loaded machine makes the page slower than the song
+const minCorrelation = 0.9;
+// The setup program's defaults: the Sound Blaster at 16,000 Hz.
+const soundCfg = Buffer.from([1, 0, 0x20, 2, 7, 1, 0x80, 0x3e]);
+
+function record(sink, file) {
+  const out = fs.openSync(file, 'w');
+  const parec = spawn('parec', ['-d', sink + '.monitor', '--format=s16le', '--rate=' + rate,
+    '--channels=2', '--latency-msec=20'], { stdio: ['ignore', out, 'inherit'] });
+  fs.closeSync(out);
+  return parec;
+}
+
+function startXvfb() {
+  return new Promise((resolve, reject) => {
+    const xvfb = spawn('Xvfb', ['-displayfd', '1', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
+      { stdio: ['ignore', 'pipe', 'ignore'] });
+    xvfb.stdout.once('data', (d) => resolve({ xvfb, display: ':' + d.toString().trim() }));
+    xvfb.once('exit', (code) => reject(new Error('Xvfb ended with ' + code)));
+  });
+}
+
+function startServer() {
+  const server = spawn(process.execPath, [path.join(__dirname, '../../scripts/serve-web.js'), site, '0'],
+    { stdio: ['ignore', 'pipe', 'inherit'] });
+  return new Promise((resolve, reject) => {
+    server.stdout.once('data', (d) => resolve({ server, address: d.toString().trim() }));
+    server.once('exit', (code) => reject(new Error('the server ended with ' + code)));
+  });
+}
+
+function ended(child) {
+  return new Promise((resolve) => {
+    if (child.exitCode !== null) resolve(child.exitCode);
+    else child.once('exit', (code, signal) => resolve(code === null ? signal : code));
+  });
+}
+
+async function main() {
+  fs.rmSync(outDir, { recursive: true, force: true });
+  fs.mkdirSync(outDir, { recursive: true });
+  const work = path.join(outDir, 'native');
+  fs.mkdirSync(work);
+  for (const name of fs.readdirSync(dataDir).filter((n) => n.endsWith('.tav'))) {
+    fs.copyFileSync(path.join(dataDir, name), path.join(work, name));
+  }
+  fs.writeFileSync(path.join(work, 'SOUND.CFG'), soundCfg);
+  const reference = path.join(outDir, 'reference.wav');
+  execFileSync(path.join(bin, 'dsmplay'), ['--quiet', '--config', path.join(work, 'SOUND.CFG'), '--wav',
+    reference, path.join(dataDir, 'kiksa.tav')], { stdio: ['ignore', 'ignore', 'inherit'] });
+
+  const { xvfb, display } = await startXvfb();
+  const { server, address } = await startServer();
+  const pageRecorder = record('tav_page', path.join(outDir, 'page.raw'));
+  const windowRecorder = record('tav_window', path.join(outDir, 'window.raw'));
+  const browser = await puppeteer.launch({
+    executablePath: chromium, headless: true,
+    env: { ...process.env, PULSE_SINK: 'tav_page' },
+    args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync', '--no-first-run'],
+  });
+  let native = null;
+  const report = {};
+  try {
+    const page = await browser.newPage();
+    const lines = [];
+    page.on('console', (m) => lines.push(m.text()));
+    page.on('pageerror', (e) => lines.push('page error: ' + e.message));
+    page.on('error', (e) => lines.push('page crashed: ' + e.message));
+    page.on('close', () => lines.push('page closed'));
+    await page.setViewport({ width: 1280, height: 800 });
+    await page.goto(address);
+    await page.waitForFunction(() => !document.getElementById('play').disabled, { timeout: 20000 });
+
+    // Both start together; each plays the whole song once.
+    native = spawn(path.join(bin, 'demo'), [], { cwd: work, stdio: ['ignore', 'ignore', 'inherit'],
+      env: { ...process.env, DISPLAY: display, PULSE_SINK: 'tav_window', SDL_AUDIODRIVER: 'pulseaudio' } });
+    await page.click('#play');
+    console.log('the page and the native window play the demo (about four minutes)...');
+    await page.waitForFunction(() => window.tavPage.ended.length > 0, { timeout: runLimitMs, polling: 1000 })
+      .catch((error) => { throw new Error('the page did not end its run: ' + lines.slice(-8).join(' | '), { cause: error }); });
+    const nativeStatus = await Promise.race([ended(native),
+      new Promise((r) => setTimeout(() => r('still running'), 30000))]);
+    const page_ = await page.evaluate(() => ({ ended: window.tavPage.ended[0], dropouts: window.tavPage.dropouts,
+      outputs: window.tavPage.outputs }));
+    assert.deepStrictEqual(page_.ended, { program: 'demo', status: 0 }, lines.slice(-5).join(' | '));
+    assert.strictEqual(nativeStatus, 0, 'the native demo ends with status 0');
+    report.pageRingDropouts = page_.dropouts;
+    await new Promise((r) => setTimeout(r, 1000));
+  } finally {
+    pageRecorder.kill('SIGTERM');
+    windowRecorder.kill('SIGTERM');
+    if (native && native.exitCode === null) native.kill('SIGTERM');
+    await browser.close();
+    server.kill();
+    xvfb.kill();
+  }
+  await Promise.all([ended(pageRecorder), ended(windowRecorder)]);
+
+  report.page = checkRecording(path.join(outDir, 'page.raw'), reference, rate);
+  report.window = checkRecording(path.join(outDir, 'window.raw'), reference, rate);
+  fs.writeFileSync(path.join(outDir, 'report.json'), JSON.stringify(report, null, 1) + '\n');
+  for (const side of ['page', 'window']) {
+    const r = report[side];
+    console.log(`${side}: ${r.seconds.toFixed(1)} s of sound, ${r.dropouts} dropouts of 3 ms or more ` +
+      `(${r.silenceMs.toFixed(0)} ms of silence in ${r.silentRuns} runs, the song has ${r.referenceSilentRuns}), ` +
+      `correlation with dsmplay --wav ${r.correlation.toFixed(4)}`);
+  }
+  console.log(`the page's ring ran dry ${report.pageRingDropouts} times`);
+  for (const side of ['page', 'window']) {
+    assert.ok(report[side].seconds > 200, `${side}: the whole run is recorded`);
+    assert.ok(report[side].correlation >= minCorrelation,
+      `${side}: the recording matches the render: ${JSON.stringify(report[side].matches)}`);
+  }
+  // The page must be as steady as the native window on the same machine at the same time.
+  assert.ok(report.page.dropouts <= report.window.dropouts,
+    `the page has ${report.page.dropouts} dropouts, the native window ${report.window.dropouts}: ` +
+    JSON.stringify(report.page.firstRuns));
+  fs.rmSync(path.join(outDir, 'page.raw'));
+  fs.rmSync(path.join(outDir, 'window.raw'));
+}
+
+main().then(() => console.log('real output test passed'), (error) => {
+  console.error('real output test FAILED: ' + (error.stack || error) + (error.cause ? '\ncause: ' + error.cause : ''));
+  process.exit(1);
+});

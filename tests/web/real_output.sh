@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# The page and the native window playing into a real sound server (tests/web/real_output.js):
+# starts a PulseAudio server of its own, as the user, in temporary folders, with two null sinks
+# (tav_page and tav_window) and nothing else, and stops it at the end. Needs the native build in
+# build/, the page in build-web/site/ (./web.sh), pulseaudio, pulseaudio-utils, xvfb and sox.
+# Figures go to build-web/real-output/.
+set -euo pipefail
+cd "$(dirname "$0")"
+top=$(cd ../.. && pwd)
+if [ ! -d node_modules/puppeteer-core ]; then
+  npm ci --no-audit --no-fund --loglevel=error
+fi
+runtime=$(mktemp -d)
+home=$(mktemp -d)
+export XDG_RUNTIME_DIR=$runtime HOME=$home
+unset PULSE_SERVER PULSE_SINK
+cat > "$runtime/tav.pa" <<'PA'
+load-module module-native-protocol-unix
+load-module module-null-sink sink_name=tav_page rate=48000 channels=2
+load-module module-null-sink sink_name=tav_window rate=48000 channels=2
+set-default-sink tav_page
+PA
+pulseaudio --daemonize=no --exit-idle-time=-1 --disallow-exit -n --log-target=stderr \
+  --log-level=error --file="$runtime/tav.pa" &
+server=$!
+stop() {
+  kill "$server" 2>/dev/null || true
+  wait "$server" 2>/dev/null || true
+  rm -rf "$runtime" "$home"
+}
+trap stop EXIT
+for _ in $(seq 100); do
+  pactl info >/dev/null 2>&1 && break
+  sleep 0.1
+done
+pactl info >/dev/null
+node real_output.js "$top/build-web/site" "$top/build/bin" "$top/build/data" "$top/build-web/real-output"
