@@ -607,7 +607,11 @@
   }
 
   $('play').addEventListener('click', () => startRun('demo', startFromAddress()));
-  $('seek').addEventListener('change', (e) => seekTo(Number(e.target.value) * 1000));
+  // The bar follows the run except while it is held; let go, it seeks there.
+  $('seek').addEventListener('change', (e) => {
+    e.target.blur();
+    seekTo(Number(e.target.value) * 1000);
+  });
   $('setup').addEventListener('click', () => startRun('setup'));
   $('pause').addEventListener('click', togglePause);
   $('stop').addEventListener('click', stopRun);

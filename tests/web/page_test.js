@@ -354,8 +354,19 @@ async function checkSeeks(browser, address, title, report) {
   await new Promise((r) => setTimeout(r, 300));
   const start = await canvasDiffers(page, title.rgb);
   assert.strictEqual(start.differing, 0, 'Home: the title picture again');
+  // The seek bar, let go at 40 s: there, still paused.
+  const galaxy = nativeShot(40);
+  await page.evaluate(() => {
+    const bar = document.getElementById('seek');
+    bar.value = '40';
+    bar.dispatchEvent(new Event('change'));
+  });
+  await page.waitForFunction(() => window.tavPage.seekShownAt > 0 && window.tavPage.atMs >= 40000,
+    { timeout: 15000 });
+  assert.ok(await page.evaluate(() => window.tavPage.atMs < 40020), 'the bar lands on 40 s');
+  assert.strictEqual((await canvasDiffers(page, galaxy.rgb)).differing, 0, 'the bar: the native picture at 40 s');
   await page.close();
-  console.log('seeks: #t= opens there, the address follows a pause, the full stop steps, Page Down/Up, Home');
+  console.log('seeks: #t= opens there, the address follows a pause, the full stop steps, Page Down/Up, Home, the bar');
 }
 
 // Sharp scaling: one white row in every four, on black. Each white row's height on the
