@@ -3,9 +3,11 @@
 // interpolation, all timed by wall clock in the same run. The demo's song is used when the
 // build has made it; a four-minute eight-channel song is built here. After the benchmarks a
 // summary compares the best times with the targets: at least 3x faster than openmpt123, and
-// a four-minute song in under 0.25 s. The mixer is also timed alone, in voice-frames a second.
+// a four-minute song in under 0.25 s. The mixers are also timed alone, in voice-frames a
+// second, with each set of their loops the processor runs (avx2, sse2, plain).
 #include "music/kit.h"
 #include "music/mixer.h"
+#include "music/mixer_kernels.h"
 #include "music/writer.h"
 #include "tests/support/test_host.h"
 
@@ -241,29 +243,49 @@ void BM_Openmpt(benchmark::State& state, std::string name, std::string path) {
 }
 
 // The mixer alone: eight looped voices at different pitches and balances, one second of
-// 44,100 Hz frames per iteration in player-tick-sized calls. Items are voice-frames.
-void BM_MixGUS(benchmark::State& state) {
-    std::vector<std::int8_t> data(8192);
-    std::uint32_t seed = 3;
-    for (std::int8_t& b : data)
-        b = static_cast<std::int8_t>(Noise(seed) - 128);
-    DSMInst inst{};
-    inst.Flags = DSMInstSigned | DSMInstLooped;
-    inst.Length = inst.LoopEnd = static_cast<std::uint32_t>(data.size());
-    inst.LoopStart = 1000;
-    inst.Address = data.data();
-    DSMVoice voices[8]{};
-    for (int v = 0; v < 8; ++v) {
-        voices[v].Inst = &inst;
-        voices[v].Playing = true;
-        voices[v].Period = static_cast<word>(113 + 150 * v);
-        voices[v].Volume = 48;
-        voices[v].Balance = static_cast<byte>(0x10 * v);
+// 44,100 Hz frames per iteration in player-tick-sized calls, with one set of the mixer's loops.
+// Items are voice-frames.
+struct MixBench {
+    std::vector<std::int8_t> Data;
+    DSMInst Inst{};
+    DSMVoice Voices[8]{};
+
+    MixBench() : Data(8192) {
+        std::uint32_t seed = 3;
+        for (std::int8_t& b : Data)
+            b = static_cast<std::int8_t>(Noise(seed) - 128);
+        Inst.Flags = DSMInstSigned | DSMInstLooped;
+        Inst.Length = Inst.LoopEnd = static_cast<std::uint32_t>(Data.size());
+        Inst.LoopStart = 1000;
+        Inst.Address = Data.data();
+        for (int v = 0; v < 8; ++v) {
+            Voices[v].Inst = &Inst;
+            Voices[v].Playing = true;
+            Voices[v].Period = static_cast<word>(113 + 150 * v);
+            Voices[v].Volume = 48;
+            Voices[v].Balance = static_cast<byte>(0x10 * v);
+        }
     }
+};
+
+void BM_MixGUS(benchmark::State& state, const MixKernels* kernels) {
+    MixBench b;
     std::vector<std::int16_t> out(882 * 2);
     for (auto _ : state) {
         for (int tick = 0; tick < 50; ++tick)
-            MixGUS(voices, 8, GUSMixRate, out.data(), 882);
+            MixGUSWith(*kernels, b.Voices, 8, GUSMixRate, out.data(), 882);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 8 * 50 * 882);
+}
+
+// The Sound Blaster 16's mix: stereo, at the same rate.
+void BM_MixSB(benchmark::State& state, const MixKernels* kernels) {
+    MixBench b;
+    std::vector<byte> out(882 * 2);
+    for (auto _ : state) {
+        for (int tick = 0; tick < 50; ++tick)
+            MixSBWith(*kernels, b.Voices, 8, 44100, true, 48, out.data(), 882);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(state.iterations() * 8 * 50 * 882);
@@ -305,7 +327,14 @@ int main(int argc, char** argv) {
             ->UseRealTime()
             ->Iterations(3);
     }
-    benchmark::RegisterBenchmark("mix/gus/8voices", BM_MixGUS)->Unit(benchmark::kMillisecond);
+    const MixPathList paths = MixPathsHere();
+    for (std::size_t p = 0; p < paths.Count; ++p) {
+        const std::string path = paths.Paths[p]->Name;
+        benchmark::RegisterBenchmark(("mix/gus/8voices/" + path).c_str(), BM_MixGUS, paths.Paths[p])
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("mix/sb16/8voices/" + path).c_str(), BM_MixSB, paths.Paths[p])
+            ->Unit(benchmark::kMillisecond);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

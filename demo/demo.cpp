@@ -175,7 +175,7 @@ int RunDemo(const DemoHooks& hooks) {
     ClrMemo();
     GetPalette("leka.tav");
 
-    if (DSMLoadSetup(&Card) != 0) {
+    if (!hooks.Silent && DSMLoadSetup(&Card) != 0) {
         if (hooks.SoundFailed != nullptr)
             hooks.SoundFailed(DemoSoundFailure::NoSetup);
         return 1;

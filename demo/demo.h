@@ -22,6 +22,8 @@ struct DemoHooks {
     // Called when the sound does not start (status 1): SOUND.CFG holds no record, or the
     // card it names did not open.
     void (*SoundFailed)(DemoSoundFailure failure) = nullptr;
+    // Runs on the silent device without reading SOUND.CFG: the same timing, no sound.
+    bool Silent = false;
 };
 
 // Runs the demo once. Returns the exit status: 0 after the credits, 1 when the sound did not

@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
     hooks.WriteCredits = PrintCp437;
     hooks.FileMissing = FileMissing;
     hooks.SoundFailed = SoundFailed;
+    hooks.Silent = options.Silent;
     int status = RunDemo(hooks);
     // A seek runs the demo again from power-on, loaded afresh.
     while (RestartForSeek(front)) {

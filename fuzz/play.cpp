@@ -1,7 +1,8 @@
 // Loads a module from the fuzz input with the Sound Blaster Pro started (so that sample data
 // stays in main memory) and plays its first player ticks, mixing a few frames of the voices
 // after every tick, by turns through the Sound Blaster's and the Gravis Ultrasound's mixer, at
-// a low rate, so that the voices move through their samples quickly. Nothing may read outside
+// a low rate, so that the voices move through their samples quickly. The frames are enough for
+// every grouping of the mixer's loops: one group of 32, one of 8 and a few left over. Nothing may read outside
 // a sample or a pattern, whatever the file holds. The card itself is never polled: the ticks
 // and frames played per input are fixed.
 #include "music/kit.h"
@@ -15,7 +16,7 @@
 namespace {
 
 constexpr int PlayerTicks = 128;
-constexpr std::uint32_t Frames = 16;
+constexpr std::uint32_t Frames = 45;
 constexpr std::uint32_t Rate = 4000;
 
 } // namespace

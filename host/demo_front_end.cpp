@@ -223,8 +223,7 @@ void SaySoundFailed(const FrontEnd& front, bool setupMissing) {
     if (setupMissing) {
         std::fprintf(stderr,
                      "demo: no sound card is set up: SOUND.CFG in %s is missing or too short; "
-                     "run setuppi there to pick a card, or \"Oon Kuuro...\" to watch without "
-                     "sound\n",
+                     "run setuppi there to pick a card, or demo --silent to watch without sound\n",
                      CurrentFolder().c_str());
         return;
     }
@@ -233,6 +232,6 @@ void SaySoundFailed(const FrontEnd& front, bool setupMissing) {
                                    : std::string("no reason given");
     std::fprintf(stderr,
                  "demo: the sound card's output cannot open (%s); pick another card with "
-                 "setuppi, or \"Oon Kuuro...\" there to watch without sound\n",
+                 "setuppi, or run demo --silent to watch without sound\n",
                  reason.c_str());
 }

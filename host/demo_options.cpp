@@ -12,6 +12,8 @@ const char DemoUsage[] =
     "(SOUND.CFG, kiksa.tav, leka.tav, galzarit.tav, bambrz.tav, city.tav, kakka.tav).\n"
     "\n"
     "  --headless                 no window and no sound; runs as fast as it can\n"
+    "  --silent                   no sound: the silent device, whatever SOUND.CFG names\n"
+    "                             (SOUND.CFG is not read); the same timing\n"
     "  --record FILE              record the run to FILE (.mkv or .mp4) through ffmpeg,\n"
     "                             640x480 at 70 frames a second with the card's sound\n"
     "  --start S                  begin the run at S seconds of the PC's time: the demo runs\n"
@@ -77,6 +79,8 @@ bool ParseDemoOptions(int argc, const char* const* argv, DemoOptions& o, std::st
             o.Help = true;
         } else if (arg == "--headless") {
             o.Headless = true;
+        } else if (arg == "--silent") {
+            o.Silent = true;
         } else if (arg == "--trace") {
             o.Trace = true;
         } else if (arg == "--fullscreen") {

@@ -14,6 +14,7 @@ struct Screenshot {
 struct DemoOptions {
     bool Help = false;
     bool Headless = false;
+    bool Silent = false; // the silent device, whatever SOUND.CFG names
     bool Trace = false;
     bool Fullscreen = false;
     int Scale = 3;

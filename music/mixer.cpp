@@ -1,55 +1,105 @@
-// The Sound Blaster models: 8-bit unsigned, nearest sample, one pass per voice into an int32
-// sum per side, then one conversion pass.
+// Both mixers, a block of frames at a time in two passes (see mixer_kernels.h): each heard
+// voice's values, then the sums converted to the card's output, with the set of loops chosen
+// for this run.
 #include "music/mixer.h"
 
+#include "music/mixer_kernels.h"
 #include "music/mixer_voice.h"
 
 #include <algorithm>
-#include <cstring>
+#include <vector>
 
 namespace {
 
 constexpr std::uint32_t BlockFrames = 1024;
 
-// One voice into Acc (Channels int32 per frame).
-template <int Channels>
-void AddVoice(DSMVoice& Voice, std::int32_t* Acc, std::uint32_t Frames, std::uint32_t Rate) {
-    const MixGains g = VoiceGains(Voice, Channels, false);
-    WalkVoice<false>(
-        Voice, Frames, Rate, g.Left != 0 || g.Right != 0,
-        [&](const MixRun& run) {
-            std::int32_t* a = Acc + run.First * Channels;
-            for (std::uint32_t i = 0; i < run.Count; ++i, run.Pos += run.Step) {
-                const std::int32_t s = run.Data[run.Pos >> 32];
-                a[i * Channels] += s * g.Left;
-                if constexpr (Channels == 2)
-                    a[i * 2 + 1] += s * g.Right;
-            }
-        },
-        [](std::uint32_t, std::int32_t) {});
+// Room for every voice's values for a block, kept from call to call.
+struct Block {
+    std::vector<std::int16_t> Values;
+    std::vector<MixPair> Pairs;
+};
+
+std::int32_t PairOf(std::int32_t first, std::int32_t second) {
+    return static_cast<std::int32_t>((static_cast<std::uint32_t>(first) & 0xFFFF) |
+                                     (static_cast<std::uint32_t>(second) << 16));
 }
+
+// The first pass for n frames: the values of every heard voice, paired; returns the pairs.
+template <bool Interpolate>
+std::size_t VoiceValues(const MixKernels& k, Block& b, DSMVoice* Voices, std::size_t Count,
+                        std::uint32_t Rate, int Channels, std::uint32_t n) {
+    if (b.Values.size() < Count * BlockFrames) {
+        b.Values.resize(Count * BlockFrames);
+        b.Pairs.resize((Count + 1) / 2);
+    }
+    std::size_t heard = 0;
+    for (std::size_t v = 0; v < Count; ++v) {
+        DSMVoice& voice = Voices[v];
+        // The Gravis Ultrasound, which interpolates, takes surround as centre.
+        const MixGains g = VoiceGains(voice, Channels, Interpolate);
+        std::int16_t* row = b.Values.data() + heard * BlockFrames;
+        const std::uint32_t walked = WalkVoice<Interpolate>(
+            voice, n, Rate, g.Left != 0 || g.Right != 0,
+            [&k, row](const MixRun& run) {
+                (Interpolate ? k.Interpolate : k.Nearest)(run.Data, run.Length, run.Pos, run.Step,
+                                                          row + run.First, run.Count);
+            },
+            [row](std::uint32_t frame, std::int32_t s) {
+                row[frame] = static_cast<std::int16_t>(s);
+            });
+        if (walked == 0)
+            continue;
+        std::fill(row + walked, row + n, std::int16_t{0});
+        MixPair& pair = b.Pairs[heard / 2];
+        if (heard % 2 == 0) {
+            pair = MixPair{row, row, PairOf(g.Left, 0), PairOf(g.Right, 0)};
+        } else {
+            pair.Second = row;
+            pair.LeftGains = PairOf(pair.LeftGains, g.Left);
+            pair.RightGains = PairOf(pair.RightGains, g.Right);
+        }
+        ++heard;
+    }
+    return (heard + 1) / 2;
+}
+
+thread_local Block Blocks;
 
 } // namespace
 
-void MixSB(DSMVoice* Voices, int Count, std::uint32_t Rate, bool Stereo, word MasterVolume,
-           byte* Out, std::uint32_t Frames) {
-    const std::int64_t amp = std::max<word>(MasterVolume, 16);
-    const std::uint32_t channels = Stereo ? 2 : 1;
-    std::int32_t acc[BlockFrames * 2];
+void MixSBWith(const MixKernels& Kernels, DSMVoice* Voices, int Count, std::uint32_t Rate,
+               bool Stereo, word MasterVolume, byte* Out, std::uint32_t Frames) {
+    const std::int32_t amp = std::max<word>(MasterVolume, 16);
+    const int channels = Stereo ? 2 : 1;
+    const auto voices = static_cast<std::size_t>(std::max(Count, 0));
     while (Frames > 0) {
         const std::uint32_t n = std::min(Frames, BlockFrames);
-        std::memset(acc, 0, sizeof(std::int32_t) * n * channels);
-        for (int v = 0; v < Count; ++v) {
-            if (Stereo)
-                AddVoice<2>(Voices[v], acc, n, Rate);
-            else
-                AddVoice<1>(Voices[v], acc, n, Rate);
-        }
-        for (std::uint32_t i = 0; i < n * channels; ++i) {
-            const std::int64_t s = std::clamp<std::int64_t>((acc[i] * amp) >> 19, -128, 127);
-            Out[i] = static_cast<byte>(s + 128);
-        }
-        Out += n * channels;
+        const std::size_t pairs =
+            VoiceValues<false>(Kernels, Blocks, Voices, voices, Rate, channels, n);
+        Kernels.SumSB(Blocks.Pairs.data(), pairs, n, amp, channels, Out);
+        Out += n * static_cast<std::uint32_t>(channels);
         Frames -= n;
     }
+}
+
+void MixGUSWith(const MixKernels& Kernels, DSMVoice* Voices, int Count, std::uint32_t Rate,
+                std::int16_t* Out, std::uint32_t Frames) {
+    const auto voices = static_cast<std::size_t>(std::max(Count, 0));
+    while (Frames > 0) {
+        const std::uint32_t n = std::min(Frames, BlockFrames);
+        const std::size_t pairs = VoiceValues<true>(Kernels, Blocks, Voices, voices, Rate, 2, n);
+        Kernels.SumGUS(Blocks.Pairs.data(), pairs, n, Out);
+        Out += n * 2;
+        Frames -= n;
+    }
+}
+
+void MixSB(DSMVoice* Voices, int Count, std::uint32_t Rate, bool Stereo, word MasterVolume,
+           byte* Out, std::uint32_t Frames) {
+    MixSBWith(MixKernelsInUse(), Voices, Count, Rate, Stereo, MasterVolume, Out, Frames);
+}
+
+void MixGUS(DSMVoice* Voices, int Count, std::uint32_t Rate, std::int16_t* Out,
+            std::uint32_t Frames) {
+    MixGUSWith(MixKernelsInUse(), Voices, Count, Rate, Out, Frames);
 }

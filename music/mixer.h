@@ -1,6 +1,6 @@
-// The mixer: turns the voices into PCM for the sound cards, a block of frames at a time.
-// The Sound Blaster models add each voice into int32 sums and convert those; the Gravis
-// Ultrasound takes each heard voice's interpolated values, then sums them all per frame.
+// The mixer: turns the voices into PCM for the sound cards, a block of frames at a time: each
+// heard voice's values for the block (the Sound Blaster's nearest bytes, the Gravis
+// Ultrasound's interpolated values), then their sums per frame, converted to the card's output.
 //
 // Samples are signed 8-bit. A looped sample repeats LoopStart..LoopEnd, carrying overshoot
 // into the loop; a loop with LoopStart >= LoopEnd or LoopEnd > Length plays as one-shot.
@@ -27,3 +27,11 @@ void MixGUS(DSMVoice* Voices, int Count, std::uint32_t Rate, std::int16_t* Out,
             std::uint32_t Frames);
 
 inline constexpr std::uint32_t GUSMixRate = 44100;
+
+// The same with a given set of the mixer's loops instead of the one chosen for the run, so
+// that the sets can be compared.
+struct MixKernels;
+void MixSBWith(const MixKernels& Kernels, DSMVoice* Voices, int Count, std::uint32_t Rate,
+               bool Stereo, word MasterVolume, byte* Out, std::uint32_t Frames);
+void MixGUSWith(const MixKernels& Kernels, DSMVoice* Voices, int Count, std::uint32_t Rate,
+                std::int16_t* Out, std::uint32_t Frames);

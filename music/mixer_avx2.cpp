@@ -1,7 +1,8 @@
-// The Gravis Ultrasound mix's passes for processors with AVX2, chosen at run time.
-#include "music/mixer_gus.h"
+// The mixer's loops with AVX2, for processors that have it; the SSE2 loops and then plain code
+// do what the wider groups leave over.
+#include "music/mixer_kernels.h"
 
-#if defined(DSM_MIX_AVX2)
+#if defined(DSM_MIX_X86)
 #include <immintrin.h>
 
 bool MixHasAvx2() {
@@ -9,21 +10,31 @@ bool MixHasAvx2() {
     return has;
 }
 
-// Sixteen frames at a time, in two halves of eight: frames 0-7 in the register's low half,
-// 8-15 in its high half, each half with its own 16-byte load from its first frame's byte.
+namespace {
+
+// Sixteen frames' values at a time, in two halves of eight: frames 0-7 in the register's low
+// half, 8-15 in its high half, each half with its own 16-byte load from its first frame's byte.
 // Frame k of a half sits k x step past the half's first frame: its offset in the load is
 // k x step's whole part, plus one when adding k x step's fraction to the half's fraction
-// carries (k x step is below 15 bytes, so the offset and the byte after it stay in the
-// load). A byte shuffle puts each frame's byte and the next one side by side, and one
-// unsigned-by-signed multiply-add (pmaddubsw) weighs them:
-// byte x (128 - f) + next x f = byte x 128 + (next - byte) x f.
+// carries (k x step is below 15 bytes, so the offset and the byte after it stay in the load).
+// A byte shuffle puts each frame's byte where its value is made:
+// - interpolating, each frame's byte and the next one side by side, and one unsigned-by-signed
+//   multiply-add (pmaddubsw) weighs them: byte x (128 - f) + next x f = byte x 128 +
+//   (next - byte) x f;
+// - nearest, the byte in the high half of the frame's 16-bit lane, the low half zero, and a
+//   shift sign-extends it.
 //
 // Fractions are held with their top bit flipped, so that signed comparisons order them as
 // unsigned: adding 2^31 does that and leaves the low 31 bits, and so f, as they are. The
 // fraction carries when the half's is above 2^32 - 1 - (k x step's).
-__attribute__((target("avx2"))) void
-InterpolateGroupsAvx2(const std::int8_t* data, std::uint32_t length, std::uint64_t& pos,
-                      std::uint64_t step, std::int16_t*& values, std::uint32_t& n) {
+//
+// Works while the step is at most two bytes, sixteen frames remain, and the 16 bytes from the
+// first byte each half reads lie within the length; stops at the first group that does not
+// qualify. pos, values and n move past the frames done.
+template <bool Interpolate>
+__attribute__((target("avx2"))) void Groups(const std::int8_t* data, std::uint32_t length,
+                                            std::uint64_t& pos, std::uint64_t step,
+                                            std::int16_t*& values, std::uint32_t& n) {
     if (step > (std::uint64_t{2} << 32) || length < 16)
         return;
     constexpr std::uint32_t flip = 0x80000000u;
@@ -44,14 +55,18 @@ InterpolateGroupsAvx2(const std::int8_t* data, std::uint32_t length, std::uint64
     // ~fraction ^ flip
     const __m256i aboveLow = _mm256_xor_si256(aheadLow, _mm256_set1_epi32(-1));
     const __m256i aboveHigh = _mm256_xor_si256(aheadHigh, _mm256_set1_epi32(-1));
-    // Bytes: offset, offset + 1, for the offset without the carry; the carry adds one to
-    // both.
+    // The shuffle's bytes for each 16-bit lane without the carry; the carry adds one to both.
+    // Interpolating: offset, offset + 1. Nearest: none (0x80 picks zero; 0x81 still does),
+    // offset.
     const __m128i whole =
         _mm_packs_epi32(_mm_setr_epi32(wholeAt(0), wholeAt(1), wholeAt(2), wholeAt(3)),
                         _mm_setr_epi32(wholeAt(4), wholeAt(5), wholeAt(6), wholeAt(7)));
-    const __m256i noCarry = _mm256_add_epi16(
-        _mm256_mullo_epi16(_mm256_broadcastsi128_si256(whole), _mm256_set1_epi16(0x0101)),
-        _mm256_set1_epi16(0x0100));
+    const __m256i noCarry =
+        Interpolate ? _mm256_add_epi16(_mm256_mullo_epi16(_mm256_broadcastsi128_si256(whole),
+                                                          _mm256_set1_epi16(0x0101)),
+                                       _mm256_set1_epi16(0x0100))
+                    : _mm256_add_epi16(_mm256_slli_epi16(_mm256_broadcastsi128_si256(whole), 8),
+                                       _mm256_set1_epi16(0x0080));
     const __m256i full = _mm256_set1_epi16(128);
     const std::uint64_t halfStep = 8 * step;
     const std::uint32_t lastBase = length - 16;
@@ -79,14 +94,19 @@ InterpolateGroupsAvx2(const std::int8_t* data, std::uint32_t length, std::uint64
         const __m256i carries = _mm256_packs_epi32(_mm256_cmpgt_epi32(first, aboveLow),
                                                    _mm256_cmpgt_epi32(first, aboveHigh));
         const __m256i samples = _mm256_shuffle_epi8(bytes, _mm256_sub_epi8(noCarry, carries));
-        const __m256i f =
-            _mm256_packs_epi32(_mm256_srli_epi32(_mm256_add_epi32(first, aheadLow), 25),
-                               _mm256_srli_epi32(_mm256_add_epi32(first, aheadHigh), 25));
-        // (128 - f, f) as a pair of bytes
-        const __m256i weights =
-            _mm256_add_epi16(_mm256_mullo_epi16(f, _mm256_set1_epi16(255)), full);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
-                            _mm256_maddubs_epi16(weights, samples));
+        __m256i result;
+        if constexpr (Interpolate) {
+            const __m256i f =
+                _mm256_packs_epi32(_mm256_srli_epi32(_mm256_add_epi32(first, aheadLow), 25),
+                                   _mm256_srli_epi32(_mm256_add_epi32(first, aheadHigh), 25));
+            // (128 - f, f) as a pair of bytes
+            const __m256i weights =
+                _mm256_add_epi16(_mm256_mullo_epi16(f, _mm256_set1_epi16(255)), full);
+            result = _mm256_maddubs_epi16(weights, samples);
+        } else {
+            result = _mm256_srai_epi16(samples, 8);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), result);
         first = _mm256_add_epi32(first, fracStep);
     }
     pos = at;
@@ -94,14 +114,15 @@ InterpolateGroupsAvx2(const std::int8_t* data, std::uint32_t length, std::uint64
     n = todo;
 }
 
-namespace {
-
 // The sums of sixteen frames: frames 0-3 and 8-11 in the first of each side's pair, 4-7 and
 // 12-15 in the second.
 struct Sums {
     __m256i Left0, Left1, Right0, Right1;
 };
 
+// Two voices' values side by side in 16-bit pairs, and one multiply-add (pmaddwd) against the
+// pair of gains sums both voices for a side.
+template <bool Right>
 __attribute__((target("avx2"), always_inline)) inline void
 AddPair(Sums& s, const std::int16_t* a, const std::int16_t* b, __m256i gl, __m256i gr) {
     const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
@@ -110,33 +131,18 @@ AddPair(Sums& s, const std::int16_t* a, const std::int16_t* b, __m256i gl, __m25
     const __m256i high = _mm256_unpackhi_epi16(va, vb);
     s.Left0 = _mm256_add_epi32(s.Left0, _mm256_madd_epi16(low, gl));
     s.Left1 = _mm256_add_epi32(s.Left1, _mm256_madd_epi16(high, gl));
-    s.Right0 = _mm256_add_epi32(s.Right0, _mm256_madd_epi16(low, gr));
-    s.Right1 = _mm256_add_epi32(s.Right1, _mm256_madd_epi16(high, gr));
+    if constexpr (Right) {
+        s.Right0 = _mm256_add_epi32(s.Right0, _mm256_madd_epi16(low, gr));
+        s.Right1 = _mm256_add_epi32(s.Right1, _mm256_madd_epi16(high, gr));
+    }
 }
 
-// Down 13 bits, left and right side by side, and the saturating pack clips.
-__attribute__((target("avx2"), always_inline)) inline void Store(const Sums& s, std::int16_t* out) {
-    const __m256i left0 = _mm256_srai_epi32(s.Left0, 13), left1 = _mm256_srai_epi32(s.Left1, 13);
-    const __m256i right0 = _mm256_srai_epi32(s.Right0, 13);
-    const __m256i right1 = _mm256_srai_epi32(s.Right1, 13);
-    // frames 0-3 | 8-11 and 4-7 | 12-15
-    const __m256i first = _mm256_packs_epi32(_mm256_unpacklo_epi32(left0, right0),
-                                             _mm256_unpackhi_epi32(left0, right0));
-    const __m256i second = _mm256_packs_epi32(_mm256_unpacklo_epi32(left1, right1),
-                                              _mm256_unpackhi_epi32(left1, right1));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
-                        _mm256_permute2x128_si256(first, second, 0x20));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16),
-                        _mm256_permute2x128_si256(first, second, 0x31));
-}
-
-} // namespace
-
-// Thirty-two frames at a time, a pair of voices at a time: their values side by side in
-// 16-bit pairs, and one multiply-add (pmaddwd) against the pair of gains sums both voices
-// for a side. The sums stay in registers until every pair is in.
-__attribute__((target("avx2"))) std::uint32_t SumPairsAvx2(const MixPair* pairs, std::size_t count,
-                                                           std::uint32_t n, std::int16_t* out) {
+// Thirty-two frames at a time from frame 0, a pair of voices at a time; the sums stay in
+// registers until every pair is in, then finish(sums of frames i to i + 15, of i + 16 to
+// i + 31, i) stores them. Returns the frames done.
+template <bool Right, typename Finish>
+__attribute__((target("avx2"), always_inline)) inline std::uint32_t
+SumPairs(const MixPair* pairs, std::size_t count, std::uint32_t n, const Finish& finish) {
     std::uint32_t i = 0;
     for (; i + 32 <= n; i += 32) {
         const __m256i zero = _mm256_setzero_si256();
@@ -144,12 +150,137 @@ __attribute__((target("avx2"))) std::uint32_t SumPairsAvx2(const MixPair* pairs,
         for (const MixPair* p = pairs; p != pairs + count; ++p) {
             const __m256i gl = _mm256_set1_epi32(p->LeftGains);
             const __m256i gr = _mm256_set1_epi32(p->RightGains);
-            AddPair(first, p->First + i, p->Second + i, gl, gr);
-            AddPair(second, p->First + i + 16, p->Second + i + 16, gl, gr);
+            AddPair<Right>(first, p->First + i, p->Second + i, gl, gr);
+            AddPair<Right>(second, p->First + i + 16, p->Second + i + 16, gl, gr);
         }
-        Store(first, out + i * 2);
-        Store(second, out + i * 2 + 32);
+        finish(first, second, i);
     }
     return i;
 }
+
+// Left and right side by side for frames 0-3 | 8-11 and 4-7 | 12-15, packed to 16 bits with
+// saturation.
+__attribute__((target("avx2"), always_inline)) inline void
+Interleave(__m256i left0, __m256i left1, __m256i right0, __m256i right1, __m256i& first,
+           __m256i& second) {
+    first = _mm256_packs_epi32(_mm256_unpacklo_epi32(left0, right0),
+                               _mm256_unpackhi_epi32(left0, right0));
+    second = _mm256_packs_epi32(_mm256_unpacklo_epi32(left1, right1),
+                                _mm256_unpackhi_epi32(left1, right1));
+}
+
+// Down 13 bits, and the saturating pack clips.
+__attribute__((target("avx2"), always_inline)) inline void StoreGUS(const Sums& s,
+                                                                    std::int16_t* out) {
+    __m256i first, second;
+    Interleave(_mm256_srai_epi32(s.Left0, 13), _mm256_srai_epi32(s.Left1, 13),
+               _mm256_srai_epi32(s.Right0, 13), _mm256_srai_epi32(s.Right1, 13), first, second);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                        _mm256_permute2x128_si256(first, second, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16),
+                        _mm256_permute2x128_si256(first, second, 0x31));
+}
+
+// The Sound Blaster's scale of a sum: clamped to +-limit (see MixSBLimit), times amp, down 19
+// bits.
+__attribute__((target("avx2"), always_inline)) inline __m256i ScaleSB(__m256i sum, __m256i limit,
+                                                                      __m256i amp) {
+    const __m256i clamped = _mm256_min_epi32(
+        _mm256_max_epi32(sum, _mm256_sub_epi32(_mm256_setzero_si256(), limit)), limit);
+    return _mm256_srai_epi32(_mm256_mullo_epi32(clamped, amp), 19);
+}
+
+__attribute__((target("avx2"))) void InterpolatePath(const std::int8_t* data, std::uint32_t length,
+                                                     std::uint64_t& pos, std::uint64_t step,
+                                                     std::int16_t* values, std::uint32_t n) {
+    Groups<true>(data, length, pos, step, values, n);
+    MixInterpolateSse2(data, pos, step, values, n);
+    MixInterpolatePlain(data, pos, step, values, n);
+}
+
+__attribute__((target("avx2"))) void NearestPath(const std::int8_t* data, std::uint32_t length,
+                                                 std::uint64_t& pos, std::uint64_t step,
+                                                 std::int16_t* values, std::uint32_t n) {
+    Groups<false>(data, length, pos, step, values, n);
+    MixNearestPlain(data, pos, step, values, n);
+}
+
+// The Gravis Ultrasound's frames from sums.
+struct StoreGUSFrames {
+    std::int16_t* Out;
+
+    __attribute__((target("avx2"), always_inline)) void
+    operator()(const Sums& first, const Sums& second, std::uint32_t i) const {
+        StoreGUS(first, Out + i * 2);
+        StoreGUS(second, Out + i * 2 + 32);
+    }
+};
+
+// The Sound Blaster's frames from sums: the saturating packs to 16 and then 8 bits clip, and
+// flipping the top bit adds 128.
+struct StoreSBFrames {
+    byte* Out;
+    __m256i Limit, Amp, Flip;
+
+    __attribute__((target("avx2"), always_inline)) __m256i Scale(__m256i sum) const {
+        return ScaleSB(sum, Limit, Amp);
+    }
+    // Stereo, sixteen frames: 0-3 | 8-11 and 4-7 | 12-15 pack to bytes 0-7 | 8-15, in order.
+    __attribute__((target("avx2"), always_inline)) void Stereo(const Sums& s, byte* to) const {
+        __m256i first, second;
+        Interleave(Scale(s.Left0), Scale(s.Left1), Scale(s.Right0), Scale(s.Right1), first, second);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to),
+                            _mm256_xor_si256(_mm256_packs_epi16(first, second), Flip));
+    }
+    // Mono, thirty-two frames: 0-7 | 8-15 and 16-23 | 24-31 as 16 bits pack to bytes 0-7,
+    // 16-23 | 8-15, 24-31; the permute puts the quarters in order.
+    __attribute__((target("avx2"), always_inline)) void Mono(const Sums& first, const Sums& second,
+                                                             byte* to) const {
+        const __m256i low = _mm256_packs_epi32(Scale(first.Left0), Scale(first.Left1));
+        const __m256i high = _mm256_packs_epi32(Scale(second.Left0), Scale(second.Left1));
+        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packs_epi16(low, high), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_xor_si256(bytes, Flip));
+    }
+};
+
+struct StoreSBStereo {
+    StoreSBFrames Frames;
+
+    __attribute__((target("avx2"), always_inline)) void
+    operator()(const Sums& first, const Sums& second, std::uint32_t i) const {
+        Frames.Stereo(first, Frames.Out + i * 2);
+        Frames.Stereo(second, Frames.Out + i * 2 + 32);
+    }
+};
+
+struct StoreSBMono {
+    StoreSBFrames Frames;
+
+    __attribute__((target("avx2"), always_inline)) void
+    operator()(const Sums& first, const Sums& second, std::uint32_t i) const {
+        Frames.Mono(first, second, Frames.Out + i);
+    }
+};
+
+__attribute__((target("avx2"))) void SumGUSPath(const MixPair* pairs, std::size_t count,
+                                                std::uint32_t n, std::int16_t* out) {
+    const std::uint32_t done = SumPairs<true>(pairs, count, n, StoreGUSFrames{out});
+    MixSumGUSPlain(pairs, count, MixSumGUSSse2(pairs, count, done, n, out), n, out);
+}
+
+__attribute__((target("avx2"))) void SumSBPath(const MixPair* pairs, std::size_t count,
+                                               std::uint32_t n, std::int32_t amp, int channels,
+                                               byte* out) {
+    const StoreSBFrames frames{out, _mm256_set1_epi32(MixSBLimit(amp)), _mm256_set1_epi32(amp),
+                               _mm256_set1_epi8(static_cast<char>(0x80))};
+    const std::uint32_t done = channels == 2
+                                   ? SumPairs<true>(pairs, count, n, StoreSBStereo{frames})
+                                   : SumPairs<false>(pairs, count, n, StoreSBMono{frames});
+    MixSumSBPlain(pairs, count, MixSumSBSse2(pairs, count, done, n, amp, channels, out), n, amp,
+                  channels, out);
+}
+
+} // namespace
+
+const MixKernels MixAvx2 = {"avx2", InterpolatePath, NearestPath, SumGUSPath, SumSBPath};
 #endif

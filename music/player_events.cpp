@@ -81,11 +81,15 @@ void RowPart(int ch) {
     case 0x08:
         Voice.Balance = c.Param;
         break;
-    case 0x09:
-        // An offset at or beyond the sample's end leaves the voice silent.
-        if (c.Inst != nullptr)
-            DSMVoiceStart(Voice, c.Inst, std::uint32_t{c.Param} * 256);
+    case 0x09: {
+        // The voice plays on in its own sample: an instrument given without a note has not
+        // reached it. A voice without a sample takes the channel's instrument. An offset at
+        // or beyond the sample's end leaves the voice silent.
+        const DSMInst* Sample = Voice.Inst != nullptr ? Voice.Inst : c.Inst;
+        if (Sample != nullptr)
+            DSMVoiceStart(Voice, Sample, std::uint32_t{c.Param} * 256);
         break;
+    }
     case 0x0B:
         if (c.Param < 0x80) {
             I.OrderPosition = c.Param;

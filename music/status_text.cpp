@@ -24,15 +24,17 @@ const char* DSMStatusText(std::int16_t Status) {
 
 namespace {
 
-std::string At(const char* What, std::size_t Where) {
-    return std::string("the file ends inside ") + What + " at byte " + std::to_string(Where);
+// The file's end, and the start of what it cuts short.
+std::string EndsInside(std::size_t Size, const std::string& What, std::size_t Start) {
+    return "the file ends at byte " + std::to_string(Size) + ", inside " + What +
+           ", which starts at byte " + std::to_string(Start);
 }
 
 // Follows the chunks as the loader reads them (the instrument and pattern steps by their own
 // records' lengths) to the first one the file cannot hold.
 std::string WalkChunks(const byte* Data, std::size_t Size) {
     if (Size < 12)
-        return At("the RIFF header", 0);
+        return EndsInside(Size, "the RIFF header", 0);
     std::uint32_t left = DSMGetLong(Data + 4) - 4;
     std::size_t pos = 12;
     int insts = 0, patts = 0;
@@ -41,7 +43,7 @@ std::string WalkChunks(const byte* Data, std::size_t Size) {
             if (pos == Size)
                 return "the file ends at byte " + std::to_string(Size) +
                        ", before the chunks its RIFF header counts";
-            return At("a chunk header", pos);
+            return EndsInside(Size, "a chunk header", pos);
         }
         const std::uint32_t id = DSMGetLong(Data + pos);
         const std::uint32_t length = DSMGetLong(Data + pos + 4);
@@ -50,32 +52,32 @@ std::string WalkChunks(const byte* Data, std::size_t Size) {
         const std::size_t room = Size - body;
         if (id == DSMCodeSONG) {
             if (room < std::min<std::uint32_t>(length, sizeof(DSMSong)))
-                return At("the song chunk", pos);
+                return EndsInside(Size, "the song chunk", pos);
             pos = body + std::min<std::size_t>(length, room);
         } else if (id == DSMCodeINST && insts < DSMMaxInsts) {
             ++insts;
             const std::string name = "instrument " + std::to_string(insts) + "'s chunk";
             if (room < DSMInstFileSize)
-                return At(name.c_str(), pos);
+                return EndsInside(Size, name, pos);
             const std::uint32_t samples = DSMGetLong(Data + body + 16);
             if (samples > DSMMaxSampleLength)
                 return "instrument " + std::to_string(insts) + " has " + std::to_string(samples) +
                        " bytes of sample data, more than the " +
                        std::to_string(DSMMaxSampleLength) + " a module may hold";
             if (room - DSMInstFileSize < samples)
-                return At(name.c_str(), pos);
+                return EndsInside(Size, name, pos);
             pos = body + DSMInstFileSize + samples;
         } else if (id == DSMCodePATT && patts < DSMMaxPatts) {
             const std::string name = "pattern " + std::to_string(patts++) + "'s chunk";
             if (room < 2)
-                return At(name.c_str(), pos);
+                return EndsInside(Size, name, pos);
             const word bytes = DSMGetWord(Data + body);
             if (bytes < 2)
                 return name + " at byte " + std::to_string(pos) +
                        " gives the pattern a length of " + std::to_string(bytes) +
                        ", less than its own length word";
             if (room < bytes)
-                return At(name.c_str(), pos);
+                return EndsInside(Size, name, pos);
             pos = body + bytes;
         } else {
             pos = body + std::min<std::size_t>(length, room);

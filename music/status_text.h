@@ -11,6 +11,7 @@
 const char* DSMStatusText(std::int16_t Status);
 
 // Why loading Data (a whole module file) failed with Status, as precisely as the bytes tell:
-// "not a module of this format", "the file ends inside the pattern chunk at byte 4242", ...
+// "not a module of this format", "the file ends at byte 4242, inside pattern 3's chunk,
+// which starts at byte 212", ...
 // Falls back to DSMStatusText where the bytes do not show the cause.
 std::string DSMDescribeFailure(const byte* Data, std::size_t Size, std::int16_t Status);

@@ -1,5 +1,5 @@
 // dsmplay ends a song where the silent walk says it starts over, for every order walk: the
-// length by hand, the timeline's last row and a render's frames agree.
+// length by hand, the timeline's last row and a render's frames on two cards agree.
 #include "music/kit.h"
 #include "music/writer.h"
 #include "tests/support/dsm_bytes.h"
@@ -7,6 +7,7 @@
 #include "tests/support/module_builder.h"
 #include "tools/dsmplay/render.h"
 #include "tools/dsmplay/song_map.h"
+#include "tools/dsmplay/timeline.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,26 @@ const Case Cases[] = {
          m.Orders({0, 0xFF, 1, 0xFE});
      },
      (64 + 32) * 120.0},
+    {"a skipped entry first: the song starts over at the first that plays",
+     [](TestModule& m) {
+         m.Pattern({{3, {Ev{0, -1, -1, -1, Break, 0x00}}}});
+         m.Orders({0xFF, 0, 0});
+     },
+     (4 + 4) * 120.0},
+    {"skipped entries first, in the middle and last",
+     [](TestModule& m) {
+         m.Pattern({{3, {Ev{0, -1, -1, -1, Break, 0x00}}}});
+         m.Pattern({});
+         m.Orders({0xFE, 0x80, 0, 0xFF, 1, 0xFF});
+     },
+     (4 + 64) * 120.0},
+    {"a jump to a skipped first entry",
+     [](TestModule& m) {
+         m.Pattern({});
+         m.Pattern({{9, {Ev{0, -1, -1, -1, Jump, 0x00}}}});
+         m.Orders({0xFF, 0, 1, 0});
+     },
+     (64 + 10) * 120.0},
     {"thirty positions of an early break",
      [](TestModule& m) {
          m.Pattern({{4, {Ev{0, -1, -1, -1, Break, 0x00}}}});
@@ -89,6 +110,27 @@ std::uint32_t Le32(const std::vector<byte>& b, std::size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
 }
 
+// The time of the timeline's last line, as it prints it.
+std::string LastTimelineMs(DSM* Module) {
+    std::FILE* f = std::tmpfile();
+    if (f == nullptr)
+        return "no temporary file";
+    WriteTimeline(Module, -1, f);
+    std::rewind(f);
+    std::string last;
+    char line[128];
+    while (std::fgets(line, sizeof line, f) != nullptr)
+        last = line;
+    std::fclose(f);
+    return last.substr(0, last.find(' '));
+}
+
+std::string TimelineMs(double Ms) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", Ms);
+    return text;
+}
+
 } // namespace
 
 TEST(DsmplaySongEnd, RenderEndsWhereTheTimelineEnds) {
@@ -106,9 +148,11 @@ TEST(DsmplaySongEnd, RenderEndsWhereTheTimelineEnds) {
         DSMCard silent{};
         ASSERT_EQ(DSMInit(&silent), 0);
         const SongMap map = MapSong(m.get());
+        const std::string timelineEnd = LastTimelineMs(m.get());
         DSMDone();
         ASSERT_EQ(map.End, SongEnd::StartsOver);
         EXPECT_NEAR(map.Ms, c.Ms, 1e-6);
+        EXPECT_EQ(timelineEnd, TimelineMs(c.Ms));
 
         struct Card {
             byte Id;
@@ -117,7 +161,7 @@ TEST(DsmplaySongEnd, RenderEndsWhereTheTimelineEnds) {
         };
         for (const Card card : {Card{5, 0, 44100, 4}, Card{1, 8000, 8000, 1}}) {
             Options o;
-            o.Wav = wav;
+            o.Out = wav;
             o.Quiet = true;
             DSMCard dsm{};
             dsm.CardID = card.Id;
@@ -125,7 +169,7 @@ TEST(DsmplaySongEnd, RenderEndsWhereTheTimelineEnds) {
             dsm.IRQNum = 7;
             dsm.DRQNum = 1;
             dsm.MixRate = card.Rate;
-            ASSERT_EQ(RenderModule(o, file, map, dsm), 0);
+            ASSERT_EQ(RenderModule(o, file, map, dsm, wav), 0);
             const std::vector<byte> b = FileBytes(wav);
             ASSERT_GE(b.size(), 44u);
             const auto frames =

@@ -1,9 +1,14 @@
 #include "music/mixer.h"
 
+#include "music/mixer_kernels.h"
+#include "music/mixer_voice.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -378,6 +383,153 @@ TEST(Mixer, HugeStepsAndLatePositionsStayInsideTheSample) {
         EXPECT_TRUE(a.Playing);
         EXPECT_LT(a.Position, 4u);
     }
+}
+
+// The frame-by-frame definition of the Sound Blaster mix for voices whose samples loop from
+// LoopStart to their last byte: each side's sum of the nearest bytes times the voice's gains,
+// times the master volume, down 19 bits, clipped, plus 128.
+struct SBVoice {
+    std::uint64_t Pos, Step;
+    int Left, Right;
+};
+
+std::vector<byte> PlainSB(const std::vector<std::int8_t>& data, std::uint32_t loopStart,
+                          std::vector<SBVoice> voices, int channels, int amp,
+                          std::uint32_t frames) {
+    const std::uint64_t end = std::uint64_t{data.size()} << 32;
+    const std::uint64_t length = (data.size() - loopStart) << 32;
+    std::vector<byte> out;
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        std::int64_t left = 0, right = 0;
+        for (SBVoice& v : voices) {
+            if (v.Pos >= end)
+                v.Pos = (std::uint64_t{loopStart} << 32) + (v.Pos - end) % length;
+            const int s = data[v.Pos >> 32];
+            left += s * v.Left;
+            right += s * v.Right;
+            v.Pos += v.Step;
+        }
+        for (std::int64_t sum : {left, right}) {
+            out.push_back(
+                static_cast<byte>(std::clamp<std::int64_t>((sum * amp) >> 19, -128, 127) + 128));
+            if (channels == 1)
+                break;
+        }
+    }
+    return out;
+}
+
+TEST(MixerSB, LongRunsMatchTheFrameByFrameDefinition) {
+    // Steps below, at and above a byte a frame, and around two bytes; odd frame counts leave
+    // a tail after any grouping; mono and stereo, surround, and master volumes from quiet to
+    // far past clipping, with up to eleven voices (an odd number leaves one unpaired).
+    const std::vector<std::int8_t> data = NoiseBytes(20000);
+    Sample s(data, DSMInstLooped, 100, 20000);
+    struct Case {
+        std::uint32_t Rate;
+        bool Stereo;
+        word Master;
+        int Voices;
+        std::uint32_t Frames;
+    };
+    for (Case c : {Case{44100, true, 16, 1, 1001}, Case{44100, false, 48, 4, 3003},
+                   Case{22050, true, 64, 11, 999}, Case{8000, false, 255, 7, 1023},
+                   Case{16000, true, 65535, 3, 2048}, Case{4000, true, 30, 16, 777},
+                   Case{44100, false, 600, 9, 4099}}) {
+        DSMVoice voices[16];
+        std::vector<SBVoice> plain;
+        for (int i = 0; i < c.Voices; ++i) {
+            const auto period = static_cast<word>(41 + 97 * i);
+            const auto volume = static_cast<byte>(64 - 4 * i);
+            const auto balance = static_cast<byte>(0x17 * i);
+            voices[i] = VoiceOf(s, period, volume, balance);
+            voices[i].Position = static_cast<std::uint32_t>(131 * i);
+            voices[i].Fraction = 0x9E3779B9u * static_cast<std::uint32_t>(i);
+            const MixGains g = VoiceGains(voices[i], c.Stereo ? 2 : 1, false);
+            plain.push_back(
+                SBVoice{(std::uint64_t{voices[i].Position} << 32) | voices[i].Fraction,
+                        (std::uint64_t{DSMPeriodClock} << 32) / (std::uint64_t{period} * c.Rate),
+                        g.Left, g.Right});
+        }
+        const int channels = c.Stereo ? 2 : 1;
+        std::vector<byte> out(c.Frames * channels);
+        MixSB(voices, c.Voices, c.Rate, c.Stereo, c.Master, out.data(), c.Frames);
+        EXPECT_EQ(out, PlainSB(data, 100, plain, channels, std::max<int>(c.Master, 16), c.Frames))
+            << c.Rate << (c.Stereo ? " stereo " : " mono ") << c.Master << " " << c.Voices;
+    }
+}
+
+// Every set of the mixer's loops this processor runs gives the same output and leaves the
+// voices in the same state, for both cards: one-shots that end inside a call, short and long
+// loops, silent voices, steps from tiny to huge, and call lengths around the group sizes.
+TEST(Mixer, EveryPathGivesTheSameOutput) {
+    const MixPathList paths = MixPathsHere();
+    ASSERT_GE(paths.Count, 1u);
+    EXPECT_STREQ(paths.Paths[paths.Count - 1]->Name, "plain");
+    const std::vector<std::int8_t> data = NoiseBytes(3000);
+    Sample once(data), looped(data, DSMInstLooped, 2000, 3000),
+        tiny(NoiseBytes(20), DSMInstLooped, 3, 20);
+    const Sample* samples[] = {&once, &looped, &tiny};
+    std::uint32_t seed = 5;
+    const auto next = [&seed](std::uint32_t range) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % range;
+    };
+    for (int round = 0; round < 40; ++round) {
+        DSMVoice start[16];
+        const int count = 1 + static_cast<int>(next(16));
+        for (int i = 0; i < count; ++i) {
+            start[i] = VoiceOf(*samples[next(3)], static_cast<word>(1 + next(2000)),
+                               static_cast<byte>(next(66)), static_cast<byte>(next(256)));
+            start[i].Position = next(3000);
+            start[i].Fraction = next(1u << 24) << 8;
+        }
+        const auto rate = static_cast<std::uint32_t>(4000 + next(41000));
+        const bool stereo = next(2) == 1;
+        const auto master = static_cast<word>(next(300));
+        const std::uint32_t calls[] = {1 + next(40), 31 + next(3), 1024 + next(300), 882};
+        std::vector<std::vector<byte>> sb;
+        std::vector<std::vector<std::int16_t>> gus;
+        std::vector<std::vector<std::uint32_t>> ends;
+        for (std::size_t p = 0; p < paths.Count; ++p) {
+            DSMVoice sbVoices[16], gusVoices[16];
+            std::copy(start, start + count, sbVoices);
+            std::copy(start, start + count, gusVoices);
+            std::vector<byte> sbOut;
+            std::vector<std::int16_t> gusOut;
+            for (std::uint32_t n : calls) {
+                std::vector<byte> a(n * 2);
+                std::vector<std::int16_t> b(n * 2);
+                MixSBWith(*paths.Paths[p], sbVoices, count, rate, stereo, master, a.data(), n);
+                MixGUSWith(*paths.Paths[p], gusVoices, count, GUSMixRate, b.data(), n);
+                sbOut.insert(sbOut.end(), a.begin(), a.begin() + n * (stereo ? 2 : 1));
+                gusOut.insert(gusOut.end(), b.begin(), b.end());
+            }
+            std::vector<std::uint32_t> end;
+            for (int i = 0; i < count; ++i)
+                for (const DSMVoice& v : {sbVoices[i], gusVoices[i]})
+                    end.insert(end.end(), {v.Position, v.Fraction, v.Playing ? 1u : 0u});
+            sb.push_back(sbOut);
+            gus.push_back(gusOut);
+            ends.push_back(end);
+        }
+        for (std::size_t p = 1; p < paths.Count; ++p) {
+            SCOPED_TRACE(std::string(paths.Paths[p]->Name) + " against " + paths.Paths[0]->Name +
+                         ", round " + std::to_string(round));
+            EXPECT_EQ(sb[p], sb[0]);
+            EXPECT_EQ(gus[p], gus[0]);
+            EXPECT_EQ(ends[p], ends[0]);
+        }
+    }
+}
+
+// DSM_MIX chooses the path for the run (ctest runs the mixer's tests on each); without it
+// the fastest the processor runs is used.
+TEST(Mixer, TheChosenPathIsTheOneAskedFor) {
+    const char* asked = std::getenv("DSM_MIX");
+    const MixPathList paths = MixPathsHere();
+    EXPECT_STREQ(MixKernelsInUse().Name,
+                 asked != nullptr && *asked != '\0' ? asked : paths.Paths[0]->Name);
 }
 
 } // namespace

@@ -34,6 +34,10 @@ Ev Cmd(int Ch, int Command, int Param) {
     return Ev{.Ch = Ch, .Cmd = Command, .Par = Param};
 }
 
+Ev Note(int Ch, int N, int Inst, int Command = -1, int Param = 0) {
+    return Ev{.Ch = Ch, .Note = N, .Inst = Inst, .Cmd = Command, .Par = Param};
+}
+
 TEST(MusicPlayerEdge, NotePeriodRule) {
     struct Case {
         int Note;
@@ -257,6 +261,56 @@ TEST(MusicPlayerEdge, IgnoredNotesAndInstruments) {
     EXPECT_EQ(DSMVoices[0].Period, 214);
     EXPECT_EQ(DSMVoices[0].Volume, 40);
     DSMStopMusic();
+}
+
+// A sample offset plays on in the voice's own sample: an instrument given without a note
+// changes the channel's instrument, not what the voice plays. A voice with no sample yet
+// starts the channel's instrument.
+TEST(MusicPlayerEdge, SampleOffsetKeepsTheVoicesSample) {
+    struct Case {
+        const char* Name;
+        EvRows Rows;
+        int Sample; // instrument the voice plays after the last row, 0 for none
+        std::uint32_t Position;
+    };
+    const Case Cases[] = {
+        {"instrument and offset on one row",
+         {{0, {Note(0, 49, 1)}}, {1, {Ev{.Inst = 2, .Cmd = 0x09, .Par = 2}}}},
+         1,
+         512},
+        {"instrument on one row, offset on the next",
+         {{0, {Note(0, 49, 1)}}, {1, {Ev{.Inst = 2}}}, {2, {Cmd(0, 0x09, 3)}}},
+         1,
+         768},
+        {"a note takes the new instrument first",
+         {{0, {Note(0, 49, 1)}}, {1, {Note(0, 49, 2, 0x09, 1)}}},
+         2,
+         256},
+        {"no sample yet", {{0, {Ev{.Inst = 2, .Cmd = 0x09, .Par = 1}}}}, 2, 256},
+        {"beyond the voice's sample, within the instrument's",
+         {{0, {Note(0, 49, 1)}}, {1, {Ev{.Inst = 2, .Cmd = 0x09, .Par = 5}}}},
+         0,
+         0},
+    };
+    for (const Case& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        TestModule M;
+        M.Song().NumChannels = 1;
+        M.Song().InitTempo = 1;
+        M.Inst({.Length = 1024});
+        M.Inst({.Length = 4096});
+        M.Pattern(c.Rows);
+        M.Orders({0});
+        ASSERT_EQ(DSMPlayMusic(M.get()), 0);
+        for (std::size_t Row = 0; Row < c.Rows.size(); ++Row)
+            DSMPlayerTick();
+        const DSMVoice& Voice = DSMVoices[0];
+        EXPECT_EQ(Voice.Inst, c.Sample == 0 ? nullptr : M.get()->Inst[c.Sample - 1]);
+        EXPECT_EQ(Voice.Playing, c.Sample != 0);
+        EXPECT_EQ(Voice.Position, c.Position);
+        EXPECT_EQ(DSMPlay.Chan[0].Inst, M.get()->Inst[1]);
+        DSMStopMusic();
+    }
 }
 
 TEST(MusicPlayerEdge, TimelineLimitsAndLoops) {

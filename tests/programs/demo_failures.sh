@@ -15,8 +15,18 @@ run
 [ ! -s out.txt ] || { echo "no SOUND.CFG: printed something"; cat out.txt; exit 1; }
 # The front end says why on standard error, and the ways on.
 [ "$(wc -l < err.txt)" -eq 1 ] && grep -q "SOUND.CFG in $here is missing" err.txt &&
-  grep -q 'setuppi' err.txt && grep -q '"Oon Kuuro..."' err.txt ||
+  grep -q 'setuppi' err.txt && grep -q 'demo --silent' err.txt ||
   { echo "no SOUND.CFG: explanation"; cat err.txt; exit 1; }
+
+# --silent needs no SOUND.CFG: the whole run to its credits, timed as the silent card times it.
+set +e
+"$BIN_DIR"/demo --headless --silent --trace > out.txt 2> trace.txt
+status=$?
+set -e
+[ "$status" -eq 0 ] || { echo "--silent without SOUND.CFG: status $status"; cat trace.txt; exit 1; }
+grep -q "Nuha-Kalle" out.txt || { echo "--silent without SOUND.CFG: no credits"; exit 1; }
+sed -n '/^-- trace$/,/^-- /p' "$SOURCE_DIR/tests/data/golden/silent.txt" | sed '1d;$d' > want.txt
+cmp -s want.txt trace.txt || { echo "--silent: not the silent card's timing"; diff -u want.txt trace.txt; exit 1; }
 
 # Seven bytes are not a record.
 printf '\000\000\040\002\007\001\200' > SOUND.CFG
@@ -58,7 +68,7 @@ set -e
 [ "$status" -eq 1 ] || { echo "no sound output: status $status"; exit 1; }
 [ ! -s out.txt ] || { echo "no sound output: printed something"; cat out.txt; exit 1; }
 [ "$(wc -l < err.txt)" -eq 1 ] && grep -q "output cannot open (.*no-such-driver.*)" err.txt &&
-  grep -q '"Oon Kuuro..."' err.txt || { echo "no sound output: explanation"; cat err.txt; exit 1; }
+  grep -q 'demo --silent' err.txt || { echo "no sound output: explanation"; cat err.txt; exit 1; }
 printf '\000\000\040\002\007\001\200\076' > SOUND.CFG
 
 # A module that does not load: one line naming the reason, status 1.

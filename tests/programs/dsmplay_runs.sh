@@ -21,6 +21,9 @@ expect_error() {
     [ "$got" = "$status" ] || fail "dsmplay $* exited $got, not $status"
     grep -qF -- "$text" err.txt || fail "dsmplay $*: no \"$text\" in: $(cat err.txt)"
     [ ! -s out.txt ] || fail "dsmplay $* wrote to standard output"
+    # A wrong command line is one line, pointing to the help.
+    [ "$status" != 2 ] || { [ "$(wc -l < err.txt)" = 1 ] && grep -q '; try dsmplay --help$' err.txt; } ||
+        fail "dsmplay $*: not one line pointing to --help: $(cat err.txt)"
 }
 head -c 100 tiny.tav > short.tav
 printf 'RIFF\x04\x00\x00\x00WAVE' > wave.tav
@@ -28,13 +31,20 @@ expect_error 1 "dsmplay: missing.tav: cannot open the file: No such file or dire
     --wav x.wav missing.tav
 expect_error 1 'dsmplay: wave.tav: not a module of this format (a RIFF file of form type "WAVE", not "DSMF") (status 4)' \
     --info wave.tav
-expect_error 1 "dsmplay: short.tav: the file ends inside the song chunk at byte 12 (status 5)" \
+expect_error 1 "dsmplay: short.tav: the file ends at byte 100, inside the song chunk, which starts at byte 12 (status 5)" \
     --timeline short.tav
 expect_error 2 "unknown option --bogus" --bogus tiny.tav
 expect_error 2 "--card takes a number from 0 to 5" --card 6 tiny.tav
 expect_error 2 "no module file given" --wav x.wav
-expect_error 2 "--wav with --loop needs --seconds" --wav x.wav --loop tiny.tav
-expect_error 1 "--wav needs a sound card" --card 0 --wav x.wav tiny.tav
+expect_error 2 "rendering with --loop needs --seconds" --wav x.wav --loop tiny.tav
+# No length is no render: an empty WAV would look like a song's.
+for seconds in 0 -1 -0.5 0.0 nan; do
+    expect_error 2 "--seconds takes a number of seconds more than 0, not \"$seconds\"" \
+        --seconds "$seconds" --wav x.wav tiny.tav
+done
+expect_error 2 '--seconds takes a number of seconds more than 0, not "0"' --timeline --seconds 0 tiny.tav
+[ ! -e x.wav ] || fail "a refused command line wrote x.wav"
+expect_error 1 "rendering needs a sound card" --card 0 --wav x.wav tiny.tav
 printf '\x01\x00' > SOUND.CFG
 expect_error 1 "SOUND.CFG: not a SOUND.CFG (that is exactly 8 bytes; this file has 2)" \
     --config SOUND.CFG --wav x.wav tiny.tav
@@ -98,16 +108,20 @@ cmp -s <(tail -c +45 file.wav) <(tail -c +45 piped.wav) || fail "piped and filed
 cmp -s appended.wav piped.wav || fail "a WAV appended to an empty file is not the stream's"
 
 # What --wav refuses, and what a failed or interrupted render leaves: the old file as it was.
-expect_error 2 '--wav takes a file name ending in .wav, or - for standard output, not "out.raw"' \
+expect_error 2 '--wav takes a file name ending in .wav, - for standard output or /dev/null, not "out.raw"' \
     --wav out.raw tiny.tav
-expect_error 2 "--wav renders one module at a time" --wav x.wav tiny.tav tiny.tav
+expect_error 2 '--wav takes a file name ending in .wav, - for standard output or /dev/null, not "/dev/zero"' \
+    --wav /dev/zero tiny.tav
+"$dsmplay" --wav /dev/null tiny.tav > out.txt 2> err.txt || fail "--wav /dev/null: status $?"
+[ ! -s out.txt ] && [ ! -s err.txt ] || fail "--wav /dev/null said: $(cat out.txt err.txt)"
+expect_error 2 "--out renders one module; --render renders each of several" --wav x.wav tiny.tav tiny.tav
 expect_error 2 "standard input (-) can be read only once" --info - -
 set +e; "$dsmplay" --info tiny.tav - < wave.tav > out.txt 2> err.txt; got=$?; set -e
 [ "$got" = 1 ] && grep -qx '==> tiny.tav <==' out.txt &&
     grep -q '^dsmplay: standard input: not a module of this format' err.txt ||
     fail "a bad module from standard input after a good file: status $got, $(cat err.txt)"
 cp tiny.tav song.wav
-expect_error 1 "dsmplay: song.wav: will not write the WAV over the module it plays" \
+expect_error 1 "dsmplay: song.wav: will not write the sound over the module it plays" \
     --wav song.wav song.wav
 cmp -s tiny.tav song.wav || fail "the module was overwritten"
 ln -s /dev/full full.wav
@@ -168,7 +182,7 @@ for driver in nosuchdriver alsa; do
     set +e; SDL_AUDIODRIVER=$driver "$dsmplay" --seconds 0.1 tiny.tav tiny.tav > out.txt 2> err.txt; got=$?; set -e
     [ "$got" = 0 ] && continue
     [ "$got" = 1 ] && [ "$(wc -l < err.txt)" = 1 ] && [ ! -s out.txt ] &&
-        grep -q "^dsmplay: the Gravis Ultrasound does not start: no sound output (.*); pick another card with setuppi (--config) or --card$" err.txt ||
+        grep -q "^dsmplay: the Gravis Ultrasound does not start: no sound output (.*); render to a file with --wav OUT.wav, or play on the silent device with --card 0$" err.txt ||
         fail "no sound device ($driver): status $got, $(cat err.txt)"
 done
 

@@ -36,16 +36,19 @@ await() {
     done
     fail "the screen never showed \"$1\""
 }
-# Starts dsmplay in a terminal of the given width; after it ends the shell prints its status
-# and the terminal's settings.
+# Starts dsmplay in a terminal of the given width, on the silent card with the files given
+# (long.tav when none); after it ends the shell prints its status and the terminal's settings.
 start() {
+    local width=$1
+    shift
+    local args="${*:-long.tav}"
     # A fresh server each time: one being shut down must not take the new session with it.
     tmux -L "$socket" kill-server > /dev/null 2>&1 || true
     runs=$((runs + 1))
     socket="dsmplay-test-$$-$runs"
     rm -f pid.txt
-    tmux -L "$socket" new-session -d -s play -x "$1" -y 8 \
-        "stty -g > before.txt; sh -c 'echo \$\$ > pid.txt; exec $dsmplay --card 0 long.tav'; s=\$?; stty -g > after.txt; echo \"status \$s\"; sleep 60"
+    tmux -L "$socket" new-session -d -s play -x "$width" -y 12 \
+        "stty -g > before.txt; sh -c 'echo \$\$ > pid.txt; exec $dsmplay --card 0 $args'; s=\$?; stty -g > after.txt; echo \"status \$s\"; sleep 60"
 }
 restored() {
     await "status $1"
@@ -98,4 +101,66 @@ await "/ 0:30.7"
 screen | awk 'length > 39 { exit 1 }' || fail "status line wider than the terminal"
 keys q
 restored 0
+# The header as each song starts, the help key, and seeking by seconds (rows of 0.12 s).
+empty_song pair 2 6 > two.tav
+start 100 long.tav two.tav
+await 'long.tav (1/2): "long", 1 channel, 0:30.7'
+await "silent device; h or ? lists the keys"
+keys h
+await "n/p next/previous file, +/- volume, h or ? these keys, q or Esc quit"
+keys Up
+await "order 1/4"
+screen | grep -Eq "  0:(09|1[0-2])\.[0-9] / 0:30.7" || fail "Up did not go on by 10 s"
+keys Up
+await "order 2/4"
+keys Down
+await "order 1/4"
+keys Down Down
+await "order 0/4"
+# Next and previous file; p on the first file plays it again; n on the last ends the list.
+keys n
+await 'two.tav (2/2): "pair", 1 channel, 0:15.3'
+await "two.tav  order 0/2"
+keys p
+await "long.tav  order 0/4"
+[ "$(screen | grep -c '^long.tav (1/2)')" = 2 ] || fail "p did not go back to the first file"
+keys p
+for _ in $(seq 50); do [ "$(screen | grep -c '^long.tav (1/2)')" = 3 ] && break; sleep 0.1; done
+[ "$(screen | grep -c '^long.tav (1/2)')" = 3 ] || fail "p on the first file did not play it again"
+keys n
+await "two.tav  order 0/2"
+keys n
+restored 0
+
+# A card that plays: the header names the rate and format it opened with (SDL's dummy device).
+export SDL_AUDIODRIVER=dummy
+start 100 --card 1 --rate 8000 --seconds 5 long.tav
+await 'long.tav (1/1): "long", 1 channel, 0:30.7, playing 0:05.0'
+await "Sound Blaster at 8000 Hz, 8-bit mono; h or ? lists the keys"
+keys q
+restored 0
+
+# A module from standard input: the keys come from the controlling terminal.
+start 100 "- < long.tav"
+await 'standard input (1/1): "long"'
+keys Right
+await "order 1/4"
+keys Space
+await "[paused]"
+keys q
+restored 0
+
+# The same in the background of an interactive shell: the terminal is left alone, instead of
+# the job being stopped for taking it.
+tmux -L "$socket" kill-server > /dev/null 2>&1 || true
+socket="dsmplay-test-$$-bg"
+tmux -L "$socket" new-session -d -s play -x 100 -y 12 \
+    "bash --norc -ic '$dsmplay --card 0 --seconds 1 - < long.tav 2> /dev/null & wait \$!; echo \"bg status \$?\"'; sleep 60"
+await "bg status 0"
+
+# A wrong command line: one line, pointing to the help.
+start 100 --bogus long.tav
+restored 2
+[ "$(screen | grep -c .)" = 2 ] && screen | grep -qx "dsmplay: unknown option --bogus; try dsmplay --help" ||
+    fail "a wrong command line"
 echo "dsmplay tmux: ok"

@@ -123,3 +123,7 @@ void PrintInfo(DSM& m, std::FILE* Out) {
         std::fprintf(Out, "  %-3d  %5u  %4d  %6d\n", k, p->Length, c.Rows, c.Events);
     }
 }
+
+std::string SongTitle(const DSM& Module) {
+    return Text(Module.Song.SongName, sizeof Module.Song.SongName);
+}

@@ -1,6 +1,7 @@
 #include "tools/dsmplay/keys.h"
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <string>
 #include <termios.h>
 #include <unistd.h>
@@ -8,6 +9,8 @@
 namespace {
 
 bool Held = false;
+int Fd = -1;         // the terminal read, while held
+bool Opened = false; // Fd was opened here, not standard input
 termios Saved{};
 std::string Pending; // bytes read but not yet taken
 
@@ -15,19 +18,47 @@ void RestoreAtExit() {
     KeysRelease();
 }
 
+// Standard input when it is a terminal; else, with Controlling, the controlling terminal, but
+// only in the foreground: a job in the background would be stopped for taking it.
+int OpenTerminal(bool Controlling) {
+    if (isatty(STDIN_FILENO) == 1)
+        return STDIN_FILENO;
+    if (!Controlling)
+        return -1;
+    const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0 && tcgetpgrp(fd) != getpgrp()) {
+        close(fd);
+        return -1;
+    }
+    Opened = fd >= 0;
+    return fd;
+}
+
+void CloseTerminal() {
+    if (Opened)
+        close(Fd);
+    Fd = -1;
+    Opened = false;
+}
+
 } // namespace
 
-bool KeysHold() {
+bool KeysHold(bool Controlling) {
     if (Held)
         return true;
-    if (isatty(STDIN_FILENO) != 1 || tcgetattr(STDIN_FILENO, &Saved) != 0)
+    Fd = OpenTerminal(Controlling);
+    if (Fd < 0 || tcgetattr(Fd, &Saved) != 0) {
+        CloseTerminal();
         return false;
+    }
     termios raw = Saved;
     raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0)
+    if (tcsetattr(Fd, TCSANOW, &raw) != 0) {
+        CloseTerminal();
         return false;
+    }
     static bool registered = false;
     if (!registered)
         registered = std::atexit(RestoreAtExit) == 0;
@@ -39,7 +70,8 @@ bool KeysHold() {
 void KeysRelease() {
     if (!Held)
         return;
-    tcsetattr(STDIN_FILENO, TCSANOW, &Saved);
+    tcsetattr(Fd, TCSANOW, &Saved);
+    CloseTerminal();
     Held = false;
 }
 
@@ -47,7 +79,7 @@ Key KeysRead() {
     if (!Held)
         return Key::None;
     char buf[64];
-    const ssize_t got = read(STDIN_FILENO, buf, sizeof buf);
+    const ssize_t got = read(Fd, buf, sizeof buf);
     if (got > 0)
         Pending.append(buf, static_cast<std::size_t>(got));
     while (!Pending.empty()) {
@@ -61,6 +93,10 @@ Key KeysRead() {
                     return Key::Next;
                 if (final == 'D')
                     return Key::Previous;
+                if (final == 'A')
+                    return Key::On;
+                if (final == 'B')
+                    return Key::Back;
                 continue;
             }
             if (Pending.size() == 1) {
@@ -86,6 +122,16 @@ Key KeysRead() {
         case '-':
         case '_':
             return Key::Softer;
+        case 'n':
+        case 'N':
+            return Key::NextFile;
+        case 'p':
+        case 'P':
+            return Key::PreviousFile;
+        case 'h':
+        case 'H':
+        case '?':
+            return Key::Help;
         default:
             break;
         }

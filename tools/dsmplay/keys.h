@@ -2,11 +2,25 @@
 // terminal's own settings given back by KeysRelease.
 #pragma once
 
-enum class Key { None, Pause, Previous, Next, Louder, Softer, Quit };
+enum class Key {
+    None,
+    Pause,
+    Previous,     // order position
+    Next,         // order position
+    Back,         // 10 seconds
+    On,           // 10 seconds
+    PreviousFile, // module in the list
+    NextFile,     // module in the list
+    Louder,
+    Softer,
+    Help,
+    Quit
+};
 
-// Takes the terminal on standard input when there is one. False off a terminal: then no key
-// is ever read.
-bool KeysHold();
+// Takes the terminal on standard input when there is one, or else, with Controlling, the
+// process's controlling terminal while the process is in its foreground (for a module read
+// from standard input). False without a terminal: then no key is ever read.
+bool KeysHold(bool Controlling);
 void KeysRelease();
 // The next key typed, or Key::None when nothing is waiting. Never blocks.
 Key KeysRead();

@@ -2,6 +2,7 @@
 #include "host/headless.h"
 #include "music/kit.h"
 #include "music/status_text.h"
+#include "tools/dsmplay/card_options.h"
 #include "tools/dsmplay/info.h"
 #include "tools/dsmplay/options.h"
 #include "tools/dsmplay/play.h"
@@ -10,6 +11,7 @@
 #include "tools/dsmplay/source.h"
 #include "tools/dsmplay/timeline.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -49,58 +51,117 @@ bool OutputWritten() {
     return false;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    Options o;
+bool Read(const std::string& Name, ModuleFile& File) {
     std::string error;
-    if (!ParseOptions(argc, argv, o, error)) {
-        std::fprintf(stderr, "dsmplay: %s\n%s", error.c_str(), Usage);
-        return 2;
-    }
-    if (o.Help) {
-        std::fputs(Usage, stdout);
-        return OutputWritten() ? 0 : 1;
-    }
-    const bool describing = o.Info || o.Timeline;
-    DSMCard card{};
-    if (!describing && !CardFromOptions(o, card, error)) {
-        std::fprintf(stderr, "dsmplay: %s\n", error.c_str());
-        return 1;
-    }
+    if (ReadModuleFile(Name, File, error))
+        return true;
+    std::fprintf(stderr, "dsmplay: %s: cannot open the file: %s (status %d)\n", Name.c_str(),
+                 error.c_str(), DSMErrOpen);
+    return false;
+}
+
+// Reads and walks a module silently for playing or rendering: its map, title and channels.
+bool Prepare(const ModuleFile& File, Tune& t) {
+    HeadlessHost host;
+    DSM* module = LoadSilently(File, host);
+    if (module == nullptr)
+        return false;
+    t.File = &File;
+    t.Map = MapSong(module);
+    t.Title = SongTitle(*module);
+    t.Channels = module->Song.NumChannels;
+    Unload(module);
+    return true;
+}
+
+int Describe(const Options& o) {
     int status = 0;
     for (std::size_t k = 0; k < o.Files.size(); ++k) {
         ModuleFile file;
-        if (!ReadModuleFile(o.Files[k], file, error)) {
-            std::fprintf(stderr, "dsmplay: %s: cannot open the file: %s (status %d)\n",
-                         o.Files[k].c_str(), error.c_str(), DSMErrOpen);
-            status = 1;
-            continue;
-        }
         HeadlessHost host;
-        DSM* module = LoadSilently(file, host);
+        DSM* module = Read(o.Files[k], file) ? LoadSilently(file, host) : nullptr;
         if (module == nullptr) {
             status = 1;
             continue;
         }
-        if (describing) {
-            if (o.Files.size() > 1)
-                std::printf("%s==> %s <==\n", k > 0 ? "\n" : "", file.Name.c_str());
-            if (o.Info)
-                PrintInfo(*module, stdout);
-            else
-                WriteTimeline(module, o.Seconds, stdout);
-            Unload(module);
-            if (!OutputWritten())
-                return 1;
+        if (o.Files.size() > 1)
+            std::printf("%s==> %s <==\n", k > 0 ? "\n" : "", file.Name.c_str());
+        if (o.Info)
+            PrintInfo(*module, stdout);
+        else
+            WriteTimeline(module, o.Seconds, stdout);
+        Unload(module);
+        if (!OutputWritten())
+            return 1;
+    }
+    return status;
+}
+
+// --out renders the one module; --render each to a file named after it, going on past a
+// module that fails, and stopping at a signal.
+int RenderAll(const Options& o, const DSMCard& Card) {
+    if (Card.CardID == 0 || Card.CardID > 5) {
+        std::fprintf(stderr, "dsmplay: rendering needs a sound card that plays (1 to 5)\n");
+        return 1;
+    }
+    int status = 0;
+    for (const std::string& name : o.Files) {
+        ModuleFile file;
+        Tune tune;
+        if (!Read(name, file) || !Prepare(file, tune)) {
+            status = 1;
             continue;
         }
-        const SongMap map = MapSong(module);
-        Unload(module);
-        if (!o.Wav.empty())
-            return RenderModule(o, file, map, card);
+        const std::string target = o.Render ? RenderTarget(o, name) : o.Out;
+        const int done = RenderModule(o, file, tune.Map, Card, target);
+        if (done > 1)
+            return done;
+        if (done != 0)
+            status = 1;
+        else if (o.Render && !o.Quiet)
+            std::fprintf(stderr, "dsmplay: %s: wrote %s\n", name.c_str(), target.c_str());
+    }
+    return status;
+}
+
+// Plays the modules in order; n and p move through the list, p on the first file plays it
+// again. A file that cannot be played is passed in the direction of travel. Standard input is
+// read once and kept for going back.
+int PlayAll(const Options& o, const DSMCard& Card) {
+    int status = 0;
+    Listening listening;
+    ModuleFile input;
+    bool inputRead = false;
+    const auto count = static_cast<std::ptrdiff_t>(o.Files.size());
+    std::ptrdiff_t k = 0, step = 1;
+    const auto pass = [&] {
+        status = 1;
+        k += step;
+        if (k < 0) { // the first file failed on the way back: on from the second
+            k = 1;
+            step = 1;
+        }
+    };
+    while (k < count) {
+        const std::string& name = o.Files[static_cast<std::size_t>(k)];
+        ModuleFile onDisk;
+        ModuleFile& file = name == "-" ? input : onDisk;
+        if (name != "-" || !inputRead) {
+            inputRead |= name == "-";
+            if (!Read(name, file)) {
+                pass();
+                continue;
+            }
+        }
+        Tune tune;
+        if (!Prepare(file, tune)) {
+            pass();
+            continue;
+        }
+        tune.Number = static_cast<std::size_t>(k) + 1;
+        tune.Count = o.Files.size();
         int signal = 0;
-        const PlayEnd end = PlayModule(o, file, map, card, signal);
+        const PlayEnd end = PlayModule(o, tune, Card, listening, signal);
         if (signal != 0)
             return 128 + signal;
         if (end == PlayEnd::Quit)
@@ -109,6 +170,33 @@ int main(int argc, char** argv) {
             return 1;
         if (end == PlayEnd::Failed)
             status = 1;
+        step = end == PlayEnd::Previous ? -1 : 1;
+        k = end == PlayEnd::Previous ? std::max<std::ptrdiff_t>(k - 1, 0) : k + 1;
     }
     return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    std::string error;
+    if (!ParseOptions(argc, argv, o, error)) {
+        std::fprintf(stderr, "dsmplay: %s; try dsmplay --help\n", error.c_str());
+        return 2;
+    }
+    if (o.Help) {
+        std::fputs(Usage, stdout);
+        return OutputWritten() ? 0 : 1;
+    }
+    if (o.Info || o.Timeline)
+        return Describe(o);
+    DSMCard card{};
+    if (!CardFromOptions(o, card, error)) {
+        std::fprintf(stderr, "dsmplay: %s\n", error.c_str());
+        return 1;
+    }
+    if (!o.Out.empty() || o.Render)
+        return RenderAll(o, card);
+    return PlayAll(o, card);
 }

@@ -4,8 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
-#include <strings.h>
+#include <set>
 
 const char* const Usage =
     "usage: dsmplay [OPTIONS] FILE...\n"
@@ -18,12 +17,19 @@ const char* const Usage =
     "  --rate HZ       mixing rate of the Sound Blaster models, 4000-65535 (default 22050)\n"
     "  --config FILE   take the device from a SOUND.CFG file (the 8 bytes setuppi writes)\n"
     "  --loop          play on when the song starts over\n"
-    "  --seconds S     stop after S seconds\n"
-    "  --wav OUT.wav   render one module to a WAV file as fast as possible instead of playing;\n"
-    "                  it is written beside OUT.wav and replaces it only when complete.\n"
-    "                  --wav - writes to standard output: into a pipe the header gives both\n"
-    "                  lengths as 0xFFFFFFFF, a stream of unknown length, as common tools\n"
-    "                  accept; into a file the lengths are fixed up at the end\n"
+    "  --seconds S     stop after S seconds (more than 0)\n"
+    "  --out FILE      render one module to FILE as fast as possible instead of playing,\n"
+    "                  as its name ends: .wav, .flac (lossless) or .ogg (Ogg Vorbis); it is\n"
+    "                  written beside FILE and replaces it only when complete.\n"
+    "                  --out - writes WAV to standard output: into a pipe the header gives\n"
+    "                  both lengths as 0xFFFFFFFF, a stream of unknown length, as common\n"
+    "                  tools accept; into a file the lengths are fixed up at the end\n"
+    "                  --out /dev/null renders and keeps nothing (to time a render)\n"
+    "  --wav FILE      the same for a WAV file (a name ending in .wav, - or /dev/null)\n"
+    "  --render        render every module to a file of its own name beside it (a.dsm to\n"
+    "                  a.wav), each replaced only when complete\n"
+    "  --format F      what --render writes: wav (default), flac or ogg\n"
+    "  --out-dir DIR   --render writes into DIR instead\n"
     "  --info          describe each module: song header, orders, instruments, patterns, length\n"
     "  --timeline      print the time of every row each module plays (with --seconds: up to S)\n"
     "  --quiet         print nothing while playing\n"
@@ -32,8 +38,9 @@ const char* const Usage =
     "A song that never comes back to its start stops after 60 minutes (3600 s); --seconds\n"
     "chooses another length.\n"
     "\n"
-    "Keys while playing on a terminal: space pause, Left/Right previous/next order position,\n"
-    "+/- volume, q or Esc quit.\n"
+    "Keys while playing on a terminal (also with the module on standard input): space pause,\n"
+    "Left/Right previous/next order position, Up/Down 10 s on/back, n/p next/previous file,\n"
+    "+/- volume, h or ? the keys, q or Esc quit.\n"
     "\n"
     "Exit status: 0 done, 1 a module could not be read, played or written, 2 wrong options,\n"
     "128+N stopped by signal N (130 Ctrl+C, 143 SIGTERM, 129 SIGHUP).\n";
@@ -50,24 +57,104 @@ bool ParseInt(const char* text, long low, long high, int& out) {
     return true;
 }
 
+// A length in seconds: more than 0, at most a million.
 bool ParseSeconds(const char* text, double& out) {
     errno = 0;
     char* end = nullptr;
     const double v = std::strtod(text, &end);
-    if (errno != 0 || end == text || *end != '\0' || !std::isfinite(v) || v < 0 || v > 1e6)
+    if (errno != 0 || end == text || *end != '\0' || !std::isfinite(v) || v <= 0 || v > 1e6)
         return false;
     out = v;
+    return true;
+}
+
+bool ParseFormat(const std::string& text, RenderFormat& out) {
+    for (const RenderFormat f : {RenderFormat::Wav, RenderFormat::Flac, RenderFormat::OggVorbis})
+        if (text == FormatEnding(f) + 1) {
+            out = f;
+            return true;
+        }
+    return false;
+}
+
+bool TakesValue(const std::string& arg) {
+    return arg == "--card" || arg == "--rate" || arg == "--config" || arg == "--wav" ||
+           arg == "--out" || arg == "--seconds" || arg == "--format" || arg == "--out-dir";
+}
+
+// One option that takes a value.
+bool ParseValue(const std::string& arg, const char* v, Options& o, std::string& Error) {
+    const std::string quoted = "\"" + std::string(v) + "\"";
+    if (arg == "--card" && !ParseInt(v, 0, 5, o.Card))
+        Error = "--card takes a number from 0 to 5, not " + quoted;
+    else if (arg == "--rate" && !ParseInt(v, 4000, 65535, o.Rate))
+        Error = "--rate takes a rate from 4000 to 65535 Hz, not " + quoted;
+    else if (arg == "--seconds" && !ParseSeconds(v, o.Seconds))
+        Error = "--seconds takes a number of seconds more than 0, not " + quoted;
+    else if (arg == "--format" && !ParseFormat(v, o.Format))
+        Error = "--format takes wav, flac or ogg, not " + quoted;
+    else if (*v == '\0')
+        Error = arg + " needs a file name";
+    else if (arg == "--config")
+        o.Config = v;
+    else if (arg == "--out" || arg == "--wav") {
+        RenderFormat format{};
+        const bool named = FormatOfName(v, format);
+        if (!o.Out.empty())
+            Error = "one --out or --wav at a time";
+        else if (arg == "--wav" && (!named || format != RenderFormat::Wav))
+            Error =
+                "--wav takes a file name ending in .wav, - for standard output or /dev/null, not " +
+                quoted;
+        else if (!named)
+            Error = arg + " takes a file name ending in .wav, .flac or .ogg, - or /dev/null, not " +
+                    quoted;
+        o.Out = v;
+    } else if (arg == "--out-dir")
+        o.OutDir = v;
+    return Error.empty();
+}
+
+// Options that do not go together, or a batch whose outputs would collide.
+bool CheckTogether(const Options& o, bool deviceGiven, bool formatGiven, std::string& Error) {
+    const bool rendering = !o.Out.empty() || o.Render;
+    if (o.Files.empty())
+        Error = "no module file given";
+    else if (std::count(o.Files.begin(), o.Files.end(), "-") > 1)
+        Error = "standard input (-) can be read only once";
+    else if (!o.Out.empty() && o.Render)
+        Error = "--out and --render cannot be used together";
+    else if (!o.Out.empty() && o.Files.size() > 1)
+        Error = "--out renders one module; --render renders each of several";
+    else if ((formatGiven || !o.OutDir.empty()) && !o.Render)
+        Error = "--format and --out-dir go with --render";
+    else if (o.Render && std::count(o.Files.begin(), o.Files.end(), "-") > 0)
+        Error = "--render names each file after its module: use --out FILE for standard input";
+    else if (!o.Config.empty() && deviceGiven)
+        Error = "--config cannot be used with --card or --rate";
+    else if (o.Info && o.Timeline)
+        Error = "--info and --timeline cannot be used together";
+    else if ((o.Info || o.Timeline) && (rendering || o.Loop))
+        Error = "--info and --timeline do not play: no --out, --render or --loop";
+    else if (rendering && o.Loop && o.Seconds < 0)
+        Error = "rendering with --loop needs --seconds";
+    if (!Error.empty() || !o.Render)
+        return Error.empty();
+    std::set<std::string> targets;
+    for (const std::string& file : o.Files)
+        if (!targets.insert(RenderTarget(o, file)).second) {
+            Error = "two modules would render to " + RenderTarget(o, file);
+            return false;
+        }
     return true;
 }
 
 } // namespace
 
 bool ParseOptions(int argc, char** argv, Options& o, std::string& Error) {
-    bool cardGiven = false, rateGiven = false;
+    bool deviceGiven = false, formatGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        const auto value = [&]() -> const char* { return argv[++i]; };
         if (arg == "--help" || arg == "-h") {
             o.Help = true;
             return true;
@@ -77,37 +164,19 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& Error) {
             o.Info = true;
         } else if (arg == "--timeline") {
             o.Timeline = true;
+        } else if (arg == "--render") {
+            o.Render = true;
         } else if (arg == "--quiet" || arg == "-q") {
             o.Quiet = true;
-        } else if (arg == "--card" || arg == "--rate" || arg == "--config" || arg == "--wav" ||
-                   arg == "--seconds") {
-            if (!hasValue) {
+        } else if (TakesValue(arg)) {
+            if (i + 1 >= argc) {
                 Error = arg + " needs a value";
                 return false;
             }
-            const char* v = value();
-            if (arg == "--card" && !ParseInt(v, 0, 5, o.Card)) {
-                Error = "--card takes a number from 0 to 5, not \"" + std::string(v) + "\"";
+            if (!ParseValue(arg, argv[++i], o, Error))
                 return false;
-            }
-            if (arg == "--rate" && !ParseInt(v, 4000, 65535, o.Rate)) {
-                Error = "--rate takes a rate from 4000 to 65535 Hz, not \"" + std::string(v) + "\"";
-                return false;
-            }
-            if (arg == "--seconds" && !ParseSeconds(v, o.Seconds)) {
-                Error = "--seconds takes a number of seconds, not \"" + std::string(v) + "\"";
-                return false;
-            }
-            if ((arg == "--config" || arg == "--wav") && *v == '\0') {
-                Error = arg + " needs a file name";
-                return false;
-            }
-            cardGiven |= arg == "--card";
-            rateGiven |= arg == "--rate";
-            if (arg == "--config")
-                o.Config = v;
-            if (arg == "--wav")
-                o.Wav = v;
+            deviceGiven |= arg == "--card" || arg == "--rate";
+            formatGiven |= arg == "--format";
         } else if (arg.size() > 1 && arg[0] == '-') {
             Error = "unknown option " + arg;
             return false;
@@ -118,39 +187,17 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& Error) {
             o.Files.push_back(arg);
         }
     }
-    if (o.Files.empty()) {
-        Error = "no module file given";
-        return false;
-    }
-    if (std::count(o.Files.begin(), o.Files.end(), "-") > 1) {
-        Error = "standard input (-) can be read only once";
-        return false;
-    }
-    if (!o.Wav.empty() && o.Files.size() > 1) {
-        Error = "--wav renders one module at a time";
-        return false;
-    }
-    if (!o.Wav.empty() && o.Wav != "-" &&
-        (o.Wav.size() < 5 || strcasecmp(o.Wav.c_str() + o.Wav.size() - 4, ".wav") != 0)) {
-        Error = "--wav takes a file name ending in .wav, or - for standard output, not \"" + o.Wav +
-                "\"";
-        return false;
-    }
-    if (!o.Config.empty() && (cardGiven || rateGiven)) {
-        Error = "--config cannot be used with --card or --rate";
-        return false;
-    }
-    if (o.Info && o.Timeline) {
-        Error = "--info and --timeline cannot be used together";
-        return false;
-    }
-    if ((o.Info || o.Timeline) && (!o.Wav.empty() || o.Loop)) {
-        Error = "--info and --timeline do not play: no --wav or --loop";
-        return false;
-    }
-    if (!o.Wav.empty() && o.Loop && o.Seconds < 0) {
-        Error = "--wav with --loop needs --seconds";
-        return false;
-    }
-    return true;
+    return CheckTogether(o, deviceGiven, formatGiven, Error);
+}
+
+std::string RenderTarget(const Options& o, const std::string& Module) {
+    const std::size_t slash = Module.rfind('/');
+    std::string folder = slash == std::string::npos ? "" : Module.substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? Module : Module.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0)
+        name.resize(dot);
+    if (!o.OutDir.empty())
+        folder = o.OutDir.back() == '/' ? o.OutDir : o.OutDir + "/";
+    return folder + name + FormatEnding(o.Format);
 }

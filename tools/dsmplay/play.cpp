@@ -1,21 +1,19 @@
 #include "tools/dsmplay/play.h"
 
-#include "common/regular_file.h"
 #include "host/audio.h"
 #include "host/virtual/stop_signals.h"
 #include "music/kit.h"
 #include "tools/dsmplay/clock_text.h"
 #include "tools/dsmplay/keys.h"
 #include "tools/dsmplay/output_control.h"
+#include "tools/dsmplay/play_screen.h"
 #include "tools/dsmplay/render.h"
 #include "tools/dsmplay/session.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -40,176 +38,239 @@ struct SpeakerHost : Host {
     }
 };
 
-int TerminalWidth() {
-    winsize ws{};
-    if (ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0)
-        return ws.ws_col;
-    return 80;
+// A module playing: where the song is, and what the listener did to it.
+struct Playback {
+    const Options& O;
+    const Tune& T;
+    SpeakerHost& Speaker;
+    Listening& L;
+    double Length = 0;  // ms to play (PlayLength); below 0 for no end
+    double SongMs = -1; // one pass of a song that starts over, where --loop wraps
+    Ticks Start = 0;    // PC time when the music started
+    double Base = 0;    // the song position in ms at PC time From
+    Ticks From = 0;
+    bool Paused = false;
+};
+
+// The length shown: one pass, the chosen length, or "loop".
+std::string TotalText(const Playback& p) {
+    return p.O.Loop && p.O.Seconds < 0 ? "loop" : ClockText(p.Length);
 }
 
-// The status line, cut to the terminal's width so that it never wraps: the module's name when
-// there is room, then the most useful part first.
-void ShowStatus(const std::string& Name, const DSMMusicInfo& info, double Ms,
-                const std::string& Total, int Percent, bool Paused) {
-    char full[160], brief[80];
-    std::snprintf(full, sizeof full, "order %u/%u  pattern %u  row %2u  %s / %s  vol %d%%%s",
-                  info.OrderPosition, info.OrderLength, info.PatternNumber, info.PatternRow,
-                  ClockText(Ms).c_str(), Total.c_str(), Percent, Paused ? "  [paused]" : "");
-    std::snprintf(brief, sizeof brief, "%s / %s %u/%u%s", ClockText(Ms).c_str(), Total.c_str(),
-                  info.OrderPosition, info.OrderLength, Paused ? " [paused]" : "");
-    const auto width = static_cast<std::size_t>(TerminalWidth() - 1);
-    const std::string named = Name + "  " + full;
-    std::string line = named.size() <= width ? named : std::strlen(full) <= width ? full : brief;
-    if (line.size() > width)
-        line.resize(width);
-    std::fprintf(stderr, "\r%s\x1b[K", line.c_str());
-    std::fflush(stderr);
+// The header's length: one pass, and what is played when that is another length.
+std::string LengthText(const Playback& p) {
+    const SongMap& map = p.T.Map;
+    std::string length =
+        map.End == SongEnd::StartsOver ? ClockText(map.Ms) : "never comes back to its start";
+    if (p.O.Loop)
+        length += p.O.Seconds > 0 ? ", looping for " + ClockText(p.Length) : ", looping";
+    else if (p.Length != map.Ms)
+        length += ", playing " + ClockText(p.Length);
+    return length;
 }
 
-// Goes to a pattern entry of the song's map: the player takes it at its next row.
-void Seek(const OrderMark& m) {
+// The card and the format its output opened with.
+std::string CardText(const Playback& p, byte CardID) {
+    const ControlledOut* out = p.Speaker.Out;
+    if (out == nullptr)
+        return CardName(CardID);
+    char text[120];
+    std::snprintf(text, sizeof text, "%s at %u Hz, %u-bit %s", CardName(CardID),
+                  static_cast<unsigned>(out->Format.Rate), out->Format.Bits,
+                  out->Format.Channels == 1 ? "mono" : "stereo");
+    return text;
+}
+
+// Pauses or goes on. The sound stops first and starts last, so the card finds its position
+// where it was; the PC's clock stands still in between.
+void SetPaused(Playback& p, bool Paused) {
+    p.Paused = Paused;
+    if (Paused && p.Speaker.Out != nullptr)
+        p.Speaker.Out->SetPaused(true);
+    PcSetPaused(Paused);
+    if (!Paused && p.Speaker.Out != nullptr)
+        p.Speaker.Out->SetPaused(false);
+}
+
+void SetVolume(Playback& p, int Step) {
+    p.L.Percent = std::clamp(p.L.Percent + Step, 0, 200);
+    if (p.Speaker.Out != nullptr)
+        p.Speaker.Out->Percent = p.L.Percent;
+}
+
+// The song position now. With --loop, a position past the song's end counts from its start
+// again, as the player does when it starts over.
+double Position(Playback& p) {
+    double ms = p.Base + PcMilliseconds(PcNow() - p.From);
+    if (p.O.Loop && p.SongMs > 0 && ms >= p.SongMs) {
+        p.Base -= p.SongMs;
+        ms -= p.SongMs;
+    }
+    return ms;
+}
+
+// Goes to a row of the song's map: the player takes it at its next row.
+void GoTo(Playback& p, const OrderMark& m) {
     DSMMusicInfo& info = *DSMGetMusicInfo();
     info.OrderPosition = m.Order;
     info.PatternRow = m.Row;
     info.BreakFlag = 2;
     info.Tempo = m.Tempo;
     info.BPM = m.BPM;
+    p.Base = m.Ms;
+    p.From = PcNow();
 }
 
-} // namespace
-
-bool CardFromOptions(const Options& o, DSMCard& Card, std::string& Error) {
-    Card = DSMCard{};
-    if (!o.Config.empty()) {
-        std::FILE* f = OpenRegularFile(o.Config.c_str());
-        if (f == nullptr) {
-            Error = o.Config + ": cannot open: " +
-                    (errno == ENODEV ? "not a regular file" : std::strerror(errno));
-            return false;
-        }
-        struct stat st {};
-        const bool sized = fstat(fileno(f), &st) == 0 && st.st_size == 8;
-        const bool read = sized && ReadSoundCfgFrom(f, &Card) == 0;
-        std::fclose(f);
-        if (!sized) {
-            Error = o.Config + ": not a SOUND.CFG (that is exactly 8 bytes; this file has " +
-                    std::to_string(st.st_size) + ")";
-            return false;
-        }
-        if (!read) {
-            Error = o.Config + ": cannot read the sound configuration";
-            return false;
-        }
-        if (Card.CardID > 5) {
-            Error = o.Config + ": not a SOUND.CFG (card " + std::to_string(Card.CardID) +
-                    " is none of 0 to 5)";
-            return false;
-        }
+// To the previous or next pattern entry; false past the last one, where the song is over.
+bool SeekOrder(Playback& p, int Step) {
+    const std::vector<OrderMark>& marks = p.T.Map.Marks;
+    if (marks.empty())
         return true;
-    }
-    Card.CardID = static_cast<byte>(o.Card);
-    Card.IOAddr = 0x220;
-    Card.IRQNum = 7;
-    Card.DRQNum = 1;
-    Card.MixRate = static_cast<word>(o.Rate);
+    std::size_t at = MarkAt(marks, Position(p));
+    if (Step < 0 && at > 0)
+        --at;
+    else if (Step > 0)
+        ++at;
+    if (at >= marks.size())
+        return false;
+    GoTo(p, marks[at]);
     return true;
 }
 
-PlayEnd PlayModule(const Options& o, const ModuleFile& File, const SongMap& Map,
-                   const DSMCard& Card, int& Signal) {
-    Signal = 0;
-    bool limited = false;
-    const double length = PlayLength(o, Map, limited);
-    if (length < 0 && !o.Loop) {
-        std::fprintf(stderr, "dsmplay: %s: the song has no rows to play\n", File.Name.c_str());
-        return PlayEnd::Failed;
+// To the row playing Seconds from now, on or back; false past the length to play, where the
+// song is over. With --loop the time runs on into the song's start.
+bool SeekSeconds(Playback& p, double Seconds) {
+    const std::vector<OrderMark>& rows = p.T.Map.Starts;
+    double ms = std::max(0.0, Position(p) + Seconds * 1000);
+    if (p.O.Loop && p.SongMs > 0)
+        ms = std::fmod(ms, p.SongMs);
+    else if (!p.O.Loop && ms >= p.Length)
+        return false;
+    if (!rows.empty())
+        GoTo(p, rows[MarkAt(rows, ms)]);
+    return true;
+}
+
+// Whether the length to play has passed: the song position, or with --loop the time played
+// (the PC's clock stands still while paused, and seeks do not move it).
+bool Over(Playback& p) {
+    if (!p.O.Loop)
+        return Position(p) >= p.Length;
+    return p.Length >= 0 && PcMilliseconds(PcNow() - p.Start) >= p.Length;
+}
+
+// What a key did to the play: On plays on (unless the length has passed), Ends has gone past
+// the song's end, the others end it as asked.
+enum class Step { On, Ends, Next, Previous, Quit };
+
+Step React(Playback& p, Key key) {
+    switch (key) {
+    case Key::Quit:
+        return Step::Quit;
+    case Key::NextFile:
+        return Step::Next;
+    case Key::PreviousFile:
+        return Step::Previous;
+    case Key::Pause:
+        SetPaused(p, !p.Paused);
+        break;
+    case Key::Louder:
+    case Key::Softer:
+        SetVolume(p, key == Key::Louder ? 10 : -10);
+        break;
+    case Key::Previous:
+    case Key::Next:
+        return SeekOrder(p, key == Key::Next ? 1 : -1) ? Step::On : Step::Ends;
+    case Key::Back:
+    case Key::On:
+        return SeekSeconds(p, key == Key::On ? 10 : -10) ? Step::On : Step::Ends;
+    case Key::Help:
+        ShowKeys();
+        break;
+    case Key::None:
+        break;
     }
-    static int percent = 100; // the volume chosen stays for the next module
-    SpeakerHost speaker;
-    speaker.Percent = percent;
-    PcPowerOn(speaker);
-    Session session;
-    bool cardFailed = false;
-    std::string error;
-    if (!SessionStart(session, File, Card, cardFailed, error)) {
-        if (!cardFailed) {
-            std::fprintf(stderr, "dsmplay: %s: %s\n", File.Name.c_str(), error.c_str());
-            return PlayEnd::Failed;
-        }
-        std::fprintf(stderr,
-                     "dsmplay: the %s does not start: no sound output (%s); pick another card "
-                     "with setuppi (--config) or --card\n",
-                     CardName(Card.CardID),
-                     speaker.AudioError.empty() ? "the card did not start"
-                                                : speaker.AudioError.c_str());
-        return PlayEnd::NoCard;
-    }
-    const bool status = !o.Quiet && isatty(STDERR_FILENO) == 1;
-    KeysHold();
-    CatchStopSignals();
-    const std::string total = o.Loop && o.Seconds < 0 ? "loop" : ClockText(length);
-    const double songMs = Map.End == SongEnd::StartsOver ? Map.Ms : -1;
-    double base = 0; // the song position in ms at PC time from
-    Ticks from = session.Start;
-    bool paused = false;
-    PlayEnd end = PlayEnd::Done;
+    return Step::On;
+}
+
+// Plays until the song is over, a key ends it or a stop signal comes.
+PlayEnd Run(Playback& p) {
+    const bool status = !p.O.Quiet && isatty(STDERR_FILENO) == 1;
     auto last = std::chrono::steady_clock::now() - std::chrono::seconds(1);
     for (;;) {
         if (StopSignal() != 0 || PcQuitRequested())
-            break;
+            return PlayEnd::Done;
         const Key key = KeysRead();
-        double position = base + PcMilliseconds(PcNow() - from);
-        if (key == Key::Quit) {
-            end = PlayEnd::Quit;
-            break;
-        }
-        if (key == Key::Pause) {
-            paused = !paused;
-            // The sound stops first and starts last, so the card finds its position where it
-            // was.
-            if (paused && speaker.Out != nullptr)
-                speaker.Out->SetPaused(true);
-            PcSetPaused(paused);
-            if (!paused && speaker.Out != nullptr)
-                speaker.Out->SetPaused(false);
-        }
-        if (key == Key::Louder || key == Key::Softer) {
-            percent = std::max(0, std::min(200, percent + (key == Key::Louder ? 10 : -10)));
-            if (speaker.Out != nullptr)
-                speaker.Out->Percent = percent;
-        }
-        if ((key == Key::Previous || key == Key::Next) && !Map.Marks.empty()) {
-            std::size_t at = MarkAt(Map, position);
-            if (key == Key::Previous && at > 0)
-                --at;
-            else if (key == Key::Next)
-                ++at;
-            if (at >= Map.Marks.size())
-                break; // past the last pattern: the song is over
-            Seek(Map.Marks[at]);
-            base = Map.Marks[at].Ms;
-            from = PcNow();
-            position = base;
-        }
-        if (o.Loop && songMs > 0 && position >= songMs) {
-            base -= songMs;
-            position -= songMs;
-        }
-        // The PC's clock stands still while paused, and seeks do not move it.
-        const double played = PcMilliseconds(PcNow() - session.Start);
-        const bool over = o.Loop ? (length >= 0 && played >= length) : position >= length;
-        if (over)
-            break;
+        const Step step = React(p, key);
+        if (step == Step::Quit)
+            return PlayEnd::Quit;
+        if (step == Step::Next)
+            return PlayEnd::Next;
+        if (step == Step::Previous)
+            return PlayEnd::Previous;
+        if (step == Step::Ends || Over(p))
+            return PlayEnd::Done;
         const auto now = std::chrono::steady_clock::now();
         if (status && (key != Key::None || now - last >= std::chrono::milliseconds(100))) {
-            ShowStatus(File.Name, *DSMGetMusicInfo(), position, total, percent, paused);
+            ShowStatus(p.T.File->Name, Position(p), TotalText(p), p.L.Percent, p.Paused);
             last = now;
         }
-        if (paused)
+        if (p.Paused)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         else
             PcIdle();
     }
+}
+
+// Starts the card on the speaker; on failure says why and how to go on.
+bool Start(Session& s, const Tune& t, const DSMCard& Card, const SpeakerHost& speaker,
+           PlayEnd& Failure) {
+    bool cardFailed = false;
+    std::string error;
+    if (SessionStart(s, *t.File, Card, cardFailed, error))
+        return true;
+    if (!cardFailed) {
+        std::fprintf(stderr, "dsmplay: %s: %s\n", t.File->Name.c_str(), error.c_str());
+        Failure = PlayEnd::Failed;
+        return false;
+    }
+    std::fprintf(stderr,
+                 "dsmplay: the %s does not start: no sound output (%s); render to a file "
+                 "with --wav OUT.wav, or play on the silent device with --card 0\n",
+                 CardName(Card.CardID),
+                 speaker.AudioError.empty() ? "the card did not start"
+                                            : speaker.AudioError.c_str());
+    Failure = PlayEnd::NoCard;
+    return false;
+}
+
+} // namespace
+
+PlayEnd PlayModule(const Options& o, const Tune& t, const DSMCard& Card, Listening& l,
+                   int& Signal) {
+    Signal = 0;
+    bool limited = false;
+    SpeakerHost speaker;
+    speaker.Percent = l.Percent;
+    Playback p{o, t, speaker, l};
+    p.Length = PlayLength(o, t.Map, limited);
+    if (p.Length < 0 && !o.Loop) {
+        std::fprintf(stderr, "dsmplay: %s: the song has no rows to play\n", t.File->Name.c_str());
+        return PlayEnd::Failed;
+    }
+    p.SongMs = t.Map.End == SongEnd::StartsOver ? t.Map.Ms : -1;
+    PcPowerOn(speaker);
+    Session session;
+    PlayEnd end = PlayEnd::Done;
+    if (!Start(session, t, Card, speaker, end))
+        return end;
+    p.Start = p.From = session.Start;
+    const bool status = !o.Quiet && isatty(STDERR_FILENO) == 1;
+    if (status)
+        ShowHeader(t, LengthText(p), CardText(p, Card.CardID));
+    KeysHold(t.File->FromInput);
+    CatchStopSignals();
+    end = Run(p);
     PcSetPaused(false);
     if (status)
         std::fprintf(stderr, "\r\x1b[K");
@@ -220,6 +281,6 @@ PlayEnd PlayModule(const Options& o, const ModuleFile& File, const SongMap& Map,
         std::fprintf(stderr,
                      "dsmplay: %s: the song never comes back to its start; stopped after %s "
                      "(choose a length with --seconds)\n",
-                     File.Name.c_str(), ClockText(length).c_str());
+                     t.File->Name.c_str(), ClockText(p.Length).c_str());
     return Signal != 0 ? PlayEnd::Quit : end;
 }

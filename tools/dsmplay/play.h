@@ -1,5 +1,5 @@
-// Plays a module in real time on the host's sound device, with a status line and keys on a
-// terminal.
+// Plays a module in real time on the host's sound device, with a header, a status line and
+// keys on a terminal.
 #pragma once
 
 #include "common/dsmcard.h"
@@ -7,16 +7,27 @@
 #include "tools/dsmplay/song_map.h"
 #include "tools/dsmplay/source.h"
 
+#include <cstddef>
 #include <string>
 
-// The device record the options ask for. False with a message when --config is not a
-// SOUND.CFG that can be read.
-bool CardFromOptions(const Options& o, DSMCard& Card, std::string& Error);
+// A module to play, as a silent walk found it, and its place in the list (from 1).
+struct Tune {
+    const ModuleFile* File = nullptr;
+    SongMap Map;
+    std::string Title;
+    int Channels = 0;
+    std::size_t Number = 1, Count = 1;
+};
+
+// What the listener chose that stays from one module to the next.
+struct Listening {
+    int Percent = 100; // the volume
+};
 
 // How a module's play ended. NoCard: the sound card did not start, nor will it for the next.
-enum class PlayEnd { Done, Quit, Failed, NoCard };
+// Next and Previous: the listener asked for the next or the previous file.
+enum class PlayEnd { Done, Quit, Failed, NoCard, Next, Previous };
 
-// Plays File on Card for PlayLength. Stops on q or Esc (Quit), a stop signal (Signal set to
-// its number) or a failure, whose message goes to standard error.
-PlayEnd PlayModule(const Options& o, const ModuleFile& File, const SongMap& Map,
-                   const DSMCard& Card, int& Signal);
+// Plays t on Card for PlayLength. Stops on q or Esc (Quit), n or p, a stop signal (Signal set
+// to its number) or a failure, whose message goes to standard error.
+PlayEnd PlayModule(const Options& o, const Tune& t, const DSMCard& Card, Listening& l, int& Signal);

@@ -2,9 +2,9 @@
 
 #include "host/headless.h"
 #include "host/virtual/stop_signals.h"
-#include "host/wav.h"
 #include "music/kit.h"
 #include "tools/dsmplay/clock_text.h"
+#include "tools/dsmplay/render_file.h"
 #include "tools/dsmplay/session.h"
 
 #include <cmath>
@@ -13,11 +13,11 @@
 
 namespace {
 
-// The card's output goes into the WAV file up to the length in frames, counted at the rate
+// The card's output goes into the file up to the length in frames, counted at the rate
 // the card opened with (the Sound Blaster's lowest is 4000 Hz, whatever was asked).
 struct Render {
     std::string Path;
-    WavWriter Wav;
+    RenderFile Out;
     std::string Error;
     double Ms = 0;
     bool Opened = false;
@@ -30,7 +30,7 @@ void Hear(Render& r, const AudioFormat& f, const void* frames, std::uint32_t cou
     if (r.Done)
         return;
     if (!r.Opened) {
-        r.Opened = WavOpen(r.Wav, r.Path, f, r.Error);
+        r.Opened = RenderFileOpen(r.Out, r.Path, f, r.Error);
         r.MaxFrames = static_cast<std::uint64_t>(std::llround(r.Ms * f.Rate / 1000.0));
         if (!r.Opened) {
             r.Done = true;
@@ -41,12 +41,12 @@ void Hear(Render& r, const AudioFormat& f, const void* frames, std::uint32_t cou
         count = static_cast<std::uint32_t>(r.MaxFrames - r.Frames);
         r.Done = true;
     }
-    WavWrite(r.Wav, frames, count);
+    RenderFileWrite(r.Out, frames, count);
     r.Frames += count;
 }
 
-std::string Target(const Options& o) {
-    return o.Wav == "-" ? "standard output" : o.Wav;
+std::string TargetName(const std::string& Target) {
+    return Target == "-" ? "standard output" : Target;
 }
 
 } // namespace
@@ -67,23 +67,19 @@ double PlayLength(const Options& o, const SongMap& Map, bool& Limited) {
     return ms;
 }
 
-int RenderModule(const Options& o, const ModuleFile& File, const SongMap& Map,
-                 const DSMCard& Card) {
+int RenderModule(const Options& o, const ModuleFile& File, const SongMap& Map, const DSMCard& Card,
+                 const std::string& Target) {
     bool limited = false;
     Render render;
     render.Ms = PlayLength(o, Map, limited);
-    render.Path = o.Wav;
+    render.Path = Target;
     if (render.Ms < 0) {
         std::fprintf(stderr, "dsmplay: %s: the song has no rows to play\n", File.Name.c_str());
         return 1;
     }
-    if (Card.CardID == 0 || Card.CardID > 5) {
-        std::fprintf(stderr, "dsmplay: --wav needs a sound card that plays (1 to 5)\n");
-        return 1;
-    }
-    if (o.Wav != "-" && SameFile(File, o.Wav)) {
-        std::fprintf(stderr, "dsmplay: %s: will not write the WAV over the module it plays\n",
-                     o.Wav.c_str());
+    if (Target != "-" && SameFile(File, Target)) {
+        std::fprintf(stderr, "dsmplay: %s: will not write the sound over the module it plays\n",
+                     Target.c_str());
         return 1;
     }
     HeadlessHost host;
@@ -110,7 +106,7 @@ int RenderModule(const Options& o, const ModuleFile& File, const SongMap& Map,
         PcIdle();
         const Ticks elapsed = PcNow() - session.Start;
         if (status && elapsed >= shown) {
-            std::fprintf(stderr, "\rrendering %s / %s \x1b[K",
+            std::fprintf(stderr, "\rrendering %s %s / %s \x1b[K", File.Name.c_str(),
                          ClockText(PcMilliseconds(elapsed)).c_str(), total.c_str());
             shown = elapsed + PitHz;
         }
@@ -120,11 +116,11 @@ int RenderModule(const Options& o, const ModuleFile& File, const SongMap& Map,
     SessionStop(session);
     const int signal = StopSignal();
     if (signal != 0) {
-        WavAbandon(render.Wav);
-        if (o.Wav == "-")
+        RenderFileAbandon(render.Out);
+        if (Target == "-")
             std::fprintf(stderr, "dsmplay: interrupted; the WAV on standard output is cut short\n");
         else
-            std::fprintf(stderr, "dsmplay: interrupted; %s was not written\n", o.Wav.c_str());
+            std::fprintf(stderr, "dsmplay: interrupted; %s was not written\n", Target.c_str());
         return 128 + signal;
     }
     if (!render.Opened) {
@@ -132,8 +128,8 @@ int RenderModule(const Options& o, const ModuleFile& File, const SongMap& Map,
                      render.Error.empty() ? "the card made no sound" : render.Error.c_str());
         return 1;
     }
-    if (!WavClose(render.Wav, error)) {
-        std::fprintf(stderr, "dsmplay: %s: %s\n", Target(o).c_str(), error.c_str());
+    if (!RenderFileClose(render.Out, error)) {
+        std::fprintf(stderr, "dsmplay: %s: %s\n", TargetName(Target).c_str(), error.c_str());
         return 1;
     }
     if (limited)

@@ -1,4 +1,4 @@
-// Renders a module to a WAV file in virtual time, as fast as the machine allows.
+// Renders a module to a sound file in virtual time, as fast as the machine allows.
 #pragma once
 
 #include "common/dsmcard.h"
@@ -6,11 +6,15 @@
 #include "tools/dsmplay/song_map.h"
 #include "tools/dsmplay/source.h"
 
+#include <string>
+
 // The length to play in ms: one pass of the song, or o.Seconds when given (alone with --loop,
 // else the shorter of the two); a song that never comes back to its start gets LongestSong
 // and Limited is set. Below 0 when there is nothing to play.
 double PlayLength(const Options& o, const SongMap& Map, bool& Limited);
 
-// Renders File on Card to o.Wav, for PlayLength. Returns the exit status; messages go to
+// Renders File on Card (one that plays, 1 to 5) to Target ("-": WAV on standard output), for
+// PlayLength, in the format Target's name asks for. Returns the exit status; messages go to
 // standard error.
-int RenderModule(const Options& o, const ModuleFile& File, const SongMap& Map, const DSMCard& Card);
+int RenderModule(const Options& o, const ModuleFile& File, const SongMap& Map, const DSMCard& Card,
+                 const std::string& Target);

@@ -15,13 +15,14 @@ struct OrderMark {
 
 struct SongMap {
     SongEnd End = SongEnd::NoRows;
-    double Ms = 0;                // StartsOver: the time it starts over, the song's length
-    int Rows = 0;                 // rows of one pass
-    std::vector<OrderMark> Marks; // every pattern entry of one pass, in time order
+    double Ms = 0;                 // StartsOver: the time it starts over, the song's length
+    int Rows = 0;                  // rows of one pass
+    std::vector<OrderMark> Marks;  // every pattern entry of one pass, in time order
+    std::vector<OrderMark> Starts; // every row of one pass, in time order
 };
 
 // Walks Module silently from its start (it must not be playing).
 SongMap MapSong(DSM* Module);
 
-// The mark playing at Ms: the last one that starts at or before it.
-std::size_t MarkAt(const SongMap& Map, double Ms);
+// The mark of Marks playing at Ms: the last one that starts at or before it (0 when none does).
+std::size_t MarkAt(const std::vector<OrderMark>& Marks, double Ms);

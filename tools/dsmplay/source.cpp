@@ -40,6 +40,7 @@ bool ReadAll(int fd, std::vector<byte>& Bytes, std::string& Error) {
 bool ReadModuleFile(const std::string& Name, ModuleFile& File, std::string& Error) {
     File = ModuleFile{};
     File.Name = Name == "-" ? "standard input" : Name;
+    File.FromInput = Name == "-";
     if (Name == "-")
         return ReadAll(STDIN_FILENO, File.Bytes, Error);
     std::FILE* f = OpenRegularFile(Name.c_str());

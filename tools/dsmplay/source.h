@@ -11,7 +11,8 @@
 struct ModuleFile {
     std::string Name; // for messages: as given, or "standard input" for "-"
     std::vector<byte> Bytes;
-    bool OnDisk = false; // a regular file, with its device and inode
+    bool FromInput = false; // read from standard input
+    bool OnDisk = false;    // a regular file, with its device and inode
     dev_t Device = 0;
     ino_t Inode = 0;
 };

@@ -36,8 +36,10 @@ SongEnd WalkSong(DSM* Module, double Seconds, const RowVisitor& Visit) {
     const bool Timed = Seconds >= 0;
     const double EndMs = Seconds * 1000.0;
     // Where each pattern was entered (position, row): entering one twice means the song loops
-    // without coming back to position 0.
+    // without coming back to its start. The start is the position of the first row played:
+    // entries to skip at the head of the order list are passed over on every return too.
     std::bitset<256 * 64> Entered;
+    byte Start = 0;
     Clock Time;
     Time.BPM = Info.BPM;
     bool First = true;
@@ -58,7 +60,9 @@ SongEnd WalkSong(DSM* Module, double Seconds, const RowVisitor& Visit) {
             Visit(Ms, Row, Info);
             if (!Timed && Row.NewPattern) {
                 const std::size_t Key = Row.OrderPosition * 64u + (Row.PatternRow & 63u);
-                if (!First && Row.OrderPosition == 0) {
+                if (First)
+                    Start = Row.OrderPosition;
+                if (!First && Row.OrderPosition == Start) {
                     End = SongEnd::StartsOver;
                     break;
                 }

@@ -13,17 +13,18 @@
 // row's first tick in milliseconds with three decimals (a tick lasts 2500 / BPM ms); order,
 // pattern and row are where the row was read; tempo and bpm those it is played with, after
 // its own speed commands.
-// With Seconds below 0 it runs until the song starts over at position 0 (that row is the last
-// line), or until it would only repeat rows already seen without ever getting there; a song
-// without a playable order entry has no rows. With Seconds 0 or more it writes every row that
+// With Seconds below 0 it runs until the song starts over, coming back to the position of its
+// first row (position 0, or the first one not skipped; that row is the last line), or until it
+// would only repeat rows already seen without ever getting there; a song without a playable
+// order entry has no rows. With Seconds 0 or more it writes every row that
 // starts before that time.
 // Starts and stops the music: nothing else may be playing. A failed write shows in Out.
 void WriteTimeline(DSM* Module, double Seconds, std::FILE* Out);
 
 // How a silent walk through the song ended.
 enum class SongEnd {
-    StartsOver, // the last row visited is the start over at position 0: the song's end
-    Repeats,    // it would only repeat rows already played, never coming back to position 0
+    StartsOver, // the last row visited is back at the song's first position: the song's end
+    Repeats,    // it would only repeat rows already played, never coming back to its start
     NoRows,     // no order entry can be played
     TimeUp,     // the time given ran out first
 };

@@ -1,0 +1,19 @@
+// What the player shows on a terminal, on standard error: a header as each song starts, the
+// status line, the keys. Every line is cut to the terminal's width so that it never wraps.
+#pragma once
+
+#include "tools/dsmplay/play.h"
+
+#include <string>
+
+// Two lines: the file, its place in the list, title, channels and Length; then Card (the
+// card and its rate) and where to find the keys.
+void ShowHeader(const Tune& t, const std::string& Length, const std::string& Card);
+
+// The status line, drawn over itself: the module's Name when there is room, then the most
+// useful part first: the song's position, time Ms of Total, the volume Percent, a pause.
+void ShowStatus(const std::string& Name, double Ms, const std::string& Total, int Percent,
+                bool Paused);
+
+// The player's keys, above the status line.
+void ShowKeys();

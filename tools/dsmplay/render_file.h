@@ -1,0 +1,32 @@
+// The file a render writes, in the format its name asks for: WAV, FLAC or Ogg Vorbis, each
+// written beside its target and put in place only when complete.
+#pragma once
+
+#include "host/wav.h"
+#include "tools/dsmplay/sound_file.h"
+
+#include <string>
+
+enum class RenderFormat { Wav, Flac, OggVorbis };
+
+// The format a file name's ending asks for (.wav, .flac, .ogg, in any case); "-", standard
+// output, is WAV. False for any other name.
+bool FormatOfName(const std::string& Name, RenderFormat& Format);
+// The ending of a file name in the format: ".wav", ".flac" or ".ogg".
+const char* FormatEnding(RenderFormat Format);
+
+struct RenderFile {
+    RenderFormat Format = RenderFormat::Wav;
+    WavWriter Wav;
+    SoundFileWriter Sound;
+};
+
+// Opens Path for the sound in Format, its own format taken from its name. False with a
+// message in Error on failure.
+bool RenderFileOpen(RenderFile& f, const std::string& Path, const AudioFormat& Format,
+                    std::string& Error);
+void RenderFileWrite(RenderFile& f, const void* Frames, std::uint32_t Count);
+// Finishes the file and puts it in place; false with the reason in Error.
+bool RenderFileClose(RenderFile& f, std::string& Error);
+// Gives up: the target stays as it was.
+void RenderFileAbandon(RenderFile& f);

@@ -1,0 +1,139 @@
+#include "tools/dsmplay/sound_file.h"
+
+#include "common/write_all.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// libsndfile reads and writes through these, on the writer's descriptor, so that a failed
+// write keeps its own reason ("No space left on device").
+sf_count_t FileLength(void* user) {
+    struct stat st {};
+    return fstat(static_cast<SoundFileWriter*>(user)->Fd, &st) == 0 ? st.st_size : -1;
+}
+
+sf_count_t Seek(sf_count_t offset, int whence, void* user) {
+    return lseek(static_cast<SoundFileWriter*>(user)->Fd, offset, whence);
+}
+
+sf_count_t Read(void* to, sf_count_t count, void* user) {
+    const ssize_t got =
+        read(static_cast<SoundFileWriter*>(user)->Fd, to, static_cast<std::size_t>(count));
+    return got < 0 ? 0 : got;
+}
+
+sf_count_t Write(const void* from, sf_count_t count, void* user) {
+    auto& w = *static_cast<SoundFileWriter*>(user);
+    if (w.WriteErrno != 0)
+        return 0;
+    if (!WriteAll(w.Fd, static_cast<const byte*>(from), static_cast<std::size_t>(count))) {
+        w.WriteErrno = errno;
+        return 0;
+    }
+    return count;
+}
+
+sf_count_t Tell(void* user) {
+    return lseek(static_cast<SoundFileWriter*>(user)->Fd, 0, SEEK_CUR);
+}
+
+SF_VIRTUAL_IO VirtualIo{FileLength, Seek, Read, Write, Tell};
+
+int SndFormat(SoundFileKind kind, const AudioFormat& f) {
+    if (kind == SoundFileKind::OggVorbis)
+        return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    return SF_FORMAT_FLAC | (f.Bits == 8 ? SF_FORMAT_PCM_S8 : SF_FORMAT_PCM_16);
+}
+
+// The reason for a failure: the system's own when a write failed, else libsndfile's.
+std::string Reason(const SoundFileWriter& w, SNDFILE* sound) {
+    if (w.WriteErrno != 0)
+        return std::strerror(w.WriteErrno);
+    return sf_strerror(sound);
+}
+
+void CloseOutput(SoundFileWriter& w, bool keep) {
+    if (w.File.Fd >= 0) {
+        if (!CloseReplacement(w.File, keep) && keep && w.Error.empty())
+            w.Error = std::strerror(errno);
+    } else if (w.Fd >= 0 && close(w.Fd) != 0 && keep && w.Error.empty()) {
+        w.Error = std::strerror(errno);
+    }
+    w.Fd = -1;
+}
+
+} // namespace
+
+bool SoundFileOpen(SoundFileWriter& w, const std::string& Path, SoundFileKind Kind,
+                   const AudioFormat& Format, std::string& Error) {
+    SoundFileAbandon(w);
+    w = SoundFileWriter{};
+    w.Format = Format;
+    struct stat st {};
+    if (stat(Path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        if (S_ISDIR(st.st_mode)) {
+            Error = "cannot write " + Path + ": " + std::strerror(EISDIR);
+            return false;
+        }
+        w.Fd = open(Path.c_str(), O_WRONLY | O_CLOEXEC);
+    } else if (OpenReplacement(Path.c_str(), w.File, 0666)) {
+        w.Fd = w.File.Fd;
+    }
+    if (w.Fd < 0) {
+        Error = "cannot write " + Path + ": " + std::strerror(errno);
+        return false;
+    }
+    SF_INFO info{};
+    info.samplerate = static_cast<int>(Format.Rate);
+    info.channels = Format.Channels;
+    info.format = SndFormat(Kind, Format);
+    SNDFILE* sound = sf_open_virtual(&VirtualIo, SFM_WRITE, &info, &w);
+    if (sound == nullptr) {
+        Error = "cannot write " + Path + ": " + Reason(w, nullptr);
+        CloseOutput(w, false);
+        return false;
+    }
+    w.Sound = sound;
+    return true;
+}
+
+void SoundFileWrite(SoundFileWriter& w, const void* Frames, std::uint32_t Count) {
+    if (w.Sound == nullptr || !w.Error.empty())
+        return;
+    const std::size_t samples = std::size_t{Count} * w.Format.Channels;
+    const auto* in = static_cast<const byte*>(Frames);
+    w.Samples.resize(samples);
+    // 8-bit sound is unsigned; libsndfile takes the 16-bit value whose high byte it keeps.
+    for (std::size_t i = 0; i < samples; ++i)
+        w.Samples[i] = w.Format.Bits == 8
+                           ? static_cast<std::int16_t>((in[i] - 128) * 256)
+                           : static_cast<std::int16_t>(in[2 * i] | in[2 * i + 1] << 8);
+    if (sf_write_short(w.Sound, w.Samples.data(), static_cast<sf_count_t>(samples)) !=
+        static_cast<sf_count_t>(samples))
+        w.Error = Reason(w, w.Sound);
+}
+
+bool SoundFileClose(SoundFileWriter& w, std::string& Error) {
+    SNDFILE* sound = w.Sound;
+    w.Sound = nullptr;
+    if (sound != nullptr && sf_close(sound) != 0 && w.Error.empty())
+        w.Error = Reason(w, nullptr);
+    if (w.WriteErrno != 0 && w.Error.empty())
+        w.Error = std::strerror(w.WriteErrno);
+    CloseOutput(w, w.Error.empty());
+    Error = w.Error;
+    return Error.empty();
+}
+
+void SoundFileAbandon(SoundFileWriter& w) {
+    if (w.Sound != nullptr)
+        sf_close(w.Sound);
+    w.Sound = nullptr;
+    CloseOutput(w, false);
+}
