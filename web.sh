@@ -48,6 +48,8 @@ cp build/data/*.tav "$work/"
 printf '\001\000\040\002\007\001\200\076' > "$work/SOUND.CFG"
 (cd "$work" && "$OLDPWD/build/bin/demo" --headless --seconds 6 --screenshot 5:poster.png >/dev/null)
 cp "$work/poster.png" "$site/poster.png"
+# Where the scenes start and the song ends, for the page's seek bar before a run shows its own.
+(cd "$work" && "$OLDPWD/build/bin/demo" --headless --trace 2> "$OLDPWD/$site/data/scenes.txt" >/dev/null)
 node host/web/pack_page.js "$site" build-web/tav.html
 echo "== $site: $(find "$site" -type f | wc -l) files, $(du -cb "$site"/index.html "$site"/tav.* "$site"/poster.png "$site"/data/* | tail -1 | cut -f1) bytes"
 

@@ -5,7 +5,10 @@
 #  2. the time from exec to the title picture on the screen of a virtual display (Xvfb), as
 #     the X server has it, median of RUNS (default 9), beside the floor: a program that only
 #     shows a prepared picture (target: median at most 100 ms);
-#  3. with --full, a whole real-time run in a window, sound to SDL's dummy device: CPU use per
+#  3. the time from a key press that seeks (Page Down from the picture of scene 4 to the sprite
+#     scene, Page Up back) to the new picture on that screen, median of seven each way: a run
+#     again from power-on to 153.6 s and to 122.9 s (aim: at most 300 ms);
+#  4. with --full, a whole real-time run in a window, sound to SDL's dummy device: CPU use per
 #     scene and over the run (targets: at most 3% of one core in the sprite scene, 2% over
 #     the run), beside the floor showing one picture, then a new frame at every retrace.
 # Needs the benchmark programs: cmake --build BUILD_DIR --target benchmarks
@@ -30,6 +33,15 @@ headless() {
 }
 headless "silent device" '\000\000\040\002\007\001\200\076'
 headless "Sound Blaster 16 44.1k" '\004\000\040\002\005\001\104\254'
+
+# The CPU that catching up on a whole run costs, as a whole process: a run from power-on to
+# the end, headless, which is what a seek to the end does before it shows anything.
+printf '\004\000\040\002\005\001\104\254' > SOUND.CFG
+TIMEFORMAT="CPU to reach the end from power-on (Sound Blaster 16 44.1k): %U s user + %S s system"
+time "$build"/bin/demo --headless --start 230 > /dev/null
+TIMEFORMAT="the same, a straight headless run to the end:                   %U s user + %S s system"
+time "$build"/bin/demo --headless > /dev/null
+unset TIMEFORMAT
 
 # Under a virtual display with no window manager, watched from the X server by xwatch; the
 # floor is window_floor, which only shows prepared frames of the same size.
@@ -56,6 +68,11 @@ for name in demo floor; do
   sort -n "$name.ms" | awk -v n="$name" '{ v[NR] = $1 } END {
     printf "first picture on screen, %-5s median %6.1f ms, best %6.1f ms (%d runs)\n", n, v[int((NR + 1) / 2)], v[1], NR }'
 done
+
+printf '\004\000\040\002\005\001\104\254' > SOUND.CFG
+echo "Seeks in the window (Sound Blaster 16 44.1k), key press to the new picture on screen:"
+"$build"/bin/xwatch seeks -- "$build"/bin/demo --start 145 || true
+printf '\001\000\040\002\007\001\200\076' > SOUND.CFG
 
 if [ "$full" = "--full" ]; then
   echo "CPU use in a window of 960x720, per scene (the title names it), then the floor:"

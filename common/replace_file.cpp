@@ -119,12 +119,15 @@ bool TakeOver(int fd, const struct stat& old) {
 }
 
 // Gives the file its name only while nobody holds the name; EEXIST when somebody does. A
-// file system that cannot rename so takes a second link, which fails the same way.
+// file system that cannot rename so, or a C library without the call (the web page's),
+// takes a second link, which fails the same way.
 bool NameIfFree(const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
     if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return true;
     if (errno != EINVAL && errno != ENOSYS)
         return false;
+#endif
     if (link(from.c_str(), to.c_str()) != 0)
         return false;
     unlink(from.c_str());

@@ -155,6 +155,17 @@ void Scenes(const DemoHooks& hooks, const DSMMusicInfo* Music) {
 
 } // namespace
 
+void DemoReload() {
+    started = Started{};
+    fileMissingHook = nullptr;
+    musicStart = 0;
+    // The timer service keeps its running sum from one installation to the next within a
+    // run; a program loaded afresh starts it at 0, and with it the phase of the system's
+    // clock ticks that the silent device runs the song from.
+    TSAccumulator = 0;
+    DSMFreeLoaded();
+}
+
 int RunDemo(const DemoHooks& hooks) {
     DSMCard Card{};
 

@@ -31,3 +31,8 @@ struct DemoHooks {
 // ends after the shutdown order without credits; a reader that cannot open its file ends the
 // process from within.
 int RunDemo(const DemoHooks& hooks);
+
+// Gives the demo's data, and that of the timer service and the sound kit, the values they
+// have when the program is loaded, and frees the module the last run loaded: for a host that
+// runs the demo again in the same process, on a PC powered on again.
+void DemoReload();

@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
 
     // The PC is on while the window opens: its first retrace is then due at once, and the
     // title picture goes on screen at the demo's first wait instead of up to a frame later.
-    front.RealTime = WantsWindow(options);
+    PlanFrontEnd(front, options);
     PcPowerOn(front);
     if (!OpenFrontEnd(front, options))
         return 1;
@@ -55,6 +55,11 @@ int main(int argc, char** argv) {
     hooks.SoundFailed = SoundFailed;
     hooks.Silent = options.Silent;
     int status = RunDemo(hooks);
+    // A seek runs the demo again from power-on, loaded afresh.
+    while (RestartForSeek(front)) {
+        DemoReload();
+        status = RunDemo(hooks);
+    }
     CloseFrontEnd(front);
     if (front.Failed) // a recording or screenshot that failed, however the run ended
         status = 1;

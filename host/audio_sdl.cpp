@@ -123,6 +123,14 @@ struct SdlAudio : AudioOut {
     }
 
     void SetPaused(bool paused) override { Sdl.PauseAudioDevice(Device, paused ? 1 : 0); }
+
+    // SDL calls no callback while the device is paused, and pausing and going on take the
+    // device's lock, which orders these reads before the callback's next ones.
+    void Discard() override {
+        byte scratch[1024];
+        while (Ring.Read(scratch, sizeof scratch) > 0) {
+        }
+    }
 };
 
 } // namespace

@@ -7,7 +7,10 @@
 #include "host/png.h"
 #include "host/virtual/stop_signals.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -24,11 +27,68 @@ std::string CurrentFolder() {
     return ec ? std::string("the current folder") : here.string();
 }
 
+// The first end signal caught. A seek powers the PC on afresh, which forgets its stop
+// request; the signal is kept here so that it still ends the run that follows.
+std::atomic<int> caughtSignal{0};
+
+void NoteEndSignal(int signal) {
+    int none = 0;
+    caughtSignal.compare_exchange_strong(none, signal);
+    PcRequestInterrupt(signal);
+}
+
 // INT, TERM, HUP and QUIT, unless they were ignored when the demo started (as under nohup).
 // A write past the file-size limit fails as one to a full disk does.
 void CatchEndSignals() {
-    CatchUnlessIgnored({SIGINT, SIGTERM, SIGHUP, SIGQUIT}, PcRequestInterrupt, SA_RESTART);
+    CatchUnlessIgnored({SIGINT, SIGTERM, SIGHUP, SIGQUIT}, NoteEndSignal, SA_RESTART);
     IgnoreFileSizeSignal();
+}
+
+Ticks TicksOf(double seconds) {
+    return static_cast<Ticks>(std::llround(seconds * PitHz));
+}
+
+// The run has reached its start: from here on it is shown and heard.
+void GoLive(FrontEnd& front) {
+    front.Live = true;
+    if (front.RealTime)
+        PcSetTimeMode(TimeMode::Real);
+    if (front.Window)
+        WindowGoLive(*front.Window);
+}
+
+// Where a seek in the window leads, from the moment it was asked at.
+void PlanSeek(FrontEnd& front, const WindowHost& window) {
+    const Ticks from = window.SeekFrom;
+    const Ticks step = 10 * Ticks{PitHz};
+    front.StartAt = 0;
+    front.StartScene = 0;
+    switch (window.Seek) {
+    case WindowKey::Back:
+        front.StartAt = from > step ? from - step : 0;
+        break;
+    case WindowKey::Forward:
+        front.StartAt = from + step;
+        break;
+    case WindowKey::PreviousScene:
+    case WindowKey::NextScene: {
+        const int scene = window.Seek == WindowKey::NextScene ? std::min(front.Scene + 1, 6)
+                                                              : std::max(front.Scene - 1, 1);
+        // A scene not seen yet is run up to: the run goes live once it has started.
+        if (front.SceneStarts[scene] != FrontEnd::Unseen) {
+            front.StartAt = front.SceneStarts[scene];
+        } else {
+            front.StartAt = from;
+            front.StartScene = scene;
+        }
+        break;
+    }
+    case WindowKey::Step:
+        front.StartAt = from + 1; // the next retrace
+        break;
+    default: // Home: from power-on
+        break;
+    }
 }
 
 // What keeps SOUND.CFG from being read as a record, as the end of a sentence.
@@ -72,8 +132,11 @@ std::unique_ptr<AudioOut> FrontEnd::OpenAudio(const AudioFormat& format) {
 }
 
 void FrontEnd::Retrace() {
-    Inner().Retrace();
     const Ticks now = PcNow();
+    if (!Live && now >= StartAt && Scene >= StartScene)
+        GoLive(*this);
+    if (Live)
+        Inner().Retrace();
     if (End != 0 && now >= End) {
         PcRequestQuit(); // the run's chosen length: what is shown from here on is not kept
         return;
@@ -92,7 +155,7 @@ void FrontEnd::Retrace() {
         RecordFrame(*Record);
         if (Record->Failed && !PcQuitRequested())
             PcRequestQuit(); // the reason is told when the recording is finished
-        if (Progress && now >= NextProgress) {
+        if (Progress && Live && now >= NextProgress) {
             std::fprintf(stderr, "\rrecording: %3.0f s", RecordedSeconds(*Record));
             std::fflush(stderr);
             NextProgress = now + PitHz;
@@ -123,17 +186,25 @@ bool WantsWindow(const DemoOptions& options) {
     return options.Record.empty() && !options.Headless;
 }
 
+void PlanFrontEnd(FrontEnd& front, const DemoOptions& options) {
+    front.RealTime = WantsWindow(options);
+    front.StartAt = TicksOf(options.Start);
+    front.Live = front.StartAt == 0;
+    front.End =
+        options.Seconds > 0 ? front.StartAt + static_cast<Ticks>(options.Seconds * PitHz) : 0;
+}
+
 bool OpenFrontEnd(FrontEnd& front, const DemoOptions& options) {
     std::string error;
     CatchEndSignals();
     front.Shots = options.Screenshots;
-    front.End = static_cast<Ticks>(options.Seconds * PitHz);
     if (!options.Record.empty()) {
         front.Record = StartRecorder(options.Record, error);
         if (!front.Record) {
             std::fprintf(stderr, "demo: cannot record: %s\n", error.c_str());
             return false;
         }
+        RecordFrom(*front.Record, front.StartAt);
         front.Progress = isatty(STDERR_FILENO) != 0;
         Recorder* record = front.Record.get();
         front.Headless.Listener = [record](const AudioFormat& format, const void* frames,
@@ -148,11 +219,31 @@ bool OpenFrontEnd(FrontEnd& front, const DemoOptions& options) {
                          error.c_str());
             return false;
         }
+        front.Window->CatchingUp = !front.Live;
     }
     return true;
 }
 
+bool RestartForSeek(FrontEnd& front) {
+    if (PcInterruptSignal() != PcRestart || caughtSignal.load() != 0 || !front.Window ||
+        front.Window->Seek == WindowKey::None)
+        return false;
+    PlanSeek(front, *front.Window);
+    front.Window->Seek = WindowKey::None;
+    front.Window->CatchingUp = true;
+    front.Live = false;
+    front.Scene = 0;
+    PcPowerOn(front);
+    // A signal that came while the last run ended ends this one at its first wait.
+    if (const int signal = caughtSignal.load(); signal != 0)
+        PcRequestInterrupt(signal);
+    return true;
+}
+
 void FrontEndScene(FrontEnd& front, int scene) {
+    front.Scene = scene;
+    if (scene >= 1 && scene <= 6 && front.SceneStarts[scene] == FrontEnd::Unseen)
+        front.SceneStarts[scene] = PcNow();
     if (front.Window)
         SetWindowScene(*front.Window, scene);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 const char DemoUsage[] =
@@ -15,8 +16,11 @@ const char DemoUsage[] =
     "                             (SOUND.CFG is not read); the same timing\n"
     "  --record FILE              record the run to FILE (.mkv or .mp4) through ffmpeg,\n"
     "                             640x480 at 70 frames a second with the card's sound\n"
-    "  --seconds S                end the run after S seconds of the PC's time, as a normal\n"
-    "                             end: the demo shuts down and prints its credits (status 0)\n"
+    "  --start S                  begin the run at S seconds of the PC's time: the demo runs\n"
+    "                             up to there unseen and unheard, then shows and plays\n"
+    "                             exactly what a run from the start does from there on\n"
+    "  --seconds S                end the run S seconds after its start, as a normal end:\n"
+    "                             the demo shuts down and prints its credits (status 0)\n"
     "  --screenshot SECONDS:FILE  write what the display shows at that time as PNG;\n"
     "                             may be given more than once\n"
     "  --trace                    print a line on standard error as each scene starts\n"
@@ -32,7 +36,10 @@ const char DemoUsage[] =
     "\n"
     "Keys in the window: Esc ends the run, F11 or Alt+Enter toggles full screen,\n"
     "Pause or P pauses the picture and the sound, F12 saves what is shown as\n"
-    "demo-NNN.png in the current directory.\n"
+    "demo-NNN.png in the current directory. Left and Right go 10 s back and on,\n"
+    "Page Up and Page Down to the start of the scene before and after, Home to the\n"
+    "start; while paused, . (full stop) goes on by one retrace (1/70 s). Each runs\n"
+    "the demo again from power-on, unseen, up to the new place.\n"
     "\n"
     "Closing the window or Esc ends the run as the song's end would: shutdown, credits,\n"
     "status 0; so does --seconds. Ctrl+C, Ctrl+\\, TERM and HUP interrupt it: the demo gives\n"
@@ -109,6 +116,12 @@ bool ParseDemoOptions(int argc, const char* const* argv, DemoOptions& o, std::st
                 error = "--record writes .mkv or .mp4 files, not '" + o.Record + "'";
                 return false;
             }
+        } else if (arg == "--start" && hasValue) {
+            if (!ParseSeconds(argv[++i], o.Start)) {
+                error = std::string("--start takes a number of seconds from 0 to 86400, not '") +
+                        argv[i] + "'";
+                return false;
+            }
         } else if (arg == "--seconds" && hasValue) {
             if (!ParseSeconds(argv[++i], o.Seconds) || o.Seconds <= 0) {
                 error = std::string("--seconds takes a number of seconds above 0, not '") +
@@ -123,7 +136,7 @@ bool ParseDemoOptions(int argc, const char* const* argv, DemoOptions& o, std::st
             }
             o.Screenshots.push_back(shot);
         } else if (arg == "--scale" || arg == "--scaling" || arg == "--record" ||
-                   arg == "--seconds" || arg == "--screenshot") {
+                   arg == "--start" || arg == "--seconds" || arg == "--screenshot") {
             error = arg + " needs a value";
             return false;
         } else {
@@ -134,5 +147,13 @@ bool ParseDemoOptions(int argc, const char* const* argv, DemoOptions& o, std::st
     std::stable_sort(
         o.Screenshots.begin(), o.Screenshots.end(),
         [](const Screenshot& a, const Screenshot& b) { return a.Seconds < b.Seconds; });
+    // Nothing is shown before the start, so there is nothing to take.
+    if (!o.Screenshots.empty() && o.Screenshots.front().Seconds < o.Start) {
+        char line[160];
+        std::snprintf(line, sizeof line, "--screenshot at %g s comes before --start %g",
+                      o.Screenshots.front().Seconds, o.Start);
+        error = line;
+        return false;
+    }
     return true;
 }

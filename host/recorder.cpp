@@ -402,13 +402,25 @@ void RecordSoundOpened(Recorder& r, const AudioFormat& format) {
     r.AudioSent = 0;
 }
 
+void RecordFrom(Recorder& r, Ticks start) {
+    r.FirstFrame = (start * FramesPerSecond + PitHz - 1) / PitHz;
+}
+
 void RecordFrame(Recorder& r) {
     if (r.Failed)
         return;
-    if (r.Encoder < 0 && !StartEncoder(r))
-        return;
     const std::uint64_t frame = PcNow() * FramesPerSecond / PitHz;
     if (r.Frames > frame)
+        return;
+    if (r.Frames < r.FirstFrame) {
+        // Before the clip: the frames pass unseen, and the sound due by then unheard.
+        r.Frames = std::min(frame + 1, r.FirstFrame);
+        DueAudio(r, false);
+        r.AudioOut.clear();
+        if (r.Frames > frame)
+            return;
+    }
+    if (r.Encoder < 0 && !StartEncoder(r))
         return;
     DisplayToRgb(r.Rgb.data());
     while (r.Frames <= frame) {
@@ -430,10 +442,12 @@ void RecordAudio(Recorder& r, const AudioFormat& format, const void* frames, std
 }
 
 double RecordedSeconds(const Recorder& r) {
-    return static_cast<double>(r.Frames) / FramesPerSecond;
+    return static_cast<double>(r.Frames - std::min(r.Frames, r.FirstFrame)) / FramesPerSecond;
 }
 
 bool FinishRecorder(Recorder& r, std::string& Error) {
+    if (r.Encoder < 0 && !r.Failed && r.FirstFrame > PcNow() * FramesPerSecond / PitHz)
+        Fail(r, "the run ended before the time --start asks for");
     if (r.Encoder < 0 && !r.Failed)
         RecordFrame(r); // a run that ended before its first retrace still shows its picture
     if (!r.Failed) {

@@ -35,7 +35,8 @@ struct Recorder {
     std::deque<std::vector<std::uint8_t>> VideoOut; // frames waiting for room in its pipe
     std::size_t VideoSentBytes = 0;                 // of the first of them
     std::uint64_t AudioSent = 0;                    // sound frames due so far, the lead included
-    std::uint64_t Frames = 0;                       // pictures sent
+    std::uint64_t Frames = 0;                       // pictures sent or passed over
+    std::uint64_t FirstFrame = 0; // a clip's first picture, in frames from power-on
     bool Failed = false;
     std::string Error; // why it failed
     std::vector<std::uint8_t> Rgb;
@@ -51,11 +52,16 @@ std::unique_ptr<Recorder> StartRecorder(const std::string& Path, std::string& Er
 // before its first frame; anything else fails the recording.
 void RecordSoundOpened(Recorder& r, const AudioFormat& format);
 // The display as it is now, at a retrace: the frame of the PC's present time. Frames that
-// were not asked for (the time-0 frame, a skipped retrace) repeat the next one shown. The
-// first call starts the encoder.
+// were not asked for (the time-0 frame, a skipped retrace) repeat the next one shown. Frames
+// before FirstFrame, and the sound that plays with them, are left out: a clip holds what a
+// whole recording holds from there on. The first frame kept starts the encoder.
 void RecordFrame(Recorder& r);
 // Sound card output, in the order the card produces it (one format per recording).
 void RecordAudio(Recorder& r, const AudioFormat& format, const void* frames, std::uint32_t count);
+
+// A clip that begins at the PC time start: the first frame it keeps is the first of a whole
+// recording at or after that time.
+void RecordFrom(Recorder& r, Ticks start);
 
 // How long the recording runs so far, in seconds.
 double RecordedSeconds(const Recorder& r);

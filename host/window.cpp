@@ -14,27 +14,35 @@
 
 namespace {
 
-// The sound output as the card holds it; the window keeps a pointer to pause it with the PC.
-struct PausableAudio : AudioOut {
-    std::unique_ptr<AudioOut> Inner;
+// The sound output as the card holds it; the window keeps a pointer to pause it with the PC
+// and to start it when the run goes live.
+struct WindowAudio : CatchUpAudio {
     WindowHost& Owner;
-    PausableAudio(std::unique_ptr<AudioOut> inner, WindowHost& owner)
-        : Inner(std::move(inner)), Owner(owner) {
+    WindowAudio(std::unique_ptr<AudioOut> inner, const AudioFormat& format, WindowHost& owner)
+        : CatchUpAudio(std::move(inner), format, owner.CatchingUp), Owner(owner) {
         Owner.Audio = this;
     }
-    ~PausableAudio() override {
+    // The device stays open, paused, for the next run: closing and opening one again can take
+    // a second with some sound servers, and a seek runs the demo again at once.
+    ~WindowAudio() override {
         if (Owner.Audio == this)
             Owner.Audio = nullptr;
+        Live->SetPaused(true);
+        Owner.Parked = std::move(Live);
+        Owner.ParkedFormat = Format;
     }
-    std::uint64_t FramesPlayed() override { return Inner->FramesPlayed(); }
-    void Write(const void* frames, std::uint32_t count) override { Inner->Write(frames, count); }
-    void SetPaused(bool paused) override { Inner->SetPaused(paused); }
 };
 
+bool SameFormat(const AudioFormat& a, const AudioFormat& b) {
+    return a.Rate == b.Rate && a.Channels == b.Channels && a.Bits == b.Bits;
+}
+
 void UpdateTitle(WindowHost& host) {
-    char title[48] = "demo";
+    char title[64] = "demo";
+    host.TitleSecond = static_cast<long>(PcNow() / PitHz);
     if (host.Scene > 0)
-        std::snprintf(title, sizeof title, "demo - %d/6", host.Scene);
+        std::snprintf(title, sizeof title, "demo - %d/6 - %ld:%02ld", host.Scene,
+                      host.TitleSecond / 60, host.TitleSecond % 60);
     if (host.Paused)
         std::strncat(title, " (paused)", sizeof title - std::strlen(title) - 1);
     SDL_SetWindowTitle(host.Window, title);
@@ -182,6 +190,19 @@ void SaveScreenshot() {
         std::fprintf(stderr, "demo: screenshot saved as %s\n", AbsolutePath(path).c_str());
 }
 
+// Notes where to go and ends the run; the front end runs the demo again to get there. The
+// sound stops at once, so nothing of the old place is heard while the run ends.
+void RequestSeek(WindowHost& host, WindowKey key) {
+    if (host.Seek != WindowKey::None || PcQuitRequested())
+        return;
+    host.Seek = key;
+    host.SeekFrom = PcNow();
+    host.LandPaused = host.Paused;
+    if (host.Audio)
+        host.Audio->SetPaused(true);
+    PcRequestInterrupt(PcRestart);
+}
+
 void HandleEvent(WindowHost& host, const SDL_Event& ev) {
     if (ev.type == SDL_QUIT) {
         PcRequestQuit();
@@ -198,7 +219,8 @@ void HandleEvent(WindowHost& host, const SDL_Event& ev) {
             break;
         }
     } else if (ev.type == SDL_KEYDOWN && !ev.key.repeat) {
-        switch (WindowKeyFor(ev.key.keysym.sym, ev.key.keysym.mod)) {
+        const WindowKey key = WindowKeyFor(ev.key.keysym.sym, ev.key.keysym.mod);
+        switch (key) {
         case WindowKey::Quit:
             PcRequestQuit();
             break;
@@ -210,6 +232,20 @@ void HandleEvent(WindowHost& host, const SDL_Event& ev) {
             break;
         case WindowKey::Screenshot:
             SaveScreenshot();
+            break;
+        case WindowKey::NextScene:
+            if (host.Scene < 6)
+                RequestSeek(host, key);
+            break;
+        case WindowKey::Step:
+            if (host.Paused)
+                RequestSeek(host, key);
+            break;
+        case WindowKey::Back:
+        case WindowKey::Forward:
+        case WindowKey::PreviousScene:
+        case WindowKey::Restart:
+            RequestSeek(host, key);
             break;
         case WindowKey::None:
             break;
@@ -229,8 +265,12 @@ void HandleEvents(WindowHost& host) {
         if (host.Dirty && host.Visible)
             Draw(host, WholeFrame);
     }
-    if (host.Paused)
+    // A run that ends goes on to its end unpaused; one that ends for a seek keeps its sound
+    // stopped.
+    if (host.Paused && host.Seek == WindowKey::None)
         SetPaused(host, false);
+    else if (host.Paused)
+        PcSetPaused(false);
 }
 
 } // namespace
@@ -252,12 +292,25 @@ WindowKey WindowKeyFor(int sym, unsigned mod) {
         return alt || ctrl ? WindowKey::None : WindowKey::Pause;
     case SDLK_F12:
         return WindowKey::Screenshot;
+    case SDLK_LEFT:
+        return WindowKey::Back;
+    case SDLK_RIGHT:
+        return WindowKey::Forward;
+    case SDLK_PAGEUP:
+        return WindowKey::PreviousScene;
+    case SDLK_PAGEDOWN:
+        return WindowKey::NextScene;
+    case SDLK_HOME:
+        return WindowKey::Restart;
+    case SDLK_PERIOD:
+        return alt || ctrl ? WindowKey::None : WindowKey::Step;
     default:
         return WindowKey::None;
     }
 }
 
 WindowHost::~WindowHost() {
+    Parked.reset();
     if (Canvas)
         SDL_FreeSurface(Canvas);
     if (Window) {
@@ -268,14 +321,36 @@ WindowHost::~WindowHost() {
 
 void WindowHost::Retrace() {
     Present(*this);
+    if (static_cast<long>(PcNow() / PitHz) != TitleSecond)
+        UpdateTitle(*this);
     HandleEvents(*this);
 }
 
 std::unique_ptr<AudioOut> WindowHost::OpenAudio(const AudioFormat& format) {
-    std::unique_ptr<AudioOut> out = OpenSdlAudio(format, AudioError);
+    std::unique_ptr<AudioOut> out;
+    if (Parked && SameFormat(ParkedFormat, format)) {
+        out = std::move(Parked);
+        out->Discard();
+        out->SetPaused(false);
+    } else {
+        Parked.reset();
+        out = OpenSdlAudio(format, AudioError);
+    }
     if (!out)
         return nullptr;
-    return std::make_unique<PausableAudio>(std::move(out), *this);
+    return std::make_unique<WindowAudio>(std::move(out), format, *this);
+}
+
+void WindowGoLive(WindowHost& host) {
+    host.CatchingUp = false;
+    if (host.Audio)
+        host.Audio->GoLive(host.LandPaused);
+    if (host.LandPaused) {
+        host.Paused = true;
+        PcSetPaused(true);
+    }
+    host.LandPaused = false;
+    UpdateTitle(host);
 }
 
 void SetWindowScene(WindowHost& host, int scene) {

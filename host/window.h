@@ -2,9 +2,13 @@
 // the DAC at every retrace while mode 0x13 is on (black otherwise), scaled as asked. Its
 // keys belong to the host and never reach the program: Esc ends the run like closing the
 // window, F11 and Alt+Enter toggle full screen, Pause and P pause the PC and its sound, F12
-// saves what is shown as a PNG in the current folder. Sound goes to the host's device.
+// saves what is shown as a PNG in the current folder. Left and Right, Page Up and Page Down,
+// Home and (while paused) the full stop move through the run: the window notes the seek and
+// ends the run, and the front end runs it again from power-on to the new moment. Sound goes
+// to the host's device.
 #pragma once
 
+#include "host/catch_up_audio.h"
 #include "host/window_scaling.h"
 #include "pc/host.h"
 
@@ -15,6 +19,20 @@
 
 struct SDL_Window;
 struct SDL_Surface;
+
+enum class WindowKey {
+    None,
+    Quit,
+    Fullscreen,
+    Pause,
+    Screenshot,
+    Back,          // 10 s back
+    Forward,       // 10 s on
+    PreviousScene, // to the start of the scene before
+    NextScene,     // to the start of the scene after
+    Restart,       // from power-on
+    Step,          // while paused: one retrace on
+};
 
 struct WindowOptions {
     bool Fullscreen = false;
@@ -32,11 +50,18 @@ struct WindowHost : Host {
     bool Dirty = true;    // the whole window needs drawing
     bool Paused = false;
     int Scene = 0;                      // for the title; 0 for none
+    long TitleSecond = -1;              // the PC's second that the title shows
     std::vector<std::uint8_t> Shown;    // frame, colour table and mode last presented
     std::vector<std::uint32_t> Colours; // the colour table in the window's pixel format
     Scaler Scaled;
-    AudioOut* Audio = nullptr; // the open sound output, paused with the PC
-    std::string AudioError;    // why the sound output did not open, if it did not
+    CatchUpAudio* Audio = nullptr;    // the open sound output, paused with the PC
+    std::unique_ptr<AudioOut> Parked; // the device of the last run's sound, for the next
+    AudioFormat ParkedFormat{};
+    std::string AudioError;           // why the sound output did not open, if it did not
+    bool CatchingUp = false;          // the run is not shown yet: its sound waits for WindowGoLive
+    WindowKey Seek = WindowKey::None; // a seek that ended the run
+    Ticks SeekFrom = 0;               // the PC time it was asked at
+    bool LandPaused = false;          // paused then: the next run goes live paused
 
     WindowHost() = default;
     WindowHost(const WindowHost&) = delete;
@@ -52,10 +77,13 @@ struct WindowHost : Host {
 // when it cannot (no display, a scale out of range).
 std::unique_ptr<WindowHost> OpenWindowHost(const WindowOptions& options, std::string& error);
 
-// The window's title names the program and the scene that runs: "demo - 3/6".
+// The window's title names the program, the scene that runs and the PC's time:
+// "demo - 3/6 - 1:42".
 void SetWindowScene(WindowHost& host, int scene);
 
-enum class WindowKey { None, Quit, Fullscreen, Pause, Screenshot };
+// The run has caught up on the stretch before its start: the sound starts from here, paused
+// if the seek that led here was asked while paused.
+void WindowGoLive(WindowHost& host);
 
 // What a key pressed in the window does: an SDL key code and its modifiers.
 WindowKey WindowKeyFor(int sym, unsigned mod);

@@ -78,3 +78,6 @@ inline constexpr std::int16_t DSMErrRead = 5;
 
 DSM* DSMLoad(const char* FileName, std::uint32_t FileOffset);
 void DSMFree(DSM* Module);
+// Frees every module loaded and not freed yet. For a host that runs a program again in the
+// same process: what the last run loaded goes, as a program's memory does when it ends.
+void DSMFreeLoaded();

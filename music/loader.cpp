@@ -5,8 +5,16 @@
 
 #include <algorithm>
 #include <new>
+#include <vector>
 
 std::int16_t DSMStatus = 0;
+
+static std::vector<DSM*> Loaded; // modules loaded and not freed yet
+
+static DSM* Keep(DSM* Module) {
+    Loaded.push_back(Module);
+    return Module;
+}
 
 static bool Fail(std::int16_t Status) {
     DSMStatus = Status;
@@ -75,7 +83,7 @@ DSM* DSMLoadFrom(std::FILE* Handle, std::uint32_t FileOffset) {
         DSMFree(Module);
         return nullptr;
     }
-    return Module;
+    return Keep(Module);
 }
 
 DSM* DSMLoad(const char* FileName, std::uint32_t FileOffset) {
@@ -90,21 +98,27 @@ DSM* DSMLoad(const char* FileName, std::uint32_t FileOffset) {
         DSMStatus = DSMErrOpen;
         return nullptr;
     }
-    const bool Loaded = ReadChunks(Module, Handle, FileOffset);
+    const bool Read = ReadChunks(Module, Handle, FileOffset);
     std::fclose(Handle);
-    if (!Loaded) {
+    if (!Read) {
         DSMFree(Module);
         return nullptr;
     }
-    return Module;
+    return Keep(Module);
 }
 
 void DSMFree(DSM* Module) {
     if (!Module)
         return;
+    std::erase(Loaded, Module);
     for (DSMInst* Inst : Module->Inst)
         DSMFreeInst(Inst);
     for (DSMPatt* Patt : Module->Patt)
         DSMFreePatt(Patt);
     delete Module;
+}
+
+void DSMFreeLoaded() {
+    while (!Loaded.empty())
+        DSMFree(Loaded.back());
 }

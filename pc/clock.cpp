@@ -98,6 +98,21 @@ TimeMode PcTimeMode() {
 Ticks PcNow() {
     return Now;
 }
+
+void PcSetTimeMode(TimeMode mode) {
+    if (mode == Mode)
+        return;
+    Mode = mode;
+    if (mode != TimeMode::Real)
+        return;
+    // The host's clock at power-on as if the whole run so far had passed in real time.
+    const auto ns = std::chrono::nanoseconds(
+        static_cast<std::int64_t>(Now / PitHz * 1000000000u + Now % PitHz * 1000000000u / PitHz));
+    PowerOnTime = SteadyClock::now() - std::chrono::duration_cast<SteadyClock::duration>(ns);
+    if (Paused)
+        PausedAt = SteadyClock::now();
+}
+
 double PcMilliseconds(Ticks t) {
     return static_cast<double>(t) * 1000.0 / PitHz;
 }

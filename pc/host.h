@@ -25,6 +25,9 @@ struct AudioOut {
     virtual void Write(const void* frames, std::uint32_t count) = 0;
     // A paused output plays nothing and its play position stands still.
     virtual void SetPaused(bool /*paused*/) {}
+    // While paused: drops the frames written and not played yet, so that an output used
+    // again starts with what is written next.
+    virtual void Discard() {}
 };
 
 struct Host {

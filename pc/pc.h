@@ -27,6 +27,10 @@ enum class TimeMode {
 void PcPowerOn(Host& host);
 Host& PcHost();
 TimeMode PcTimeMode();
+// Changes the time mode at the present moment: the clock goes on from the time it shows. From
+// virtual to real time, the host's clock counts from now on; a run that caught up on a stretch
+// in virtual time goes on in real time from where it stands.
+void PcSetTimeMode(TimeMode mode);
 
 // The PC's time. It stands still between wait points: program code takes no PC time.
 Ticks PcNow();
@@ -50,7 +54,10 @@ void PcCancel(PcEventId id);
 
 // The program is asked to end. Set by the host, read by programs. A quit is a person's
 // normal end (the window closed, Esc, a chosen length reached); an interrupt is a signal
-// (Ctrl+C, TERM, HUP) and is remembered by its number. Both are safe in a signal handler.
+// (Ctrl+C, TERM, HUP) and is remembered by its number, or the host ending a run that it will
+// run again from power-on (PcRestart: a seek to another moment). All are safe in a signal
+// handler.
+inline constexpr int PcRestart = 256; // not the number of any signal
 void PcRequestQuit();
 void PcRequestInterrupt(int signal);
 bool PcQuitRequested();

@@ -122,6 +122,30 @@ TEST(PcRealTime, APauseStopsTheClockAndItGoesOnWhereItStood) {
     EXPECT_LT(PcMilliseconds(PcNow()), 50.0);
 }
 
+TEST(PcRealTime, ARunCaughtUpInVirtualTimeGoesOnInRealTimeFromWhereItStands) {
+    TestHost host(TimeMode::Virtual);
+    PcPowerOn(host);
+    PcIdleUntil(100 * PitHz); // 100 s in no time
+    const int caughtUp = host.Retraces;
+    PcSetTimeMode(TimeMode::Real);
+    EXPECT_EQ(PcTimeMode(), TimeMode::Real);
+    EXPECT_EQ(PcNow(), 100 * PitHz);
+    using namespace std::chrono;
+    const auto start = steady_clock::now();
+    // The next retrace is 14.3 ms away in real time: neither at once, as if the host's clock
+    // stood at power-on plus 100 s long ago, nor 100 s away.
+    PcIdle();
+    const auto waited = steady_clock::now() - start;
+    EXPECT_EQ(host.Retraces, caughtUp + 1);
+    EXPECT_GE(waited, milliseconds(5));
+    EXPECT_LT(waited, seconds(5));
+    EXPECT_LT(PcMilliseconds(PcNow()), 100020.0);
+    // A busy stretch after the change is caught up on, as in any real-time run.
+    std::this_thread::sleep_for(milliseconds(40));
+    PcIdle();
+    EXPECT_GE(PcMilliseconds(PcNow()), 100040.0);
+}
+
 // A host that waits its own way: the clock asks it to, with a time that is never early.
 struct OwnSleepHost : TestHost {
     OwnSleepHost() : TestHost(TimeMode::Real) {}

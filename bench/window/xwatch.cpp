@@ -2,14 +2,22 @@
 //   xwatch first -- COMMAND...   milliseconds from exec until the window shows a pixel that
 //                                is not black, then ends the program
 //   xwatch scenes -- COMMAND...  the program's CPU use while each window title lasted (the
-//                                demo names its scene there) and over the whole run
+//                                demo names its scene there, before the time) and over the
+//                                whole run
+//   xwatch seeks -- COMMAND...   milliseconds from a key press to the new picture on the
+//                                screen, seven times each way: Page Down, from a still
+//                                picture to the scene after it, and Page Up, back until the
+//                                picture is there again; then ends the program
 // The program's window is the one whose _NET_WM_PID names it; its output is dropped.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -109,6 +117,66 @@ bool ShowsSomething(Display* d, Window w) {
     return any;
 }
 
+// A hash of the band of rows across the window's middle; 0 when it cannot be read.
+std::uint64_t BandHash(Display* d, Window w) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable || a.height < 8)
+        return 0;
+    XImage* img =
+        XGetImage(d, w, 0, a.height / 2 - 4, static_cast<unsigned>(a.width), 8, AllPlanes, ZPixmap);
+    if (!img)
+        return 0;
+    std::uint64_t h = 14695981039346656037u;
+    for (int y = 0; y < 8; y++)
+        for (int x = 0; x < a.width; x++)
+            h = (h ^ (XGetPixel(img, x, y) & 0xFFFFFF)) * 1099511628211u;
+    XDestroyImage(img);
+    return h;
+}
+
+// A key pressed and let go in window w, as a person's would reach it.
+void PressKey(Display* d, Window w, KeySym key) {
+    XKeyEvent ev{};
+    ev.display = d;
+    ev.window = w;
+    ev.root = DefaultRootWindow(d);
+    ev.subwindow = None;
+    ev.time = CurrentTime;
+    ev.same_screen = True;
+    ev.keycode = XKeysymToKeycode(d, key);
+    ev.type = KeyPress;
+    XSendEvent(d, w, True, KeyPressMask, reinterpret_cast<XEvent*>(&ev));
+    ev.type = KeyRelease;
+    XSendEvent(d, w, True, KeyReleaseMask, reinterpret_cast<XEvent*>(&ev));
+    XFlush(d);
+}
+
+// Milliseconds from pressing key until the band's hash is (want true) or is not (false) h;
+// a negative number after 10 s.
+double TimeToPicture(Display* d, Window w, KeySym key, std::uint64_t h, bool want) {
+    const Clock::time_point pressed = Clock::now();
+    PressKey(d, w, key);
+    while (Ms(pressed, Clock::now()) < 10000) {
+        const std::uint64_t now = BandHash(d, w);
+        if (now != 0 && (now == h) == want)
+            return Ms(pressed, Clock::now());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return -1;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The demo's scene in its title: what comes before the time ("demo - 3/6 - 1:42").
+std::string SceneOf(const std::string& title) {
+    const std::size_t first = title.find(" - ");
+    const std::size_t second = first == std::string::npos ? first : title.find(" - ", first + 3);
+    return second == std::string::npos ? title : title.substr(0, second);
+}
+
 void Report(const std::string& what, double seconds, double cpu) {
     std::printf("%-14s %7.1f s  CPU %6.2f s  %5.2f%% of one core\n", what.c_str(), seconds, cpu,
                 100 * cpu / seconds);
@@ -123,11 +191,13 @@ int IgnoreErrors(Display*, XErrorEvent*) {
 
 int main(int argc, char** argv) {
     if (argc < 4 || std::strcmp(argv[2], "--") != 0 ||
-        (std::strcmp(argv[1], "first") != 0 && std::strcmp(argv[1], "scenes") != 0)) {
-        std::fprintf(stderr, "usage: xwatch first|scenes -- COMMAND...\n");
+        (std::strcmp(argv[1], "first") != 0 && std::strcmp(argv[1], "scenes") != 0 &&
+         std::strcmp(argv[1], "seeks") != 0)) {
+        std::fprintf(stderr, "usage: xwatch first|scenes|seeks -- COMMAND...\n");
         return 2;
     }
     const bool first = std::strcmp(argv[1], "first") == 0;
+    const bool seeks = std::strcmp(argv[1], "seeks") == 0;
     Display* d = nullptr;
     for (int tries = 0; tries < 40 && !d; tries++) { // a busy server may turn a client away
         d = XOpenDisplay(nullptr);
@@ -158,6 +228,23 @@ int main(int argc, char** argv) {
             break;
         std::string name;
         const Window w = FindWindow(d, root, pid, name);
+        if (seeks && w && ShowsSomething(d, w)) {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            const std::uint64_t still = BandHash(d, w);
+            std::vector<double> on, back;
+            for (int i = 0; i < 7; i++) {
+                on.push_back(TimeToPicture(d, w, XK_Next, still, false));
+                std::this_thread::sleep_for(std::chrono::milliseconds(700));
+                back.push_back(TimeToPicture(d, w, XK_Prior, still, true));
+                std::this_thread::sleep_for(std::chrono::milliseconds(700));
+                std::printf("Page Down %7.1f ms   Page Up %7.1f ms\n", on.back(), back.back());
+                std::fflush(stdout);
+            }
+            std::printf("median: Page Down %.1f ms, Page Up %.1f ms\n", Median(on), Median(back));
+            kill(pid, SIGTERM);
+            waitpid(pid, &status, 0);
+            return 0;
+        }
         if (first) {
             if (w && ShowsSomething(d, w)) {
                 std::printf("%.1f\n", Ms(start, Clock::now()));
@@ -168,7 +255,8 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             continue;
         }
-        if (w && name != last) {
+        name = SceneOf(name);
+        if (!seeks && w && name != last) {
             const Clock::time_point now = Clock::now();
             const double cpu = CpuSeconds(pid);
             if (!last.empty())
@@ -179,7 +267,7 @@ int main(int argc, char** argv) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    if (first) {
+    if (first || seeks) {
         std::fprintf(stderr, "xwatch: the program ended before showing anything\n");
         return 1;
     }

@@ -32,4 +32,7 @@ mergeInto(LibraryManager.library, {
   WebPageControl: function () {
     return Module['page'].control();
   },
+  WebPageAt: function (ms) {
+    Module['page'].at(ms);
+  },
 });

@@ -10,6 +10,8 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
@@ -20,6 +22,10 @@ std::unique_ptr<WebHost> TheHost;
 
 enum Program { Demo = 0, Setup = 1 };
 
+void SceneStarted(int scene) {
+    TheHost->Scene = scene;
+}
+
 // The scene trace goes to the page's console. A visitor who never ran the setup program gets
 // its defaults, as its menus stand before any key: the record is not kept.
 int RunDemoInPage() {
@@ -27,6 +33,7 @@ int RunDemoInPage() {
         std::fprintf(stderr, "demo: cannot write the default %s\n", SoundCfgName);
     DemoHooks hooks;
     hooks.Trace = stderr;
+    hooks.SceneStarted = SceneStarted;
     return RunDemo(hooks);
 }
 
@@ -40,16 +47,24 @@ int RunSetupInPage() {
 } // namespace
 
 // Runs one program to its end and returns its exit status. virtualTime runs it on the
-// virtual clock, as fast as the machine allows and silent; the picture still shows.
-extern "C" EMSCRIPTEN_KEEPALIVE int WebRun(int program, int virtualTime) {
+// virtual clock, as fast as the machine allows and silent; the picture still shows. The demo
+// is shown from startMs of the PC's time on, and not before scene startScene has started
+// (0 for any): up to there it runs unseen and unheard in virtual time. A run that the page
+// ended for a seek leaves the picture as it was, for the next run to replace.
+extern "C" EMSCRIPTEN_KEEPALIVE int WebRun(int program, int virtualTime, double startMs,
+                                           int startScene) {
     TheHost = std::make_unique<WebHost>(virtualTime != 0 ? TimeMode::Virtual : TimeMode::Real);
+    TheHost->StartAt = static_cast<Ticks>(std::ceil(std::max(startMs, 0.0) * PitHz / 1000));
+    TheHost->StartScene = startScene;
+    TheHost->Live = program != Demo || (TheHost->StartAt == 0 && startScene == 0);
     PcPowerOn(*TheHost);
     int status = 2;
     if (program == Demo)
         status = RunDemoInPage();
     else if (program == Setup)
         status = RunSetupInPage();
-    WebPresent(*TheHost, true); // what the program left on the screen
+    if (PcInterruptSignal() != PcRestart)
+        WebPresent(*TheHost, true); // what the program left on the screen
     return status;
 }
 

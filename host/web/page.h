@@ -24,6 +24,9 @@ double WebPageAudioPlayed(int output);
 // A paused output takes nothing and its play position stands still.
 void WebPageAudioPause(int output, int paused);
 void WebPageAudioClose(int output);
-// What the person asked of the running program: 0 go on, 1 wait paused, 2 stop.
+// What the person asked of the running program: 0 go on, 1 wait paused, 2 stop, 3 stop to
+// run it again from another moment (a seek).
 int WebPageControl();
+// Where the run stands, at a retrace it shows: milliseconds of the PC's time.
+void WebPageAt(double ms);
 }

@@ -16,7 +16,7 @@
 
   // What tests and measurements read: set as the page goes.
   const state = { running: null, clickAt: 0, firstPictureAt: 0, ended: [], peak: 0, dropouts: 0,
-    outputs: [], trace: [], frames: 0 };
+    outputs: [], trace: [], frames: 0, atMs: 0, seekAt: 0, seekShownAt: 0 };
   window.tavPage = state;
 
   // ---- Loading ----------------------------------------------------------------------------
@@ -45,6 +45,12 @@
     .then((bytes) => createImageBitmap(new Blob([bytes], { type: 'image/png' })))
     .catch(() => null); // without it the poster is black; the page still works
   poster.then((picture) => { if (!state.running) showPoster(picture); });
+  // Where the scenes start and the song ends in a run with the setup program's defaults, from
+  // the native demo at build time: the marks of the seek bar until a run shows its own.
+  fetchBytes('data/scenes.txt').then((bytes) => {
+    for (const line of new TextDecoder().decode(bytes).split('\n')) learnTrace(line, true);
+    drawMarks();
+  }, () => {});
   Promise.all([compiled, data]).then(() => {
     $('play').disabled = false;
     $('setup').disabled = false;
@@ -439,14 +445,91 @@
 
   // ---- Controls and keys ------------------------------------------------------------------
 
-  // What the running program is asked to do at its next retrace: go on, wait paused, or stop.
-  const Go = 0, Pause = 1, Stop = 2;
+  // What the running program is asked to do at its next retrace: go on, wait paused, stop, or
+  // stop to be run again from another moment.
+  const Go = 0, Pause = 1, Stop = 2, Seek = 3;
   let control = Go;
 
-  function togglePause() {
+  // ---- Moving through the run -------------------------------------------------------------
+
+  // The PC's time repeats exactly, so a seek runs the demo again from power-on: unseen and
+  // unheard up to the moment asked for, then as a run from the start shows it there. Scene
+  // starts and the song's end are learned from the trace; those of the build's own run stand
+  // in until a run shows them.
+  const scenes = new Map(); // scene number -> ms of the PC's time
+  const seen = new Set(); // scenes whose start a run has shown
+  let songEndMs = 0;
+  let scene = 0; // the scene that runs
+  let nextStart = null; // where the run that ends now is to start again
+
+  function learnTrace(line, fromBuild) {
+    const m = /^(scene|end) (\d+)(?: (\d+))?/.exec(line);
+    if (!m) return;
+    if (m[1] === 'end') {
+      // A run that a seek or Stop ended did not reach the song's end.
+      if (fromBuild || control === Go || control === Pause) songEndMs = Number(m[2]);
+    } else if (fromBuild) {
+      if (!seen.has(Number(m[2]))) scenes.set(Number(m[2]), Number(m[3]));
+    } else {
+      scene = Number(m[2]);
+      seen.add(scene);
+      scenes.set(scene, Number(m[3]));
+    }
+    drawMarks();
+  }
+
+  function drawMarks() {
+    const marks = $('marks');
+    if (!marks || !songEndMs) return;
+    marks.textContent = '';
+    for (const [n, ms] of scenes) {
+      const mark = document.createElement('span');
+      mark.style.left = (100 * ms / songEndMs) + '%';
+      mark.title = 'Scene ' + n;
+      marks.appendChild(mark);
+    }
+    $('seek').max = String(songEndMs / 1000);
+  }
+
+  // Runs the demo again to ms (or to the start of scene n when its time is not known yet),
+  // paused there if it is paused now.
+  function seekTo(ms, n) {
     if (state.running !== 'demo' || control === Stop) return;
+    const paused = control === Pause || (control === Seek && nextStart.paused);
+    nextStart = { ms: Math.max(0, ms), scene: n || 0, paused, seek: true };
+    state.seekAt = performance.now();
+    state.seekShownAt = 0;
+    control = Seek;
+  }
+
+  // To the first retrace of a scene: the run goes live once the scene has started.
+  function seekScene(step) {
+    if (step > 0 && scene >= 6) return;
+    seekTo(0, Math.min(6, Math.max(1, scene + step)));
+  }
+
+  // Where a seek by a time goes from: the moment a seek asked for already, if one is under way.
+  function here() {
+    return control === Seek ? nextStart.ms : state.atMs;
+  }
+
+  // A paused moment is in the page's address, to be shared; a link with #t=SECONDS opens there.
+  function followAddress() {
+    const keep = state.running === 'demo' && control === Pause;
+    const hash = keep ? '#t=' + (state.atMs / 1000).toFixed(3) : '';
+    if (location.hash !== hash) history.replaceState(null, '', hash || location.pathname + location.search);
+  }
+
+  function startFromAddress() {
+    const m = /^#t=(\d+(?:\.\d+)?)$/.exec(location.hash);
+    return m ? { ms: Number(m[1]) * 1000, scene: 0, paused: false } : null;
+  }
+
+  function togglePause() {
+    if (state.running !== 'demo' || control === Stop || control === Seek) return;
     control = control === Pause ? Go : Pause;
     $('pause').innerHTML = control === Pause ? '&#9654;' : '&#10074;&#10074;';
+    followAddress();
     showBar();
   }
 
@@ -495,7 +578,14 @@
       else if (repeat) return false;
       else if (key === 'p' || key === 'P' || key === ' ' || key === 'Pause') togglePause();
       else if (key === 'm' || key === 'M') setSound({ muted: !sound.muted });
+      else if (key === 'ArrowLeft') seekTo(here() - 10000);
+      else if (key === 'ArrowRight') seekTo(here() + 10000);
+      else if (key === 'PageUp') seekScene(-1);
+      else if (key === 'PageDown') seekScene(1);
+      else if (key === 'Home') seekTo(0);
+      else if (key === '.' && control === Pause) seekTo(state.atMs + 1); // the next retrace
       else return false;
+      showBar();
       return true;
     }
     if ((key === ' ' || key === 'Enter') && !repeat && !$('play').disabled) {
@@ -519,7 +609,12 @@
     });
   }
 
-  $('play').addEventListener('click', () => startRun('demo'));
+  $('play').addEventListener('click', () => startRun('demo', startFromAddress()));
+  // The bar follows the run except while it is held; let go, it seeks there.
+  $('seek').addEventListener('change', (e) => {
+    e.target.blur();
+    seekTo(Number(e.target.value) * 1000);
+  });
   $('setup').addEventListener('click', () => startRun('setup'));
   $('pause').addEventListener('click', togglePause);
   $('stop').addEventListener('click', stopRun);
@@ -527,14 +622,23 @@
   $('volume').addEventListener('input', (e) => setSound({ volume: Number(e.target.value), muted: false }));
   $('fullscreen').addEventListener('click', toggleFullscreen);
 
-  // The time into the run, as the music has played it.
+  // The time into the run, the PC's, as the demo shows it.
   function showTime() {
-    const o = outputs.get(lastOutput);
-    const seconds = state.running === 'demo' && o ? Math.floor(played(o) / o.rate) : 0;
+    const seconds = Math.floor(state.atMs / 1000);
+    const clock = (s) => Math.floor(s / 60) + ':' + String(s % 60).padStart(2, '0');
     $('time').textContent = state.running === 'demo'
-      ? Math.floor(seconds / 60) + ':' + String(seconds % 60).padStart(2, '0') : '';
+      ? clock(seconds) + (songEndMs ? ' / ' + clock(Math.round(songEndMs / 1000)) : '') : '';
+    const bar = $('seek');
+    if (document.activeElement !== bar) bar.value = String(state.atMs / 1000);
   }
-  setInterval(() => { if (state.running) showTime(); }, 500);
+  setInterval(() => { if (state.running) showTime(); }, 250);
+
+  // Where the run stands, at each retrace it shows.
+  function at(ms) {
+    state.atMs = ms;
+    if (state.seekAt && !state.seekShownAt && control !== Seek) state.seekShownAt = performance.now();
+    if (control === Pause) followAddress();
+  }
 
   // ---- Runs -------------------------------------------------------------------------------
 
@@ -544,6 +648,7 @@
     audioPlayed: (id) => played(outputs.get(id)),
     pollKey: () => (keys.length ? keys.shift() : -1),
     control: () => control,
+    at,
   };
 
   // SOUND.CFG lives in the browser's storage: the current folder of every run is kept there.
@@ -567,22 +672,27 @@
     }));
   }
 
-  // Runs a program ('demo' or 'setup') from power-on in a fresh instance of the module.
-  async function startRun(program) {
+  // Runs a program ('demo' or 'setup') from power-on in a fresh instance of the module; the
+  // demo shown from start ({ ms, scene, paused }) when given.
+  async function startRun(program, start) {
     if (state.running) return;
     state.running = program;
-    control = Go;
-    $('pause').innerHTML = '&#10074;&#10074;';
+    control = start && start.paused ? Pause : Go;
+    if (program === 'setup') seen.clear(); // the card may change, and the times with it
+    if (start) state.atMs = start.scene ? scenes.get(start.scene) || state.atMs : start.ms;
+    $('pause').innerHTML = control === Pause ? '&#9654;' : '&#10074;&#10074;';
     if (document.activeElement) document.activeElement.blur();
     frame.classList.remove('poster', 'ended');
     frame.classList.toggle('setup', program === 'setup');
     document.body.classList.toggle('keys', program === 'setup' &&
       (navigator.maxTouchPoints > 0 || matchMedia('(pointer: coarse)').matches));
-    status.textContent = program === 'demo' ? 'Starting the demo...' : 'Starting the setup...';
+    if (!start || !start.seek) {
+      status.textContent = program === 'demo' ? 'Starting the demo...' : 'Starting the setup...';
+    }
     showBar();
     let output = '';
     try {
-      if (program === 'demo') {
+      if (program === 'demo' && !(start && start.seek)) {
         state.clickAt = performance.now();
         state.firstPictureAt = 0;
       }
@@ -596,7 +706,10 @@
         },
         print: (text) => console.log(text),
         printErr: (text) => {
-          if (/^(scene|end) /.test(text)) state.trace.push({ line: text, songMs: songMs() });
+          if (/^(scene|end) /.test(text)) {
+            state.trace.push({ line: text, songMs: songMs() });
+            learnTrace(text, false);
+          }
           console.log(text);
         },
         // The program's standard output, in code page 437: onto its text screen, and logged.
@@ -616,13 +729,15 @@
       };
       const instance = await createTavPc(config);
       status.textContent = '';
-      const exitStatus = await instance.ccall('WebRun', 'number', ['number', 'number'],
-        [program === 'demo' ? 0 : 1, virtualTime ? 1 : 0], { async: true });
+      const exitStatus = await instance.ccall('WebRun', 'number',
+        ['number', 'number', 'number', 'number'], [program === 'demo' ? 0 : 1, virtualTime ? 1 : 0,
+          start ? start.ms : 0, start ? start.scene : 0], { async: true });
       if (line.length) {
         output = String.fromCodePoint(...line);
         console.log(output);
       }
       if (program === 'setup') await saveStorage(instance);
+      if (control === Seek) return; // the run goes on from the new moment (finally, below)
       state.ended.push({ program, status: exitStatus });
       console.log(program + ' ended with status ' + exitStatus);
       status.textContent = program === 'setup'
@@ -633,8 +748,16 @@
       console.error(error);
     } finally {
       const stopped = control === Stop;
+      const again = control === Seek ? nextStart : null;
+      nextStart = null;
       state.running = null;
       control = Go;
+      if (again) {
+        scene = 0;
+        startRun('demo', again);
+        return;
+      }
+      followAddress();
       document.body.classList.remove('keys');
       if (stopped) {
         showPoster();

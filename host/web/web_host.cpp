@@ -1,6 +1,7 @@
 #include "host/web/web_host.h"
 
 #include "host/audio.h"
+#include "host/catch_up_audio.h"
 #include "host/display_rgb.h"
 #include "host/terminal_cp437.h"
 #include "host/web/page.h"
@@ -21,6 +22,20 @@ constexpr double TurnEveryMs = 40;
 constexpr unsigned PausedTurnMs = 50;
 constexpr int PageControlPause = 1;
 constexpr int PageControlStop = 2;
+constexpr int PageControlSeek = 3;
+
+// The card's output in the page, silent until the run goes live.
+struct PageCatchUp : CatchUpAudio {
+    WebHost& Owner;
+    PageCatchUp(std::unique_ptr<AudioOut> page, const AudioFormat& format, WebHost& owner)
+        : CatchUpAudio(std::move(page), format, !owner.Live), Owner(owner) {
+        Owner.CatchUp = this;
+    }
+    ~PageCatchUp() override {
+        if (Owner.CatchUp == this)
+            Owner.CatchUp = nullptr;
+    }
+};
 
 // The display's state as it affects the picture: the mode, then the frame and the DAC, or
 // the text cells.
@@ -73,6 +88,15 @@ void SetPaused(WebHost& host, bool paused) {
         host.Audio->SetPaused(false);
 }
 
+// A stop, or a seek: the page runs the demo again from power-on to the new moment, so this
+// run ends as a signal would end it, without credits.
+void FollowStop(int control) {
+    if (control == PageControlStop)
+        PcRequestQuit();
+    else if (control == PageControlSeek && !PcQuitRequested())
+        PcRequestInterrupt(PcRestart);
+}
+
 // What the page asks: a pause waits here, at a retrace, with the picture as it stands and
 // the page's turn every so often; a stop is a person's normal end, as Esc in the window.
 void FollowPage(WebHost& host) {
@@ -84,8 +108,24 @@ void FollowPage(WebHost& host) {
         SetPaused(host, false);
         host.LastTurn = emscripten_get_now();
     }
-    if (control == PageControlStop)
-        PcRequestQuit();
+    FollowStop(control);
+}
+
+// The page's turn, when the program has not given it one for a while.
+void GiveTurn(WebHost& host) {
+    if (emscripten_get_now() - host.LastTurn >= TurnEveryMs) {
+        emscripten_sleep(0);
+        host.LastTurn = emscripten_get_now();
+    }
+}
+
+void GoLive(WebHost& host) {
+    host.Live = true;
+    if (host.Time == TimeMode::Real)
+        PcSetTimeMode(TimeMode::Real);
+    if (host.CatchUp != nullptr)
+        host.CatchUp->GoLive(false);
+    host.LastTurn = emscripten_get_now();
 }
 
 } // namespace
@@ -108,12 +148,19 @@ void WebPresent(WebHost& host, bool now) {
 }
 
 void WebHost::Retrace() {
+    if (!Live) {
+        if (PcNow() < StartAt || Scene < StartScene) {
+            FollowStop(WebPageControl()); // a pause waits for the moment it was asked at
+            GiveTurn(*this);
+            return;
+        }
+        GoLive(*this);
+        WebPresent(*this, true);
+    }
+    WebPageAt(PcMilliseconds(PcNow()));
     FollowPage(*this);
     WebPresent(*this, false);
-    if (emscripten_get_now() - LastTurn >= TurnEveryMs) {
-        emscripten_sleep(0);
-        LastTurn = emscripten_get_now();
-    }
+    GiveTurn(*this);
 }
 
 void WebHost::ModeChanged(byte) {
@@ -131,7 +178,10 @@ bool WebHost::PollKey(word& key) {
 std::unique_ptr<AudioOut> WebHost::OpenAudio(const AudioFormat& format) {
     if (Time == TimeMode::Virtual)
         return OpenVirtualAudio(format, nullptr); // faster than real time: nothing to hear
-    return OpenPageAudio(*this, format);
+    std::unique_ptr<AudioOut> page = OpenPageAudio(*this, format);
+    if (!page)
+        return nullptr;
+    return std::make_unique<PageCatchUp>(std::move(page), format, *this);
 }
 
 void WebHost::SleepUntil(std::chrono::steady_clock::time_point until) {

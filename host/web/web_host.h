@@ -11,8 +11,18 @@
 #include <cstdint>
 #include <vector>
 
+struct CatchUpAudio;
+
 struct WebHost : Host {
-    TimeMode Time = TimeMode::Real;
+    TimeMode Time = TimeMode::Real; // the mode asked for, from the start on
+    // A run shown from a later moment catches up on the PC's time before it in virtual time,
+    // unseen and unheard, and goes live at the first retrace at or after StartAt once the
+    // scene StartScene has started.
+    Ticks StartAt = 0;
+    int StartScene = 0;
+    int Scene = 0; // the scene that runs, 1 to 6; 0 before the first
+    bool Live = true;
+    CatchUpAudio* CatchUp = nullptr; // the sound card's output while one is open
     double LastTurn = 0;             // ms on the page's clock when the browser last had its turn
     std::vector<std::uint8_t> Shown; // the display's state last drawn
     ConsoleCursor Cursor;            // where standard output goes on the text screen
@@ -20,7 +30,7 @@ struct WebHost : Host {
 
     explicit WebHost(TimeMode time);
 
-    TimeMode Mode() const override { return Time; }
+    TimeMode Mode() const override { return Live ? Time : TimeMode::Virtual; }
     void Retrace() override;
     void ModeChanged(byte mode) override;
     bool PollKey(word& key) override;

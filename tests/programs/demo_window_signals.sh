@@ -8,7 +8,7 @@ set -m # INT reaches a background job only under job control
 for sig in INT TERM HUP; do
   "$BIN_DIR"/demo > out.txt 2> err.txt &
   demo=$!
-  wait_title "demo - 1/6" > /dev/null || { echo "SIG$sig: the window never appeared"; exit 1; }
+  wait_title "demo - 1/6 - 0:[0-9][0-9]" > /dev/null || { echo "SIG$sig: the window never appeared"; exit 1; }
   kill -s "$sig" "$demo"
   set +e
   wait "$demo"

@@ -70,6 +70,15 @@ function nativeTitle() {
   return readPng(path.join(folder, 'title.png'));
 }
 
+// What the native demo shows at a moment, with the card of nativeTitle.
+function nativeShot(seconds) {
+  const folder = path.join(outDir, 'native');
+  const file = `at-${seconds}.png`;
+  execFileSync(path.join(bin, 'demo'), ['--headless', '--seconds', String(seconds + 1),
+    '--screenshot', `${seconds}:${file}`], { cwd: folder, stdio: ['ignore', 'ignore', 'inherit'] });
+  return readPng(path.join(folder, file));
+}
+
 // When each order position is first reached, in ms from the song's start.
 function musicCues() {
   const lines = execFileSync(path.join(bin, 'dsmplay'), ['--timeline', path.join(dataDir, 'kiksa.tav')])
@@ -292,6 +301,74 @@ async function checkKeys(browser, address) {
   console.log('keys: Space starts, M mutes, P pauses and resumes the song, Esc stops back to the poster');
 }
 
+// Moving through the run: a link with #t=SECONDS opens there after the click and shows what
+// the native demo shows then; paused, the address follows the position and the full stop
+// steps a retrace; Page Down goes to the next scene and stays paused, Home to the start. The
+// time from a seek's key to its picture is measured (aim: 500 ms).
+async function checkSeeks(browser, address, title, report) {
+  const bamboo = nativeShot(135);
+  const page = await openPage(browser, address + '#t=135');
+  await page.click('#play');
+  await page.waitForFunction(() => window.tavPage.atMs >= 135000, { timeout: 15000 });
+  await page.keyboard.press('KeyP');
+  await page.waitForFunction(() => /^#t=\d/.test(location.hash), { timeout: 5000 });
+  const shown = await canvasDiffers(page, bamboo.rgb);
+  assert.strictEqual(shown.differing, 0, 'opened at #t=135, the page shows the native picture at 135 s');
+  const hashAt = () => page.evaluate(() => Number(location.hash.slice(3)));
+  const paused = await hashAt();
+  assert.ok(paused >= 135 && paused < 140, `paused, the address holds the position: ${paused}`);
+  await page.keyboard.press('Period');
+  await page.waitForFunction((t) => Number(location.hash.slice(3)) > t, { timeout: 10000 }, paused);
+  const stepped = await hashAt();
+  assert.ok(Math.abs(stepped - paused - 1 / 70) < 0.002, `the full stop steps a retrace: ${paused} to ${stepped}`);
+
+  const sceneFive = await page.evaluate(() => {
+    const line = window.tavPage.trace.map((t) => t.line).find((l) => l.startsWith('scene 5 '));
+    return line ? Number(line.split(' ')[2]) : 0;
+  });
+  const seeks = [];
+  for (let i = 0; i < 3; i++) {
+    for (const key of ['PageDown', 'PageUp']) {
+      await page.keyboard.press(key);
+      await page.waitForFunction(() => window.tavPage.seekShownAt > 0, { timeout: 15000 });
+      seeks.push(await page.evaluate(() => window.tavPage.seekShownAt - window.tavPage.seekAt));
+      const at = await page.evaluate(() => window.tavPage.atMs);
+      if (key === 'PageDown') {
+        assert.ok(sceneFive === 0 || (at >= sceneFive && at < sceneFive + 15),
+          `Page Down lands on the first retrace of scene 5 (${sceneFive} ms): ${at}`);
+      } else {
+        assert.ok(at > 122000 && at < 123500, `Page Up lands on the first retrace of scene 4: ${at}`);
+      }
+      assert.ok(/^#t=\d/.test(await page.evaluate(() => location.hash)), 'still paused after a seek');
+    }
+  }
+  report.seekMs = median(seeks);
+  console.log(`seeks in the page, key to new picture: median ${median(seeks).toFixed(0)} ms of ` +
+    seeks.map((t) => t.toFixed(0)).join(', '));
+
+  await page.keyboard.press('KeyP');
+  await page.waitForFunction(() => location.hash === '', { timeout: 5000 });
+  await page.keyboard.press('Home');
+  await page.waitForFunction(() => window.tavPage.seekShownAt > 0 && window.tavPage.atMs < 5000, { timeout: 15000 });
+  await page.keyboard.press('KeyP');
+  await new Promise((r) => setTimeout(r, 300));
+  const start = await canvasDiffers(page, title.rgb);
+  assert.strictEqual(start.differing, 0, 'Home: the title picture again');
+  // The seek bar, let go at 40 s: there, still paused.
+  const galaxy = nativeShot(40);
+  await page.evaluate(() => {
+    const bar = document.getElementById('seek');
+    bar.value = '40';
+    bar.dispatchEvent(new Event('change'));
+  });
+  await page.waitForFunction(() => window.tavPage.seekShownAt > 0 && window.tavPage.atMs >= 40000,
+    { timeout: 15000 });
+  assert.ok(await page.evaluate(() => window.tavPage.atMs < 40020), 'the bar lands on 40 s');
+  assert.strictEqual((await canvasDiffers(page, galaxy.rgb)).differing, 0, 'the bar: the native picture at 40 s');
+  await page.close();
+  console.log('seeks: #t= opens there, the address follows a pause, the full stop steps, Page Down/Up, Home, the bar');
+}
+
 // Sharp scaling: one white row in every four, on black. Each white row's height on the
 // screen (the sum of its share of every device row it lights) must be the same for all rows
 // within half a device row; the old nearest-pixel look gives rows a whole device row apart.
@@ -471,6 +548,7 @@ async function main() {
     await page.close();
     console.log('setup: a save that fails says so and ends with status 1');
     await checkKeys(browser, address);
+    await checkSeeks(browser, address, title, report);
     await checkLayouts(browser, address);
     await checkScaling(browser, address);
     await checkSingleFile(browser, title);

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The page and the native window playing into a real sound server (tests/web/real_output.js):
+# The page and the native window playing into a real sound server (tests/web/real_output.js),
+# and the window's sound starting partway and after a seek (tests/web/seek_sound.js):
 # starts a PulseAudio server of its own, as the user, in temporary folders, with two null sinks
 # (tav_page and tav_window) and nothing else, and stops it at the end. Needs the native build in
 # build/, the page in build-web/site/ (./web.sh), pulseaudio, pulseaudio-utils, xvfb and sox.
@@ -35,3 +36,4 @@ for _ in $(seq 100); do
 done
 pactl info >/dev/null
 node real_output.js "$top/build-web/site" "$top/build/bin" "$top/build/data" "$top/build-web/real-output"
+node seek_sound.js "$top/build/bin" "$top/build/data" "$top/build-web/real-output"
