@@ -352,13 +352,14 @@ void CheckRecording(Recorder& r) {
         Fail(r, ErrnoText(errno));
         return;
     }
+    const std::uint64_t sent = r.Frames - std::min(r.Frames, r.FirstFrame);
     std::string said = ProbeRecording(r);
-    if (said == std::to_string(r.Frames) + "\n")
+    if (said == std::to_string(sent) + "\n")
         return;
     while (!said.empty() && said.back() == '\n')
         said.pop_back();
     std::replace(said.begin(), said.end(), '\n', ' ');
-    Fail(r, "the file written does not hold the whole recording of " + std::to_string(r.Frames) +
+    Fail(r, "the file written does not hold the whole recording of " + std::to_string(sent) +
                 " frames (ffprobe: " + said + ")");
 }
 
