@@ -2,10 +2,11 @@
 # Tries the README's commands as a new user would on a fresh Debian release:
 #   scripts/try-debian.sh RELEASE [FOLDER]
 # makes a minimal system of RELEASE (bookworm, trixie...) with debootstrap from Debian's own
-# mirror in FOLDER (default build-try/RELEASE; kept and reused by later runs), copies a clean
-# clone of this repository's committed state into it, and there, as root in a chroot, runs
-# `./run.sh --headless --seconds 5` and then the first stage of ./test.sh. Needs root (or
-# sudo) and the network; it downloads a whole system, so it is no stage of ./test.sh.
+# mirror in FOLDER (default /var/tmp/tav-try/RELEASE, outside the repository; kept and reused
+# by later runs), copies a clean clone of this repository's committed state into it, and
+# there, as root in a chroot, runs `./run.sh --headless --seconds 5` and then the first stage
+# of ./test.sh. Needs root (or sudo) and the network; it downloads a whole system, so it is no
+# stage of ./test.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,7 +16,7 @@ if [ $# -lt 1 ] || [ "$1" = --help ] || [ "$1" = -h ]; then
   [ $# -ge 1 ] && exit 0 || exit 2
 fi
 release=$1
-root=$(realpath -m "${2:-build-try/$release}")
+root=$(realpath -m "${2:-/var/tmp/tav-try/$release}")
 mirror=${DEBIAN_MIRROR:-http://deb.debian.org/debian}
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
