@@ -2,7 +2,8 @@
 # Installs the Debian or Ubuntu packages that are missing, as root or with sudo:
 #   install-deps.sh           what building and running the programs need
 #   install-deps.sh --record  the same, and ffmpeg, which the demo records through
-#   install-deps.sh --test    the same, and what the tests and the package build need
+#   install-deps.sh --package the same, and what building the Debian package needs
+#   install-deps.sh --test    all of those, and what the tests need
 set -euo pipefail
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
@@ -11,17 +12,20 @@ if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 run_packages=(cmake g++ pkg-config ninja-build libsdl2-dev libncurses-dev zlib1g-dev)
 # Recording.
 record_packages=(ffmpeg)
-# The tests, the benchmarks and the package build; the clang runtime comes after them, named
-# after the clang that the release installs.
+# Building and checking the Debian package.
+package_packages=(debhelper dpkg-dev lintian appstream desktop-file-utils man-db)
+# The tests and the benchmarks; the clang runtime comes after them, named after the clang that
+# the release installs.
 test_packages=(clang libgtest-dev libbenchmark-dev libopenmpt-dev openmpt123 ffmpeg tmux xvfb
-  xauth xdotool openbox debhelper dpkg-dev lintian appstream desktop-file-utils man-db)
+  xauth xdotool openbox)
 
 packages=("${run_packages[@]}")
 case "${1:-}" in
   "") ;;
   --record) packages+=("${record_packages[@]}") ;;
-  --test) packages+=("${test_packages[@]}") ;;
-  *) echo "usage: install-deps.sh [--record | --test]" >&2; exit 2 ;;
+  --package) packages+=("${package_packages[@]}") ;;
+  --test) packages+=("${record_packages[@]}" "${package_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: install-deps.sh [--record | --package | --test]" >&2; exit 2 ;;
 esac
 
 updated=""
