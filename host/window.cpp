@@ -3,6 +3,7 @@
 #include "host/audio.h"
 #include "host/display_rgb.h"
 #include "host/screenshot_file.h"
+#include "host/window_desktop.h"
 
 #include <SDL.h>
 
@@ -290,8 +291,9 @@ std::unique_ptr<WindowHost> OpenWindowHost(const WindowOptions& options, std::st
     }
     // Signals belong to the front end, which tells an interruption from a normal end.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    QuietWaylandProbe();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = std::string("cannot open a window: ") + SDL_GetError();
+        error = SDL_GetError();
         return nullptr;
     }
     // Without a display SDL falls back to drivers that show nothing; only take them on request.
@@ -299,7 +301,7 @@ std::unique_ptr<WindowHost> OpenWindowHost(const WindowOptions& options, std::st
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
         !(asked && std::strcmp(asked, driver) == 0)) {
-        error = "cannot open a window: no display found";
+        error = "no display found";
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
@@ -315,7 +317,7 @@ std::unique_ptr<WindowHost> OpenWindowHost(const WindowOptions& options, std::st
     host->Window = SDL_CreateWindow("demo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                     320 * options.Scale, height * options.Scale, flags);
     if (!host->Window) {
-        error = std::string("cannot open a window: ") + SDL_GetError();
+        error = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
