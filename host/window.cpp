@@ -3,7 +3,6 @@
 #include "host/audio.h"
 #include "host/display_rgb.h"
 #include "host/screenshot_file.h"
-#include "host/window_desktop.h"
 
 #include <SDL.h>
 
@@ -151,7 +150,7 @@ void Present(WindowHost& host) {
 
 void ToggleFullscreen(WindowHost& host) {
     host.Fullscreen = !host.Fullscreen;
-    SDL_SetWindowFullscreen(host.Window, host.Fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    SetFullscreen(host.Window, host.Fullscreen, host.Managed, host.Windowed);
     host.Dirty = true;
 }
 
@@ -311,15 +310,17 @@ std::unique_ptr<WindowHost> OpenWindowHost(const WindowOptions& options, std::st
     // SDL's own window surface: the picture is scaled here, so no renderer is needed, and a
     // GL one that falls back to software rasterising would cost many times more.
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-    const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE |
-                         (options.Fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     const int height = options.Aspect ? 240 : DisplayHeight;
     host->Window = SDL_CreateWindow("demo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    320 * options.Scale, height * options.Scale, flags);
+                                    320 * options.Scale, height * options.Scale,
+                                    SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (!host->Window) {
         error = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
+    host->Managed = HasWindowManager(host->Window);
+    if (options.Fullscreen)
+        SetFullscreen(host->Window, true, host->Managed, host->Windowed);
     return host;
 }

@@ -5,6 +5,7 @@
 // saves what is shown as a PNG in the current folder. Sound goes to the host's device.
 #pragma once
 
+#include "host/window_desktop.h"
 #include "host/window_scaling.h"
 #include "pc/host.h"
 
@@ -28,6 +29,8 @@ struct WindowHost : Host {
     SDL_Surface* Canvas = nullptr; // 32-bit pixels, when the window's own are not
     WindowOptions Options;
     bool Fullscreen = false;
+    bool Managed = true;  // a window manager gives full screen; otherwise the window takes it
+    WindowPlace Windowed; // where the window was before full screen, without a manager
     bool Visible = false; // shown from the first picture on
     bool Dirty = true;    // the whole window needs drawing
     bool Paused = false;
