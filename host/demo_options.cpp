@@ -20,7 +20,7 @@ const char DemoUsage[] =
     "  --trace                    print a line on standard error as each scene starts\n"
     "  --fullscreen               start in full screen\n"
     "  --scale N                  window size N x 320 by N x 240, or N x 200 with\n"
-    "                             --no-aspect (default 3)\n"
+    "                             --no-aspect (default 3), at most what fits the desktop\n"
     "  --scaling sharp|nearest|integer\n"
     "                             sharp (default): every row the same height at any size;\n"
     "                             nearest: plain nearest pixel; integer: every row the\n"

@@ -311,9 +311,18 @@ std::unique_ptr<WindowHost> OpenWindowHost(const WindowOptions& options, std::st
     // GL one that falls back to software rasterising would cost many times more.
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     const int height = options.Aspect ? 240 : DisplayHeight;
-    host->Window = SDL_CreateWindow("demo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    320 * options.Scale, height * options.Scale,
-                                    SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
+        usable = {0, 0, 0, 0};
+    const int scale = FittingScale(options.Scale, height, usable.w, usable.h);
+    if (scale < options.Scale)
+        std::fprintf(stderr,
+                     "demo: a window at scale %d does not fit the desktop's %dx%d; it opens at "
+                     "scale %d\n",
+                     options.Scale, usable.w, usable.h, scale);
+    host->Window =
+        SDL_CreateWindow("demo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale,
+                         height * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (!host->Window) {
         error = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -51,8 +51,9 @@ struct WindowHost : Host {
     std::unique_ptr<AudioOut> OpenAudio(const AudioFormat& format) override;
 };
 
-// Opens the window (hidden until the first picture). Returns nullptr and the reason in error
-// when it cannot (no display, a scale out of range).
+// Opens the window (hidden until the first picture), no larger than the desktop's usable area
+// (a smaller scale is said on standard error). Returns nullptr and the reason in error when
+// it cannot (no display, a scale out of range).
 std::unique_ptr<WindowHost> OpenWindowHost(const WindowOptions& options, std::string& error);
 
 // The window's title names the program and the scene that runs: "demo - 3/6".

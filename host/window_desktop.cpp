@@ -75,3 +75,9 @@ void SetFullscreen(SDL_Window* window, bool on, bool managed, WindowPlace& windo
         SDL_SetWindowPosition(window, windowed.X, windowed.Y);
     }
 }
+
+int FittingScale(int scale, int height, int usableW, int usableH) {
+    if (usableW <= 0 || usableH <= 0)
+        return scale;
+    return std::max(1, std::min({scale, usableW / 320, usableH / height}));
+}

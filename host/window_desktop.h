@@ -1,6 +1,6 @@
 // What the window needs to know of the desktop it opens on: whether a window manager runs
-// (full screen needs one to ask, or is done by hand), and quiet probing of display drivers
-// that are not there.
+// (full screen needs one to ask, or is done by hand), the room it has, and quiet probing of
+// display drivers that are not there.
 #pragma once
 
 struct SDL_Window;
@@ -23,3 +23,8 @@ struct WindowPlace {
 // the window itself takes the whole display, without its border, and gives back the place
 // and size it had (kept in windowed).
 void SetFullscreen(SDL_Window* window, bool on, bool managed, WindowPlace& windowed);
+
+// The largest scale up to the one asked for whose window (320 x scale by height x scale) fits
+// the usable area of the display (the desktop less its panels), at least 1. usableW and
+// usableH are 0 when the area is not known; the scale asked for is then kept.
+int FittingScale(int scale, int height, int usableW, int usableH);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The demo's window on a 1920x1080 display, without a window manager and with one (openbox):
-# full screen covers the display either way and F11 gives the old size back.
+# full screen covers the display either way and F11 gives the old size back; --scale 16 opens
+# the largest window that fits, saying so.
 set -euo pipefail
 screen=1920x1080x24
 source "$SOURCE_DIR/tests/programs/lib/demo_window.sh"
@@ -46,5 +47,14 @@ for wm in none openbox; do
   xdotool key --window "$window" F11
   wait_size "$window" 1920x1080 "$wm: F11 into full screen again"
   finish "$wm: full screen"
+
+  "$BIN_DIR"/demo --scale 16 > out.txt 2> err.txt &
+  demo=$!
+  window=$(wait_title "demo - 1/6")
+  # 4 x 320 by 4 x 240 is the largest that fits 1080 rows (less a panel's, if any).
+  wait_size "$window" 1280x960 "$wm: --scale 16"
+  grep -q "^demo: a window at scale 16 does not fit the desktop's .*; it opens at scale 4$" err.txt ||
+    { echo "FAIL: $wm: --scale 16: no line saying so"; cat err.txt; exit 1; }
+  finish "$wm: --scale 16"
 done
 echo ok
