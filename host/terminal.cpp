@@ -29,6 +29,11 @@ constexpr short CursesColor[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLO
 
 enum class Palette { None, Eight, Sixteen };
 
+// How light each of the 16 text colours looks (their luma, 0 to 255), for terminals without
+// colour.
+constexpr int Lightness[16] = {0,  19,  100, 119, 51,  70,  101, 170,
+                               85, 104, 185, 204, 136, 155, 235, 255};
+
 struct CellStyle {
     attr_t Attr;
     short Pair;
@@ -212,7 +217,7 @@ class TerminalHost final : public Host {
         }
     }
 
-    // Bright foregrounds become bold where the terminal has only eight colours; the
+    // Bright foregrounds become bold where the terminal has eight colours or none; the
     // attribute's top bit (blink) is not shown.
     CellStyle Style(byte attribute) const {
         int fg = attribute & 15;
@@ -225,8 +230,11 @@ class TerminalHost final : public Host {
         case Palette::None:
             break;
         }
+        // Without colour, light text on a dark ground stays as the terminal shows text, and
+        // dark text on a light ground (the menu bar) is shown in reverse: the bar stands out
+        // from the box around it.
         attr_t attr = (fg & 8) ? A_BOLD : A_NORMAL;
-        if (bg != 0) {
+        if (Lightness[bg] > Lightness[fg]) {
             attr |= A_REVERSE;
         }
         return {attr, 0};

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# setuppi on terminals other than a colour xterm of 80x25, each in a detached tmux session: on
+# monochrome ones (vt100, xterm-mono) the menu bar stands out from the box around it.
+set -euo pipefail
+
+source "$SOURCE_DIR/tests/programs/lib/setuppi.sh" setuppi-terminals
+tmux_or_skip
+
+start() { # session, TERM, size
+    T new-session -d -s "$1" -x "${3%x*}" -y "${3#*x}" \
+        "cd '$WORK' && env LC_ALL=C.UTF-8 TERM=$2 '$SETUPPI' 2>'$WORK/$1.err'; echo EXIT=\$?; sleep 600"
+}
+
+# The rows of the session's screen with their attributes as escape sequences.
+styled_row() { # session, text on the row
+    T capture-pane -e -p -t "$1" | grep -F -- "$2" | head -n 1
+}
+
+for term in vt100 xterm-mono; do
+    start "$term" "$term" 80x24
+    wait_for "$term" "Seivaa&Poistu"
+    # The bar (the first item) is in reverse video; the item below it in the box is not.
+    styled_row "$term" "Valihe" | grep -qE $'\e\\[([0-9]*;)*7m(\e\\[[0-9;]*m)*  Valihe' ||
+        fail "$term: the bar is not in reverse: $(styled_row "$term" Valihe | cat -v)"
+    if styled_row "$term" "Seivaa&Poistu" | grep -qE $'\e\\[([0-9]*;)*7m'; then
+        fail "$term: the box is in reverse like the bar: $(styled_row "$term" Seivaa | cat -v)"
+    fi
+done
+echo ok
