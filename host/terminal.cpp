@@ -65,6 +65,8 @@ class TerminalHost final : public Host {
         : Screen(screen), Out(out), OwnsOut(ownsOut), SpareRow(spareRow) {
         SetUpColours();
         SetUpGlyphs();
+        const char* enter = tigetstr("smcup");
+        AlternateScreen = enter != nullptr && enter != reinterpret_cast<char*>(-1) && *enter != 0;
     }
 
     TerminalHost(const TerminalHost&) = delete;
@@ -72,6 +74,12 @@ class TerminalHost final : public Host {
 
     ~TerminalHost() override {
         endwin();
+        // Without an alternate screen the menus stay on the terminal and the cursor is on its
+        // last row, the status line: what is printed next starts on a line of its own.
+        if (!AlternateScreen) {
+            std::fputc('\n', Out);
+            std::fflush(Out);
+        }
         delscreen(Screen);
         if (OwnsOut) {
             std::fclose(Out);
@@ -119,6 +127,7 @@ class TerminalHost final : public Host {
     std::FILE* Out;
     bool OwnsOut;
     int SpareRow;
+    bool AlternateScreen = false; // the terminal gives the screen back as it was at the end
     Palette Colours = Palette::None;
     std::array<Glyph, 256> Glyphs{};
     std::array<byte, CellBytes> Last{}; // the cells as the terminal shows them

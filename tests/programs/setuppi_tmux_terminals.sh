@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # setuppi on terminals other than a colour xterm of 80x25, each in a detached tmux session: on
-# monochrome ones (vt100, xterm-mono) the menu bar stands out from the box around it.
+# monochrome ones (vt100, xterm-mono) the menu bar stands out from the box around it; where
+# there is no alternate screen (vt100) the last message starts on a line of its own below the
+# status line.
 set -euo pipefail
 
 source "$SOURCE_DIR/tests/programs/lib/setuppi.sh" setuppi-terminals
@@ -26,4 +28,10 @@ for term in vt100 xterm-mono; do
         fail "$term: the box is in reverse like the bar: $(styled_row "$term" Seivaa | cat -v)"
     fi
 done
+
+# vt100 has no alternate screen: the menus stay, and the message comes below the status line.
+T send-keys -t vt100 Escape
+wait_for vt100 "EXIT=0"
+screen_of vt100 | grep -A1 -F "Pimpeli PimPom" | tail -n 1 | grep -qx "teit Abortitn." ||
+    { screen_of vt100; fail "vt100: the message is not on a line of its own"; }
 echo ok
