@@ -128,6 +128,7 @@ class TerminalHost final : public Host {
     bool OwnsOut;
     int SpareRow;
     bool AlternateScreen = false; // the terminal gives the screen back as it was at the end
+    int Left = 0, Top = 0;        // where the text screen starts: centred on a larger terminal
     Palette Colours = Palette::None;
     std::array<Glyph, 256> Glyphs{};
     std::array<byte, CellBytes> Last{}; // the cells as the terminal shows them
@@ -255,14 +256,25 @@ class TerminalHost final : public Host {
     // leaves it out.
     int TerminalRow(int y) const {
         if (LINES >= Rows || SpareRow < 0 || y < SpareRow) {
-            return y;
+            return Top + y;
         }
         return y == SpareRow ? -1 : y - 1;
     }
 
-    // Shows the cells that changed since the last time, then puts the cursor back at the top
-    // left, where the mode set left it. A terminal made too small shows one line saying so
-    // until it is large enough again.
+    // Centres the text screen in the terminal; a change draws everything anew.
+    void Place() {
+        const int left = COLS > Columns ? (COLS - Columns) / 2 : 0;
+        const int top = LINES > Rows ? (LINES - Rows) / 2 : 0;
+        if (left != Left || top != Top) {
+            Left = left;
+            Top = top;
+            Shown = false;
+        }
+    }
+
+    // Shows the cells that changed since the last time, then puts the cursor back at the text
+    // screen's top left, where the mode set left it. A terminal made too small shows one line
+    // saying so until it is large enough again.
     void Draw() {
         if (TooSmall()) {
             if (!Told) {
@@ -277,6 +289,10 @@ class TerminalHost final : public Host {
             return;
         }
         Told = false;
+        Place();
+        if (!Shown) {
+            erase();
+        }
         const byte* text = MK_FP(0xB800, 0);
         bool changed = false;
         for (int i = 0; i < CellBytes; i += 2) {
@@ -286,7 +302,7 @@ class TerminalHost final : public Host {
             Last[i] = text[i];
             Last[i + 1] = text[i + 1];
             const int y = TerminalRow(i / 2 / Columns);
-            const int x = i / 2 % Columns;
+            const int x = Left + i / 2 % Columns;
             if (y < 0) {
                 continue;
             }
@@ -307,7 +323,7 @@ class TerminalHost final : public Host {
         }
         Shown = true;
         if (changed) {
-            move(0, 0);
+            move(Top, Left);
             refresh();
         }
     }

@@ -2,7 +2,7 @@
 # setuppi on terminals other than a colour xterm of 80x25, each in a detached tmux session: on
 # monochrome ones (vt100, xterm-mono) the menu bar stands out from the box around it; where
 # there is no alternate screen (vt100) the last message starts on a line of its own below the
-# status line.
+# status line; on a larger terminal the text screen is centred.
 set -euo pipefail
 
 source "$SOURCE_DIR/tests/programs/lib/setuppi.sh" setuppi-terminals
@@ -34,4 +34,15 @@ T send-keys -t vt100 Escape
 wait_for vt100 "EXIT=0"
 screen_of vt100 | grep -A1 -F "Pimpeli PimPom" | tail -n 1 | grep -qx "teit Abortitn." ||
     { screen_of vt100; fail "vt100: the message is not on a line of its own"; }
+
+# 100x31: the text screen starts at column 11 and row 4 (counting from 1).
+start large xterm 100x31
+wait_for large "Seivaa&Poistu"
+row=$(screen_of large | sed -n 4p)
+[ "${row:0:11}" = "          ╔" ] || { screen_of large; fail "100x31: the screen is not centred"; }
+# The status text starts at the text screen's column 22.
+screen_of large | sed -n 28p | grep -q "^$(printf '%31s')Pimpeli PimPom" ||
+    { screen_of large; fail "100x31: the status line is not on row 28, centred"; }
+T send-keys -t large Escape
+wait_for large "EXIT=0"
 echo ok
