@@ -64,6 +64,29 @@ echo "-- a second run takes the saved SOUND.CFG and says nothing of defaults"
 "$root/usr/bin/tav" --headless --seconds 1 </dev/null >/dev/null 2>"$tmp/err"
 [ ! -s "$tmp/err" ] || fail "the second run said: $(cat "$tmp/err")"
 
+echo "-- a first run on a terminal: the setup program comes first, then the demo"
+if command -v tmux >/dev/null 2>&1; then
+  socket=tav-package-$$
+  trap 'tmux -L "$socket" kill-server 2>/dev/null || true; chmod -R u+w "$tmp"; rm -rf "$tmp"' EXIT
+  tmux -L "$socket" new-session -d -s keep "sleep 600"
+  tmux -L "$socket" new-session -d -s first -x 80 -y 25 \
+    "cd '$tmp/work' && env LC_ALL=C.UTF-8 XDG_CONFIG_HOME='$tmp/terminal' '$root/usr/bin/tav' --headless --seconds 1 > '$tmp/first.out' 2> '$tmp/first.err'; echo EXIT=\$? > '$tmp/first.status'; sleep 600"
+  for _ in $(seq 100); do
+    tmux -L "$socket" capture-pane -p -t first | grep -q "Valiko" && break
+    sleep 0.1
+  done
+  tmux -L "$socket" capture-pane -p -t first | grep -q "Valiko" || fail "no setup program on a terminal"
+  tmux -L "$socket" send-keys -t first Down Enter
+  for _ in $(seq 100); do [ -s "$tmp/first.status" ] && break; sleep 0.1; done
+  [ "$(cat "$tmp/first.status" 2>/dev/null)" = EXIT=0 ] || fail "first run on a terminal: $(cat "$tmp/first.err")"
+  [ "$(od -An -tx1 "$tmp/terminal/tav/SOUND.CFG" | tr -d ' ')" = 010020020701803e ] ||
+    fail "the setup program on a terminal did not save"
+  grep -q "Nuha-Kalle" "$tmp/first.out" || fail "no credits after the setup program"
+  ! grep -q "defaults" "$tmp/first.err" || fail "the first run on a terminal took the defaults itself"
+else
+  echo "SKIP: tmux is not installed"
+fi
+
 echo "-- tav --help"
 "$root/usr/bin/tav" --help | grep -q -- '--headless' || fail "tav --help lists no demo options"
 echo "package: all passed"
