@@ -9,7 +9,7 @@ sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 
 # Building and running the programs.
-run_packages=(cmake g++ pkg-config ninja-build libsdl2-dev libncurses-dev zlib1g-dev)
+run_packages=(cmake g++ pkg-config ninja-build libsdl2-dev libx11-dev libncurses-dev zlib1g-dev)
 # Recording.
 record_packages=(ffmpeg)
 # Building and checking the Debian package.
