@@ -1,6 +1,7 @@
 // The window's picture geometry, its scaling, its keys and its screenshot files.
 #include "host/screenshot_file.h"
 #include "host/window.h"
+#include "host/window_desktop.h"
 #include "host/window_scaling.h"
 
 #include <SDL.h>
@@ -224,3 +225,19 @@ TEST(ScreenshotFile, TakesTheFirstFreeNameAndNeverWritesOverAFile) {
 }
 
 } // namespace
+
+TEST(WindowPicture, TheScaleIsHeldToTheDesktopsUsableArea) {
+    const struct {
+        int Scale, Height, UsableW, UsableH, Expected;
+    } cases[] = {
+        {16, 240, 1920, 1080, 4}, // 1280x960 fits, 1600x1200 does not
+        {16, 200, 1920, 1050, 5}, // square pixels: 1600x1000
+        {5, 240, 1920, 1040, 4},  // a panel takes 40 rows
+        {3, 240, 1024, 768, 3},   // fits as asked
+        {2, 240, 200, 100, 1},    // never below 1
+        {7, 240, 0, 0, 7},        // the area is not known
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FittingScale(c.Scale, c.Height, c.UsableW, c.UsableH), c.Expected)
+            << c.Scale << " in " << c.UsableW << "x" << c.UsableH;
+}
