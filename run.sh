@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Builds the demo and shows it in a window with its music (Debian 12; installs what it needs,
-# as root or with sudo). Options after the command go to the demo: see ./run.sh --help.
+# Builds the demo and shows it in a window with its music (Debian 12 or 13, Ubuntu 24.04;
+# installs what building and running need, as root or with sudo, and ffmpeg only for
+# --record). Options after the command go to the demo: see ./run.sh --help.
 set -euo pipefail
 cd "$(dirname "$0")"
 
-./scripts/install-deps.sh
+deps=()
+for arg in "$@"; do
+  if [ "$arg" = --record ]; then deps=(--record); fi
+done
+./scripts/install-deps.sh "${deps[@]}"
 # Configure once (with Ninja, which finds nothing to do in a tenth of a second), showing the
 # first build's progress; later builds re-run CMake by themselves when a CMakeLists.txt
 # changes, and say only what fails.

@@ -215,7 +215,7 @@ bool OpenFrontEnd(FrontEnd& front, const DemoOptions& options) {
         front.Window = OpenWindowHost(
             {options.Fullscreen, options.Scale, options.Mode, options.Aspect}, error);
         if (!front.Window) {
-            std::fprintf(stderr, "demo: cannot open a window: %s\n(--headless runs without one)\n",
+            std::fprintf(stderr, "demo: cannot open a window: %s (--headless runs without one)\n",
                          error.c_str());
             return false;
         }

@@ -29,6 +29,11 @@ constexpr short CursesColor[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLO
 
 enum class Palette { None, Eight, Sixteen };
 
+// How light each of the 16 text colours looks (their luma, 0 to 255), for terminals without
+// colour.
+constexpr int Lightness[16] = {0,  19,  100, 119, 51,  70,  101, 170,
+                               85, 104, 185, 204, 136, 155, 235, 255};
+
 struct CellStyle {
     attr_t Attr;
     short Pair;
@@ -60,6 +65,8 @@ class TerminalHost final : public Host {
         : Screen(screen), Out(out), OwnsOut(ownsOut), SpareRow(spareRow) {
         SetUpColours();
         SetUpGlyphs();
+        const char* enter = tigetstr("smcup");
+        AlternateScreen = enter != nullptr && enter != reinterpret_cast<char*>(-1) && *enter != 0;
     }
 
     TerminalHost(const TerminalHost&) = delete;
@@ -67,6 +74,12 @@ class TerminalHost final : public Host {
 
     ~TerminalHost() override {
         endwin();
+        // Without an alternate screen the menus stay on the terminal and the cursor is on its
+        // last row, the status line: what is printed next starts on a line of its own.
+        if (!AlternateScreen) {
+            std::fputc('\n', Out);
+            std::fflush(Out);
+        }
         delscreen(Screen);
         if (OwnsOut) {
             std::fclose(Out);
@@ -114,6 +127,8 @@ class TerminalHost final : public Host {
     std::FILE* Out;
     bool OwnsOut;
     int SpareRow;
+    bool AlternateScreen = false; // the terminal gives the screen back as it was at the end
+    int Left = 0, Top = 0;        // where the text screen starts: centred on a larger terminal
     Palette Colours = Palette::None;
     std::array<Glyph, 256> Glyphs{};
     std::array<byte, CellBytes> Last{}; // the cells as the terminal shows them
@@ -212,7 +227,7 @@ class TerminalHost final : public Host {
         }
     }
 
-    // Bright foregrounds become bold where the terminal has only eight colours; the
+    // Bright foregrounds become bold where the terminal has eight colours or none; the
     // attribute's top bit (blink) is not shown.
     CellStyle Style(byte attribute) const {
         int fg = attribute & 15;
@@ -225,8 +240,11 @@ class TerminalHost final : public Host {
         case Palette::None:
             break;
         }
+        // Without colour, light text on a dark ground stays as the terminal shows text, and
+        // dark text on a light ground (the menu bar) is shown in reverse: the bar stands out
+        // from the box around it.
         attr_t attr = (fg & 8) ? A_BOLD : A_NORMAL;
-        if (bg != 0) {
+        if (Lightness[bg] > Lightness[fg]) {
             attr |= A_REVERSE;
         }
         return {attr, 0};
@@ -238,14 +256,25 @@ class TerminalHost final : public Host {
     // leaves it out.
     int TerminalRow(int y) const {
         if (LINES >= Rows || SpareRow < 0 || y < SpareRow) {
-            return y;
+            return Top + y;
         }
         return y == SpareRow ? -1 : y - 1;
     }
 
-    // Shows the cells that changed since the last time, then puts the cursor back at the top
-    // left, where the mode set left it. A terminal made too small shows one line saying so
-    // until it is large enough again.
+    // Centres the text screen in the terminal; a change draws everything anew.
+    void Place() {
+        const int left = COLS > Columns ? (COLS - Columns) / 2 : 0;
+        const int top = LINES > Rows ? (LINES - Rows) / 2 : 0;
+        if (left != Left || top != Top) {
+            Left = left;
+            Top = top;
+            Shown = false;
+        }
+    }
+
+    // Shows the cells that changed since the last time, then puts the cursor back at the text
+    // screen's top left, where the mode set left it. A terminal made too small shows one line
+    // saying so until it is large enough again.
     void Draw() {
         if (TooSmall()) {
             if (!Told) {
@@ -260,6 +289,10 @@ class TerminalHost final : public Host {
             return;
         }
         Told = false;
+        Place();
+        if (!Shown) {
+            erase();
+        }
         const byte* text = MK_FP(0xB800, 0);
         bool changed = false;
         for (int i = 0; i < CellBytes; i += 2) {
@@ -269,7 +302,7 @@ class TerminalHost final : public Host {
             Last[i] = text[i];
             Last[i + 1] = text[i + 1];
             const int y = TerminalRow(i / 2 / Columns);
-            const int x = i / 2 % Columns;
+            const int x = Left + i / 2 % Columns;
             if (y < 0) {
                 continue;
             }
@@ -290,7 +323,7 @@ class TerminalHost final : public Host {
         }
         Shown = true;
         if (changed) {
-            move(0, 0);
+            move(Top, Left);
             refresh();
         }
     }

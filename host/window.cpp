@@ -158,7 +158,7 @@ void Present(WindowHost& host) {
 
 void ToggleFullscreen(WindowHost& host) {
     host.Fullscreen = !host.Fullscreen;
-    SDL_SetWindowFullscreen(host.Window, host.Fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    SetFullscreen(host.Window, host.Fullscreen, host.Managed, host.Windowed);
     host.Dirty = true;
 }
 
@@ -365,8 +365,9 @@ std::unique_ptr<WindowHost> OpenWindowHost(const WindowOptions& options, std::st
     }
     // Signals belong to the front end, which tells an interruption from a normal end.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    QuietWaylandProbe();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = std::string("cannot open a window: ") + SDL_GetError();
+        error = SDL_GetError();
         return nullptr;
     }
     // Without a display SDL falls back to drivers that show nothing; only take them on request.
@@ -374,7 +375,7 @@ std::unique_ptr<WindowHost> OpenWindowHost(const WindowOptions& options, std::st
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
         !(asked && std::strcmp(asked, driver) == 0)) {
-        error = "cannot open a window: no display found";
+        error = "no display found";
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
@@ -384,15 +385,26 @@ std::unique_ptr<WindowHost> OpenWindowHost(const WindowOptions& options, std::st
     // SDL's own window surface: the picture is scaled here, so no renderer is needed, and a
     // GL one that falls back to software rasterising would cost many times more.
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-    const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE |
-                         (options.Fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     const int height = options.Aspect ? 240 : DisplayHeight;
-    host->Window = SDL_CreateWindow("demo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    320 * options.Scale, height * options.Scale, flags);
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
+        usable = {0, 0, 0, 0};
+    const int scale = FittingScale(options.Scale, height, usable.w, usable.h);
+    if (scale < options.Scale)
+        std::fprintf(stderr,
+                     "demo: a window at scale %d does not fit the desktop's %dx%d; it opens at "
+                     "scale %d\n",
+                     options.Scale, usable.w, usable.h, scale);
+    host->Window =
+        SDL_CreateWindow("demo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale,
+                         height * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (!host->Window) {
-        error = std::string("cannot open a window: ") + SDL_GetError();
+        error = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
+    host->Managed = HasWindowManager(host->Window);
+    if (options.Fullscreen)
+        SetFullscreen(host->Window, true, host->Managed, host->Windowed);
     return host;
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "host/catch_up_audio.h"
+#include "host/window_desktop.h"
 #include "host/window_scaling.h"
 #include "pc/host.h"
 
@@ -46,6 +47,8 @@ struct WindowHost : Host {
     SDL_Surface* Canvas = nullptr; // 32-bit pixels, when the window's own are not
     WindowOptions Options;
     bool Fullscreen = false;
+    bool Managed = true;  // a window manager gives full screen; otherwise the window takes it
+    WindowPlace Windowed; // where the window was before full screen, without a manager
     bool Visible = false; // shown from the first picture on
     bool Dirty = true;    // the whole window needs drawing
     bool Paused = false;
@@ -73,8 +76,9 @@ struct WindowHost : Host {
     std::unique_ptr<AudioOut> OpenAudio(const AudioFormat& format) override;
 };
 
-// Opens the window (hidden until the first picture). Returns nullptr and the reason in error
-// when it cannot (no display, a scale out of range).
+// Opens the window (hidden until the first picture), no larger than the desktop's usable area
+// (a smaller scale is said on standard error). Returns nullptr and the reason in error when
+// it cannot (no display, a scale out of range).
 std::unique_ptr<WindowHost> OpenWindowHost(const WindowOptions& options, std::string& error);
 
 // The window's title names the program, the scene that runs and the PC's time:

@@ -44,9 +44,16 @@ PictureRect PictureRectFor(int width, int height, Scaling scaling, bool aspect) 
     const int shapeW = SourceWidth;
     const int shapeH = aspect ? 240 : SourceHeight;
     if (scaling == Scaling::Integer) {
-        const int k = std::min(width / shapeW, height / shapeH);
-        if (k >= 1)
-            return {(width - k * shapeW) / 2, (height - k * shapeH) / 2, k * shapeW, k * shapeH};
+        // Every source row exactly k rows high; the width follows the shape, 4/3 of the
+        // height with aspect (rounded), k times 320 without.
+        const auto widthFor = [&](int k) { return aspect ? (800 * k + 1) / 3 : k * shapeW; };
+        int k = height / SourceHeight;
+        while (k >= 1 && widthFor(k) > width)
+            k--;
+        if (k >= 1) {
+            const int w = widthFor(k), h = k * SourceHeight;
+            return {(width - w) / 2, (height - h) / 2, w, h};
+        }
     }
     PictureRect r{0, 0, width, height};
     if (std::int64_t{width} * shapeH > std::int64_t{height} * shapeW)

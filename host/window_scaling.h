@@ -10,7 +10,7 @@
 enum class Scaling {
     Sharp,   // whole-number enlargement with square edges, then smoothed to the exact size
     Nearest, // straight to the size, nearest pixel: rows may differ by one in height
-    Integer, // the largest whole multiple that fits, black around it
+    Integer, // every row the same whole number of rows, as many as fit, black around it
 };
 
 struct PictureRect {

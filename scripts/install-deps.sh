@@ -1,20 +1,56 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, running and testing need.
+# Installs the Debian or Ubuntu packages that are missing, as root or with sudo:
+#   install-deps.sh           what building and running the programs need
+#   install-deps.sh --record  the same, and ffmpeg, which the demo records through
+#   install-deps.sh --package the same, and what building the Debian package needs
+#   install-deps.sh --test    all of those, and what the tests need
 set -euo pipefail
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-packages=(cmake g++ clang libclang-rt-14-dev pkg-config make ninja-build libsdl2-dev libncurses-dev
-  zlib1g-dev libgtest-dev libbenchmark-dev libopenmpt-dev openmpt123 ffmpeg tmux xvfb xauth xdotool
-  libsndfile1-dev flac)
-# One query for all of them: this runs before every ./run.sh.
-installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null |
-  awk '$2 == "install" && $3 == "ok" && $4 == "installed" { print $1 }' || true)
-missing=()
-for p in "${packages[@]}"; do
-  grep -qx "$p" <<< "$installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
+
+# Building and running the programs.
+run_packages=(cmake g++ pkg-config ninja-build libsdl2-dev libx11-dev libncurses-dev zlib1g-dev
+  libsndfile1-dev)
+# Recording.
+record_packages=(ffmpeg)
+# Building and checking the Debian package.
+package_packages=(debhelper dpkg-dev lintian appstream desktop-file-utils man-db)
+# The tests and the benchmarks; the clang runtime comes after them, named after the clang that
+# the release installs.
+test_packages=(clang libgtest-dev libbenchmark-dev libopenmpt-dev openmpt123 ffmpeg tmux xvfb
+  xauth xdotool openbox flac)
+
+packages=("${run_packages[@]}")
+case "${1:-}" in
+  "") ;;
+  --record) packages+=("${record_packages[@]}") ;;
+  --package) packages+=("${package_packages[@]}") ;;
+  --test) packages+=("${record_packages[@]}" "${package_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: install-deps.sh [--record | --package | --test]" >&2; exit 2 ;;
+esac
+
+updated=""
+# Installs those of the packages given that are not installed yet.
+install_missing() {
+  # One query for all of them: this runs before every ./run.sh.
+  local installed missing=() p
+  installed=$(dpkg-query -W -f='${Package} ${Status}\n' "$@" 2>/dev/null |
+    awk '$2 == "install" && $3 == "ok" && $4 == "installed" { print $1 }' || true)
+  for p in "$@"; do
+    grep -qx "$p" <<< "$installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -gt 0 ] || return 0
   echo "installing: ${missing[*]}"
-  $sudo apt-get update -qq
+  if [ -z "$updated" ]; then
+    $sudo apt-get update -qq
+    updated=1
+  fi
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+}
+
+install_missing "${packages[@]}"
+if [ "${1:-}" = --test ]; then
+  # The sanitizer and fuzzer runtime of the release's clang (libclang-rt-14-dev on Debian 12,
+  # -19- on Debian 13, -18- on Ubuntu 24.04).
+  install_missing "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
 fi

@@ -1,6 +1,7 @@
 // The window's picture geometry, its scaling, its keys and its screenshot files.
 #include "host/screenshot_file.h"
 #include "host/window.h"
+#include "host/window_desktop.h"
 #include "host/window_scaling.h"
 
 #include <SDL.h>
@@ -29,16 +30,36 @@ TEST(WindowPicture, FillsTheWindowInItsShapeOrTheLargestWholeMultiple) {
         {1920, 1080, Scaling::Sharp, true, {240, 0, 1440, 1080}},
         {1920, 1080, Scaling::Nearest, false, {96, 0, 1728, 1080}},
         {1001, 777, Scaling::Sharp, true, {0, 13, 1001, 750}},
-        {1920, 1080, Scaling::Integer, true, {320, 60, 1280, 960}},
+        // 4:3 in whole rows: N rows a source row, the width 4/3 of the height.
+        {1920, 1080, Scaling::Integer, true, {293, 40, 1333, 1000}},
         {1920, 1080, Scaling::Integer, false, {160, 40, 1600, 1000}},
-        {1001, 777, Scaling::Integer, true, {20, 28, 960, 720}},
-        {300, 100, Scaling::Integer, true, {83, 0, 133, 100}}, // too small: fitted instead
+        {1001, 777, Scaling::Integer, true, {100, 88, 800, 600}},
+        {960, 720, Scaling::Integer, true, {80, 60, 800, 600}},
+        {1067, 1200, Scaling::Integer, true, {0, 200, 1067, 800}}, // 5x and 6x too wide
+        {300, 100, Scaling::Integer, true, {83, 0, 133, 100}},     // too small: fitted instead
     };
     for (const RectCase& c : cases) {
         const PictureRect r = PictureRectFor(c.Width, c.Height, c.Mode, c.Aspect);
         EXPECT_EQ((std::vector<int>{r.X, r.Y, r.W, r.H}),
                   (std::vector<int>{c.Expected.X, c.Expected.Y, c.Expected.W, c.Expected.H}))
             << c.Width << "x" << c.Height << " mode " << static_cast<int>(c.Mode);
+    }
+}
+
+TEST(WindowPicture, IntegerScalingGivesEveryRowTheSameWholeNumberOfRows) {
+    const struct {
+        int Width, Height, Rows;
+    } cases[] = {{1920, 1080, 5}, {1001, 777, 3}, {2560, 1440, 7}, {640, 480, 2}, {3840, 2160, 10}};
+    for (const auto& c : cases) {
+        const PictureRect r = PictureRectFor(c.Width, c.Height, Scaling::Integer, true);
+        ASSERT_EQ(r.H, 200 * c.Rows) << c.Width << "x" << c.Height;
+        EXPECT_LE(r.W, c.Width);
+        EXPECT_NEAR(r.W, r.H * 4.0 / 3.0, 0.5) << c.Width << "x" << c.Height;
+        const AxisMap rows = MapAxis(200, r.H, true);
+        for (int i = 0; i < r.H; i++) {
+            ASSERT_EQ(rows.Weight[static_cast<std::size_t>(i)], 0) << "row " << i << " blends";
+            ASSERT_EQ(rows.From[static_cast<std::size_t>(i)], i / c.Rows);
+        }
     }
 }
 
@@ -207,3 +228,19 @@ TEST(ScreenshotFile, TakesTheFirstFreeNameAndNeverWritesOverAFile) {
 }
 
 } // namespace
+
+TEST(WindowPicture, TheScaleIsHeldToTheDesktopsUsableArea) {
+    const struct {
+        int Scale, Height, UsableW, UsableH, Expected;
+    } cases[] = {
+        {16, 240, 1920, 1080, 4}, // 1280x960 fits, 1600x1200 does not
+        {16, 200, 1920, 1050, 5}, // square pixels: 1600x1000
+        {5, 240, 1920, 1040, 4},  // a panel takes 40 rows
+        {3, 240, 1024, 768, 3},   // fits as asked
+        {2, 240, 200, 100, 1},    // never below 1
+        {7, 240, 0, 0, 7},        // the area is not known
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FittingScale(c.Scale, c.Height, c.UsableW, c.UsableH), c.Expected)
+            << c.Scale << " in " << c.UsableW << "x" << c.UsableH;
+}

@@ -51,7 +51,8 @@
     for (const line of new TextDecoder().decode(bytes).split('\n')) learnTrace(line, true);
     drawMarks();
   }, () => {});
-  Promise.all([compiled, data]).then(() => {
+  // Ready once the poster is up too, so that nothing draws over what a first run shows.
+  Promise.all([compiled, data, poster]).then(() => {
     $('play').disabled = false;
     $('setup').disabled = false;
     status.textContent = 'Ready: press Play, Space or Enter.';

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The demo's failure paths: no SOUND.CFG, a short one, a missing picture, an unloadable module.
+# The demo's failure paths: no SOUND.CFG, a short one, a missing picture, no display, an
+# unloadable module.
 set -euo pipefail
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -87,6 +88,17 @@ set -e
 [ "$(wc -l < err.txt)" -eq 1 ] && grep -q "output cannot open (.*no-such-driver.*)" err.txt &&
   grep -q 'demo --silent' err.txt || { echo "no sound output: explanation"; cat err.txt; exit 1; }
 printf '\000\000\040\002\007\001\200\076' > SOUND.CFG
+
+# No display at all (no X, no Wayland, not even a runtime folder): one line of the demo's own,
+# no doubled words and none of the display libraries' probing, status 1.
+set +e
+env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER "$BIN_DIR"/demo \
+  > out.txt 2> err.txt
+status=$?
+set -e
+[ "$status" -eq 1 ] || { echo "no display: status $status"; exit 1; }
+[ "$(cat err.txt)" = "demo: cannot open a window: no display found (--headless runs without one)" ] ||
+  { echo "no display: message"; cat err.txt; exit 1; }
 
 # A module that does not load: one line naming the reason, status 1.
 printf 'RIFF\004\000\000\000WAVE' > kiksa.tav

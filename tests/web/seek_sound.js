@@ -118,11 +118,13 @@ async function main() {
   const late = heard.slice(firstNew).filter((h) => h.place === 'old');
   assert.strictEqual(late.length, 0, `old sound after the new began, at ${late.map((h) => (h.f / rate).toFixed(3)).join(', ')} s`);
   // The silence of the catching up comes right before the new place: no old sound (frames
-  // left in the device's buffer) plays after it.
+  // left in the device's buffer) plays after it. Later dropouts do not count, and a machine
+  // that catches up in less than the gap's length leaves no pause to find.
   const gap = rate * 0.06;
-  const lastGap = heard.reduce((last, h, i) => (i > 0 && h.f - heard[i - 1].f > gap ? i : last), -1);
-  assert.strictEqual(lastGap, firstNew, `old sound after the pause of the seek: ${heard.slice(lastGap, firstNew + 1)
-    .map((h) => h.place + ' ' + (h.f / rate).toFixed(3)).join(', ')}`);
+  const lastGap = heard.slice(0, firstNew + 1)
+    .reduce((last, h, i) => (i > 0 && h.f - heard[i - 1].f > gap ? i : last), -1);
+  assert.ok(lastGap === firstNew || lastGap === -1, `old sound after the pause of the seek: ${heard
+    .slice(lastGap, firstNew + 1).map((h) => h.place + ' ' + (h.f / rate).toFixed(3)).join(', ')}`);
   // Between them only the rest of the old place and silence: the new place's sound begins
   // with the card's frames, nothing else before it.
   const lastOld = heard[firstNew - 1].f;

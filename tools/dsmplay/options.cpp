@@ -23,7 +23,7 @@ const char* const Usage =
     "                  written beside FILE and replaces it only when complete.\n"
     "                  --out - writes WAV to standard output: into a pipe the header gives\n"
     "                  both lengths as 0xFFFFFFFF, a stream of unknown length, as common\n"
-    "                  tools accept; into a file the lengths are fixed up at the end\n"
+    "                  tools accept; into a file the lengths are fixed up at the end.\n"
     "                  --out /dev/null renders and keeps nothing (to time a render)\n"
     "  --wav FILE      the same for a WAV file (a name ending in .wav, - or /dev/null)\n"
     "  --render        render every module to a file of its own name beside it (a.dsm to\n"

@@ -1,6 +1,7 @@
 # Sourced by the whole-program tests of the demo's window: a folder with the demo's data and
 # the silent card, a virtual display of its own, and clean-up of both on exit. Sets $work,
-# $xvfb, DISPLAY; a test keeps the demo's process id in $demo for the clean-up.
+# $xvfb, DISPLAY; a test keeps the demo's process id in $demo for the clean-up. The screen is
+# $screen when the test sets it (default 1024x768x24).
 
 # In the sanitizer build: what the desktop libraries keep is not this program's leak.
 export LSAN_OPTIONS="suppressions=$SOURCE_DIR/tests/programs/x11.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
@@ -20,7 +21,7 @@ printf '\000\000\040\002\007\001\200\076' > SOUND.CFG # the silent card: no soun
 exec 3> display.txt
 # -noreset: the server would otherwise start over when its last client leaves, and a demo
 # started in that moment finds no display.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${screen:-1024x768x24}" -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb=$!
 exec 3>&-
 for _ in $(seq 50); do [ -s display.txt ] && break; sleep 0.1; done
