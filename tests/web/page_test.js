@@ -4,11 +4,12 @@
 //   node page_test.js SITE_DIR NATIVE_BIN_DIR DATA_DIR OUT_DIR
 'use strict';
 const assert = require('assert');
-const { execFileSync, spawn } = require('child_process');
+const { execFileSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
 const puppeteer = require('puppeteer-core');
+const { startServer } = require('./serve');
 
 const [site, bin, dataDir, outDir] = process.argv.slice(2).map((p) => path.resolve(p));
 const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
@@ -109,15 +110,6 @@ function checkScene(cues, line) {
 }
 
 // ---- The browser ------------------------------------------------------------------------
-
-function startServer() {
-  const server = spawn(process.execPath, [path.join(__dirname, '../../scripts/serve-web.js'), site, '0'],
-    { stdio: ['ignore', 'pipe', 'inherit'] });
-  return new Promise((resolve, reject) => {
-    server.stdout.once('data', (d) => resolve({ server, address: d.toString().trim() }));
-    server.once('exit', (code) => reject(new Error('the server ended with ' + code)));
-  });
-}
 
 async function openPage(browser, url, viewport = { width: 960, height: 780 }) {
   const page = await browser.newPage();
@@ -434,7 +426,7 @@ async function main() {
   fs.mkdirSync(outDir, { recursive: true });
   const title = nativeTitle();
   const cues = musicCues();
-  const { server, address } = await startServer();
+  const { server, address } = await startServer(site);
   const browser = await puppeteer.launch({
     executablePath: chromium, headless: true,
     args: ['--no-sandbox', '--disable-gpu', '--disable-audio-output', '--mute-audio'],

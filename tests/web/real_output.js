@@ -10,6 +10,7 @@ const { execFileSync, spawn } = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
+const { startServer } = require('./serve');
 const { checkRecording } = require('./sound_check');
 
 const [site, bin, dataDir, outDir] = process.argv.slice(2).map((p) => path.resolve(p));
@@ -37,15 +38,6 @@ function startXvfb() {
   });
 }
 
-function startServer() {
-  const server = spawn(process.execPath, [path.join(__dirname, '../../scripts/serve-web.js'), site, '0'],
-    { stdio: ['ignore', 'pipe', 'inherit'] });
-  return new Promise((resolve, reject) => {
-    server.stdout.once('data', (d) => resolve({ server, address: d.toString().trim() }));
-    server.once('exit', (code) => reject(new Error('the server ended with ' + code)));
-  });
-}
-
 function ended(child) {
   return new Promise((resolve) => {
     if (child.exitCode !== null) resolve(child.exitCode);
@@ -67,7 +59,7 @@ async function main() {
     reference, path.join(dataDir, 'kiksa.tav')], { stdio: ['ignore', 'ignore', 'inherit'] });
 
   const { xvfb, display } = await startXvfb();
-  const { server, address } = await startServer();
+  const { server, address } = await startServer(site);
   const pageRecorder = record('tav_page', path.join(outDir, 'page.raw'));
   const windowRecorder = record('tav_window', path.join(outDir, 'window.raw'));
   const browser = await puppeteer.launch({
