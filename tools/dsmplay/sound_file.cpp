@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <sndfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,12 +58,8 @@ std::string Reason(const SoundFileWriter& w, SNDFILE* sound) {
 }
 
 void CloseOutput(SoundFileWriter& w, bool keep) {
-    if (w.File.Fd >= 0) {
-        if (!CloseReplacement(w.File, keep) && keep && w.Error.empty())
-            w.Error = std::strerror(errno);
-    } else if (w.Fd >= 0 && close(w.Fd) != 0 && keep && w.Error.empty()) {
+    if (w.File.Fd >= 0 && !CloseReplacement(w.File, keep) && keep && w.Error.empty())
         w.Error = std::strerror(errno);
-    }
     w.Fd = -1;
 }
 

@@ -18,7 +18,7 @@ enum class SoundFileKind { Flac, OggVorbis };
 // libsndfile keeps the writer's address while the file is open: it must stay where it is.
 struct SoundFileWriter {
     Replacement File; // a file's replacement, written until SoundFileClose
-    int Fd = -1;      // File.Fd, or the device written directly
+    int Fd = -1;      // File.Fd while open
     sf_private_tag* Sound = nullptr;
     AudioFormat Format{};
     std::vector<std::int16_t> Samples;
