@@ -301,9 +301,12 @@ async function checkSeeks(browser, address, title, report) {
   const bamboo = nativeShot(135);
   const page = await openPage(browser, address + '#t=135');
   await page.click('#play');
-  await page.waitForFunction(() => window.tavPage.atMs >= 135000, { timeout: 15000 });
+  // The run goes there from power-on in virtual time and shows nothing on the way; a pause
+  // asked on the way takes hold on the first retrace shown, so the picture is the one at 135 s.
+  await page.waitForFunction(() => window.tavPage.running === 'demo', { timeout: 15000 });
   await page.keyboard.press('KeyP');
-  await page.waitForFunction(() => /^#t=\d/.test(location.hash), { timeout: 5000 });
+  await page.waitForFunction(() => window.tavPage.firstPictureAt > 0 && /^#t=\d/.test(location.hash),
+    { timeout: 30000 });
   const shown = await canvasDiffers(page, bamboo.rgb);
   assert.strictEqual(shown.differing, 0, 'opened at #t=135, the page shows the native picture at 135 s');
   const hashAt = () => page.evaluate(() => Number(location.hash.slice(3)));
