@@ -21,11 +21,11 @@ std::int16_t Negate16(std::int16_t v) {
 
 } // namespace
 
-void rotate(const object* obj, std::int16_t KX, std::int16_t KY, std::int16_t KZ,
+void rotate(const object* obj, std::int16_t kx, std::int16_t ky, std::int16_t kz,
             std::int16_t numvertex) {
-    const double KXr = ToRadians(KX);
-    const double KYr = ToRadians(KY);
-    const double KZr = ToRadians(KZ);
+    const double KXr = ToRadians(kx);
+    const double KYr = ToRadians(ky);
+    const double KZr = ToRadians(kz);
     const double cx = std::cos(KXr), sx = std::sin(KXr);
     const double cy = std::cos(KYr), sy = std::sin(KYr);
     const double cz = std::cos(KZr), sz = std::sin(KZr);
@@ -63,14 +63,14 @@ void DrawObject(std::int16_t x, std::int16_t y, std::int16_t z, std::int16_t num
     }
 }
 
-void plot3d(float X, float Y, float Z, byte color) {
-    const double depth = static_cast<double>(Z) + eta1 + eta2;
+void plot3d(float x, float y, float z, byte color) {
+    const double depth = static_cast<double>(z) + eta1 + eta2;
     // Behind or at the viewer there is no projection (and no division by zero).
     if (!(depth > 0.0)) {
         return;
     }
-    const std::int16_t Sx = Trunc16(static_cast<double>(X) * eta1 / depth);
-    const std::int16_t Sy = Trunc16(static_cast<double>(Y) * eta1 / depth);
+    const std::int16_t Sx = Trunc16(static_cast<double>(x) * eta1 / depth);
+    const std::int16_t Sy = Trunc16(static_cast<double>(y) * eta1 / depth);
     const word off =
         static_cast<word>(static_cast<word>(Sy + 20) * 320u + static_cast<word>(Sx + 60));
     StoreFramePixel(VideoPtr, off, color);

@@ -39,19 +39,19 @@ void GetBiosChar(std::int16_t Chr) {
     }
 }
 
-void PutChar(signed char Char, std::int16_t x, std::int16_t y, byte bcol, byte ecol) {
-    if (Char < 0) {
+void PutChar(signed char ch, std::int16_t x, std::int16_t y, byte bcol, byte ecol) {
+    if (ch < 0) {
         return;
     }
-    GetBiosChar(Char);
+    GetBiosChar(ch);
     const std::int16_t d = static_cast<std::int16_t>((ecol - bcol) / 7);
     DrawGlyph(x, y, [&](int r) { return static_cast<byte>(bcol + r * d); });
 }
 
-void ClrChar(signed char Char, std::int16_t x, std::int16_t y) {
-    if (Char < 0) {
+void ClrChar(signed char ch, std::int16_t x, std::int16_t y) {
+    if (ch < 0) {
         return;
     }
-    GetBiosChar(Char);
+    GetBiosChar(ch);
     DrawGlyph(x, y, [](int) { return byte{0}; });
 }
