@@ -10,7 +10,8 @@ object objtm[MaxVertices];
 
 namespace {
 
-// The angle unit is 1/6.28 radian; the quotient is kept as a float, as it was stored.
+// Quirk: the angle unit is 1/6.28 radian, not 1/(2 pi); the quotient is kept as a float, as
+// it was stored.
 float ToRadians(std::int16_t k) {
     return static_cast<float>(static_cast<double>(k) / 6.28);
 }
@@ -30,6 +31,7 @@ void rotate(const object* obj, std::int16_t kx, std::int16_t ky, std::int16_t kz
     const double cy = std::cos(KYr), sy = std::sin(KYr);
     const double cz = std::cos(KZr), sz = std::sin(KZr);
     const int count = std::min<int>(numvertex, MaxVertices);
+    // Quirk: every stage is truncated to a 16-bit integer before the next one turns it.
     for (int i = 0; i < count; ++i) {
         const std::int16_t X = Trunc16(obj[i].x);
         const std::int16_t Y = Trunc16(obj[i].y);
@@ -71,6 +73,7 @@ void plot3d(float x, float y, float z, byte color) {
     }
     const std::int16_t Sx = Trunc16(static_cast<double>(x) * eta1 / depth);
     const std::int16_t Sy = Trunc16(static_cast<double>(y) * eta1 / depth);
+    // Quirk: a 16-bit offset, so a pixel past a row's end lands on the next row.
     const word off =
         static_cast<word>(static_cast<word>(Sy + 20) * 320u + static_cast<word>(Sx + 60));
     StoreFramePixel(VideoPtr, off, color);
