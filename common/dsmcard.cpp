@@ -16,10 +16,10 @@ std::int16_t ReadSoundCfg(const char* FileName, DSMCard* Card) {
     return status;
 }
 
-std::int16_t ReadSoundCfgFrom(std::FILE* f, DSMCard* Card) {
+std::int16_t ReadSoundCfgFrom(std::FILE* f, DSMCard* card) {
     byte bytes[sizeof(DSMCard)];
     const std::size_t got = std::fread(bytes, 1, sizeof bytes, f);
-    std::memcpy(static_cast<void*>(Card), bytes, got);
+    std::memcpy(static_cast<void*>(card), bytes, got);
     return got == sizeof bytes ? 0 : 1;
 }
 

@@ -27,7 +27,7 @@ inline constexpr const char* SoundCfgName = "SOUND.CFG";
 std::int16_t ReadSoundCfg(const char* FileName, DSMCard* Card);
 // The same from a stream that is already open, from its current position; the stream stays
 // open.
-std::int16_t ReadSoundCfgFrom(std::FILE* f, DSMCard* Card);
+std::int16_t ReadSoundCfgFrom(std::FILE* f, DSMCard* card);
 
 // Writes the record as the whole content of FileName, through a new file beside it that is
 // renamed over it only once every write and the close have succeeded. Returns false on any

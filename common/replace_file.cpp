@@ -136,10 +136,10 @@ bool NameIfFree(const std::string& from, const std::string& to) {
 
 } // namespace
 
-bool OpenReplacement(const char* FileName, Replacement& r, mode_t Create) {
+bool OpenReplacement(const char* fileName, Replacement& r, mode_t create) {
     r = Replacement{};
     // A link stays a link: the file it leads to is the one replaced, in its own folder.
-    std::string target = FollowLinks(FileName);
+    std::string target = FollowLinks(fileName);
     if (target.empty()) {
         errno = ELOOP;
         return false;
@@ -152,7 +152,7 @@ bool OpenReplacement(const char* FileName, Replacement& r, mode_t Create) {
         return false;
     }
     std::string temporary;
-    const int fd = CreateTemporary(target, temporary, Create);
+    const int fd = CreateTemporary(target, temporary, create);
     if (fd < 0)
         return false;
     if (old && !TakeOver(fd, *old)) {
@@ -166,27 +166,27 @@ bool OpenReplacement(const char* FileName, Replacement& r, mode_t Create) {
     return true;
 }
 
-bool OpenNewFile(const char* FileName, Replacement& r, mode_t Create) {
+bool OpenNewFile(const char* fileName, Replacement& r, mode_t create) {
     r = Replacement{};
     struct stat st {};
-    if (lstat(FileName, &st) == 0) {
+    if (lstat(fileName, &st) == 0) {
         errno = EEXIST;
         return false;
     }
     if (errno != ENOENT)
         return false;
     std::string temporary;
-    const int fd = CreateTemporary(FileName, temporary, Create);
+    const int fd = CreateTemporary(fileName, temporary, create);
     if (fd < 0)
         return false;
-    r = Replacement{fd, FileName, std::move(temporary), true};
+    r = Replacement{fd, fileName, std::move(temporary), true};
     return true;
 }
 
-bool CloseReplacement(Replacement& r, bool Keep) {
+bool CloseReplacement(Replacement& r, bool keep) {
     if (r.Fd < 0)
         return false;
-    bool ok = Keep && fsync(r.Fd) == 0;
+    bool ok = keep && fsync(r.Fd) == 0;
     int error = errno;
     if (close(r.Fd) != 0 && ok) {
         ok = false;

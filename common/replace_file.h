@@ -23,17 +23,17 @@ struct Replacement {
     bool New = false;      // the target must not exist: it is never replaced
 };
 
-// Creates the new file for replacing FileName (with permissions Create, less the umask, when
+// Creates the new file for replacing fileName (with permissions create, less the umask, when
 // there is no file yet). False with errno set when the file may not be replaced (EACCES:
 // read-only; EISDIR: a directory; ENODEV: a device, FIFO or socket; ELOOP: links in a
 // circle) or nothing can be created beside it.
-bool OpenReplacement(const char* FileName, Replacement& r, mode_t Create);
-// The same for a file that must not exist yet: false with EEXIST when FileName is taken, by
+bool OpenReplacement(const char* fileName, Replacement& r, mode_t create);
+// The same for a file that must not exist yet: false with EEXIST when fileName is taken, by
 // anything (a link that leads nowhere too). CloseReplacement then gives it the name only if
 // the name is still free, and fails with EEXIST if not.
-bool OpenNewFile(const char* FileName, Replacement& r, mode_t Create);
+bool OpenNewFile(const char* fileName, Replacement& r, mode_t create);
 // Words for an error the rule gives: strerror's, except "not a regular file" for ENODEV.
 const char* ReplaceErrorText(int Error);
-// With Keep, flushes the new file to disk, closes it and gives it the target's name; without,
+// With keep, flushes the new file to disk, closes it and gives it the target's name; without,
 // or on any failure (false, errno set), removes it. Either way r is closed afterwards.
-bool CloseReplacement(Replacement& r, bool Keep);
+bool CloseReplacement(Replacement& r, bool keep);

@@ -10,7 +10,8 @@ object objtm[MaxVertices];
 
 namespace {
 
-// The angle unit is 1/6.28 radian; the quotient is kept as a float, as it was stored.
+// Quirk: the angle unit is 1/6.28 radian, not 1/(2 pi); the quotient is kept as a float, as
+// it was stored.
 float ToRadians(std::int16_t k) {
     return static_cast<float>(static_cast<double>(k) / 6.28);
 }
@@ -21,15 +22,16 @@ std::int16_t Negate16(std::int16_t v) {
 
 } // namespace
 
-void rotate(const object* obj, std::int16_t KX, std::int16_t KY, std::int16_t KZ,
+void rotate(const object* obj, std::int16_t kx, std::int16_t ky, std::int16_t kz,
             std::int16_t numvertex) {
-    const double KXr = ToRadians(KX);
-    const double KYr = ToRadians(KY);
-    const double KZr = ToRadians(KZ);
+    const double KXr = ToRadians(kx);
+    const double KYr = ToRadians(ky);
+    const double KZr = ToRadians(kz);
     const double cx = std::cos(KXr), sx = std::sin(KXr);
     const double cy = std::cos(KYr), sy = std::sin(KYr);
     const double cz = std::cos(KZr), sz = std::sin(KZr);
     const int count = std::min<int>(numvertex, MaxVertices);
+    // Quirk: every stage is truncated to a 16-bit integer before the next one turns it.
     for (int i = 0; i < count; ++i) {
         const std::int16_t X = Trunc16(obj[i].x);
         const std::int16_t Y = Trunc16(obj[i].y);
@@ -63,14 +65,15 @@ void DrawObject(std::int16_t x, std::int16_t y, std::int16_t z, std::int16_t num
     }
 }
 
-void plot3d(float X, float Y, float Z, byte color) {
-    const double depth = static_cast<double>(Z) + eta1 + eta2;
+void plot3d(float x, float y, float z, byte color) {
+    const double depth = static_cast<double>(z) + eta1 + eta2;
     // Behind or at the viewer there is no projection (and no division by zero).
     if (!(depth > 0.0)) {
         return;
     }
-    const std::int16_t Sx = Trunc16(static_cast<double>(X) * eta1 / depth);
-    const std::int16_t Sy = Trunc16(static_cast<double>(Y) * eta1 / depth);
+    const std::int16_t Sx = Trunc16(static_cast<double>(x) * eta1 / depth);
+    const std::int16_t Sy = Trunc16(static_cast<double>(y) * eta1 / depth);
+    // Quirk: a 16-bit offset, so a pixel past a row's end lands on the next row.
     const word off =
         static_cast<word>(static_cast<word>(Sy + 20) * 320u + static_cast<word>(Sx + 60));
     StoreFramePixel(VideoPtr, off, color);

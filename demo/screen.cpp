@@ -51,6 +51,7 @@ void RunkkaaMemorya() {
 }
 
 void PutPixel(std::int16_t x, std::int16_t y, std::int16_t col) {
+    // Quirk: a 16-bit offset, so a pixel past a row's end lands on the next row.
     const word off = static_cast<word>(static_cast<word>(y) * 320u + static_cast<word>(x));
     StoreFramePixel(PuhverPtr, off, static_cast<byte>(col));
 }

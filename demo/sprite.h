@@ -6,6 +6,6 @@
 
 #include <cstdint>
 
-// Rotates bob by angle (whole radians) so that its pixel (16, 16) lands on (Sx, Sy) of the
+// Rotates bob by angle (whole radians) so that its pixel (16, 16) lands on (sx, sy) of the
 // off-screen buffer. Pixels that would land past the buffer's end are dropped.
-void RotaBOBnPUT(const byte* bob, std::int16_t Sx, std::int16_t Sy, std::int16_t angle);
+void RotaBOBnPUT(const byte* bob, std::int16_t sx, std::int16_t sy, std::int16_t angle);

@@ -17,6 +17,7 @@ template <typename RowColour> void DrawGlyph(std::int16_t x, std::int16_t y, Row
         const byte col = colour(r);
         for (int j = 0; j < 8; ++j) {
             if (Character[j][r] != 0) {
+                // Quirk: a 16-bit offset, so a pixel past a row's end lands on the next row.
                 const word off =
                     static_cast<word>(static_cast<word>(y + r) * 320u + static_cast<word>(x + j));
                 StoreFramePixel(screen, off, col);
@@ -39,19 +40,21 @@ void GetBiosChar(std::int16_t Chr) {
     }
 }
 
-void PutChar(signed char Char, std::int16_t x, std::int16_t y, byte bcol, byte ecol) {
-    if (Char < 0) {
+void PutChar(signed char ch, std::int16_t x, std::int16_t y, byte bcol, byte ecol) {
+    if (ch < 0) {
         return;
     }
-    GetBiosChar(Char);
+    GetBiosChar(ch);
+    // Quirk: the step is truncated toward zero: from 31 to 16 it is (16 - 31) / 7 = -2, so the
+    // last row is 17, not 16.
     const std::int16_t d = static_cast<std::int16_t>((ecol - bcol) / 7);
     DrawGlyph(x, y, [&](int r) { return static_cast<byte>(bcol + r * d); });
 }
 
-void ClrChar(signed char Char, std::int16_t x, std::int16_t y) {
-    if (Char < 0) {
+void ClrChar(signed char ch, std::int16_t x, std::int16_t y) {
+    if (ch < 0) {
         return;
     }
-    GetBiosChar(Char);
+    GetBiosChar(ch);
     DrawGlyph(x, y, [](int) { return byte{0}; });
 }

@@ -1,5 +1,6 @@
 // Conversion toward zero to a 16-bit signed integer, as the FPU's 16-bit integer store does
-// it with truncation: a value out of range, or not a number, becomes -32768.
+// it with truncation.
+// Quirk: a value out of range, or not a number, becomes -32768, as the FPU stored it.
 #pragma once
 
 #include <cmath>

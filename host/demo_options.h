@@ -28,5 +28,5 @@ struct DemoOptions {
 
 extern const char DemoUsage[];
 
-// Parses argv. False with a one-line message in Error on a bad command line.
-bool ParseDemoOptions(int argc, const char* const* argv, DemoOptions& Options, std::string& Error);
+// Parses argv. False with a one-line message in error on a bad command line.
+bool ParseDemoOptions(int argc, const char* const* argv, DemoOptions& options, std::string& error);

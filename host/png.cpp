@@ -46,19 +46,19 @@ void Chunk(std::vector<std::uint8_t>& out, const char* type,
 
 } // namespace
 
-std::vector<std::uint8_t> EncodePng(const std::uint8_t* rgb, int Width, int Height) {
+std::vector<std::uint8_t> EncodePng(const std::uint8_t* rgb, int width, int height) {
     std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<std::uint8_t> header;
-    Put32(header, static_cast<std::uint32_t>(Width));
-    Put32(header, static_cast<std::uint32_t>(Height));
+    Put32(header, static_cast<std::uint32_t>(width));
+    Put32(header, static_cast<std::uint32_t>(height));
     header.insert(header.end(),
                   {8, 2, 0, 0, 0}); // 8 bits, RGB, deflate, no filter set, no interlace
     Chunk(out, "IHDR", header);
 
-    const std::size_t row = static_cast<std::size_t>(Width) * 3;
+    const std::size_t row = static_cast<std::size_t>(width) * 3;
     std::vector<std::uint8_t> raw;
-    raw.reserve((row + 1) * static_cast<std::size_t>(Height));
-    for (int y = 0; y < Height; y++) {
+    raw.reserve((row + 1) * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; y++) {
         raw.push_back(0); // filter: none
         const std::uint8_t* line = rgb + row * static_cast<std::size_t>(y);
         raw.insert(raw.end(), line, line + row);
@@ -73,14 +73,14 @@ std::vector<std::uint8_t> EncodePng(const std::uint8_t* rgb, int Width, int Heig
     return out;
 }
 
-bool WritePng(const std::string& Path, const std::uint8_t* rgb, int Width, int Height) {
-    const std::vector<std::uint8_t> png = EncodePng(rgb, Width, Height);
+bool WritePng(const std::string& path, const std::uint8_t* rgb, int width, int height) {
+    const std::vector<std::uint8_t> png = EncodePng(rgb, width, height);
     if (png.empty()) {
         errno = ENOMEM;
         return false;
     }
     Replacement file;
-    if (!OpenReplacement(Path.c_str(), file, 0666))
+    if (!OpenReplacement(path.c_str(), file, 0666))
         return false;
     return CloseReplacement(file, WriteAll(file.Fd, png.data(), png.size()));
 }

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-// Encodes Width x Height pixels of 3 bytes each (red, green, blue), rows top to bottom.
+// Encodes width x height pixels of 3 bytes each (red, green, blue), rows top to bottom.
 // Empty when compression fails.
-std::vector<std::uint8_t> EncodePng(const std::uint8_t* rgb, int Width, int Height);
+std::vector<std::uint8_t> EncodePng(const std::uint8_t* rgb, int width, int height);
 
-// Writes the PNG to Path by the replacement rule: whole or not at all, never over anything but
+// Writes the PNG to path by the replacement rule: whole or not at all, never over anything but
 // a regular file. False with errno set by the failing call (ENOMEM: compression failed).
-bool WritePng(const std::string& Path, const std::uint8_t* rgb, int Width, int Height);
+bool WritePng(const std::string& path, const std::uint8_t* rgb, int width, int height);

@@ -446,7 +446,7 @@ double RecordedSeconds(const Recorder& r) {
     return static_cast<double>(r.Frames - std::min(r.Frames, r.FirstFrame)) / FramesPerSecond;
 }
 
-bool FinishRecorder(Recorder& r, std::string& Error) {
+bool FinishRecorder(Recorder& r, std::string& error) {
     if (r.Encoder < 0 && !r.Failed && r.FirstFrame > PcNow() * FramesPerSecond / PitHz)
         Fail(r, "the run ended before the time --start asks for");
     if (r.Encoder < 0 && !r.Failed)
@@ -468,6 +468,6 @@ bool FinishRecorder(Recorder& r, std::string& Error) {
         CheckRecording(r);
     if (!CloseReplacement(r.File, !r.Failed) && !r.Failed)
         Fail(r, "cannot name it " + r.OutPath + ": " + ErrnoText(errno));
-    Error = r.Error;
+    error = r.Error;
     return !r.Failed;
 }

@@ -67,5 +67,5 @@ void RecordFrom(Recorder& r, Ticks start);
 double RecordedSeconds(const Recorder& r);
 
 // Ends both streams at the last frame, checks the file and gives it its name. False with the
-// reason in Error when the recording failed; the new file is then removed and the target kept.
-bool FinishRecorder(Recorder& r, std::string& Error);
+// reason in error when the recording failed; the new file is then removed and the target kept.
+bool FinishRecorder(Recorder& r, std::string& error);

@@ -44,10 +44,10 @@ void MakeHeader(byte (&h)[HeaderBytes], const AudioFormat& f, std::uint32_t data
     Put(h + 40, dataBytes, 4);
 }
 
-// Writes it all, or says why not in Error.
-void WriteOut(int fd, const byte* data, std::size_t size, std::string& Error) {
+// Writes it all, or says why not in error.
+void WriteOut(int fd, const byte* data, std::size_t size, std::string& error) {
     if (!WriteAll(fd, data, size))
-        Error = std::strerror(errno);
+        error = std::strerror(errno);
 }
 
 bool Flush(WavWriter& w) {
@@ -59,51 +59,51 @@ bool Flush(WavWriter& w) {
 
 } // namespace
 
-bool WavOpen(WavWriter& w, const std::string& Path, const AudioFormat& Format, std::string& Error) {
+bool WavOpen(WavWriter& w, const std::string& path, const AudioFormat& format, std::string& error) {
     WavAbandon(w);
     w = WavWriter{};
-    w.Path = Path;
-    w.Format = Format;
+    w.Path = path;
+    w.Format = format;
     struct stat st {};
-    if (Path == "-") {
+    if (path == "-") {
         w.Fd = STDOUT_FILENO;
         // Fixed up only where the header is the file's start and can be written over (a
         // file opened for appending would take the header at its end instead).
         const int flags = fcntl(w.Fd, F_GETFL);
         w.Seekable = fstat(w.Fd, &st) == 0 && S_ISREG(st.st_mode) && flags >= 0 &&
                      (flags & O_APPEND) == 0 && lseek(w.Fd, 0, SEEK_CUR) == 0;
-    } else if (Path == "/dev/null") {
+    } else if (path == "/dev/null") {
         // The null device by its name is a stream, as standard output is: rendering into it
         // measures speed. Any other device is refused by the replacement rule below.
-        w.Fd = open(Path.c_str(), O_WRONLY | O_CLOEXEC);
+        w.Fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
         w.Seekable = false;
     } else {
         // Replaced only when the WAV is whole, as any file is; only a regular file, or none yet.
-        if (OpenReplacement(Path.c_str(), w.File, 0666))
+        if (OpenReplacement(path.c_str(), w.File, 0666))
             w.Fd = w.File.Fd;
         w.Seekable = true;
     }
     if (w.Fd < 0) {
-        Error = "cannot create " + Path + ": " + ReplaceErrorText(errno);
+        error = "cannot create " + path + ": " + ReplaceErrorText(errno);
         return false;
     }
     w.Buffer.reserve(BufferBytes(w));
     byte header[HeaderBytes];
-    MakeHeader(header, Format, w.Seekable ? 0 : 0xFFFFFFFFu);
+    MakeHeader(header, format, w.Seekable ? 0 : 0xFFFFFFFFu);
     w.Buffer.assign(header, header + HeaderBytes);
     return true;
 }
 
-void WavWrite(WavWriter& w, const void* Frames, std::uint32_t Count) {
+void WavWrite(WavWriter& w, const void* frames, std::uint32_t count) {
     if (w.Fd < 0 || !w.Error.empty())
         return;
-    const std::size_t bytes = std::size_t{Count} * w.Format.Channels * w.Format.Bits / 8u;
+    const std::size_t bytes = std::size_t{count} * w.Format.Channels * w.Format.Bits / 8u;
     if (w.Seekable && w.DataBytes + bytes > MaxDataBytes) {
         w.Error = "the WAV would pass 4 GiB";
         return;
     }
     w.DataBytes += bytes;
-    const auto* p = static_cast<const byte*>(Frames);
+    const auto* p = static_cast<const byte*>(frames);
     if (w.Buffer.size() + bytes > BufferBytes(w) && !Flush(w))
         return;
     if (bytes >= BufferBytes(w))
@@ -112,9 +112,9 @@ void WavWrite(WavWriter& w, const void* Frames, std::uint32_t Count) {
         w.Buffer.insert(w.Buffer.end(), p, p + bytes);
 }
 
-bool WavClose(WavWriter& w, std::string& Error) {
+bool WavClose(WavWriter& w, std::string& error) {
     if (w.Fd < 0) {
-        Error = "the sound file is not open";
+        error = "the sound file is not open";
         return false;
     }
     bool ok = Flush(w);
@@ -138,7 +138,7 @@ bool WavClose(WavWriter& w, std::string& Error) {
     }
     w.Fd = -1;
     if (!ok)
-        Error = w.Error;
+        error = w.Error;
     return ok;
 }
 

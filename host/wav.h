@@ -26,13 +26,13 @@ struct WavWriter {
     std::string Error; // the first failure
 };
 
-// Opens the output and writes a header for Format. False with a message in Error on failure.
-bool WavOpen(WavWriter& w, const std::string& Path, const AudioFormat& Format, std::string& Error);
+// Opens the output and writes a header for format. False with a message in error on failure.
+bool WavOpen(WavWriter& w, const std::string& path, const AudioFormat& format, std::string& error);
 // Appends frames in Format. A failure is remembered and reported by WavClose.
-void WavWrite(WavWriter& w, const void* Frames, std::uint32_t Count);
+void WavWrite(WavWriter& w, const void* frames, std::uint32_t count);
 // Writes what is buffered, fixes the header up, closes and puts the file in place. False with
-// the reason in Error ("No space left on device", "the WAV would pass 4 GiB") when any of that
+// the reason in error ("No space left on device", "the WAV would pass 4 GiB") when any of that
 // failed; the temporary is then removed and the target left as it was.
-bool WavClose(WavWriter& w, std::string& Error);
+bool WavClose(WavWriter& w, std::string& error);
 // Gives up: closes and removes the temporary. Safe to call from any state, also twice.
 void WavAbandon(WavWriter& w);

@@ -33,21 +33,21 @@ std::int32_t PairOf(std::int32_t first, std::int32_t second) {
 
 // The first pass for n frames: the values of every heard voice, paired; returns the pairs.
 template <bool Interpolate>
-std::size_t VoiceValues(const MixKernels& k, Block& b, DSMVoice* Voices, std::size_t Count,
-                        std::uint32_t Rate, int Channels, std::uint32_t n) {
-    if (b.Values.size() < Count * BlockFrames) {
-        b.Values.resize(Count * BlockFrames);
-        b.Pairs.resize((Count + 1) / 2);
-        b.Tail.resize((Count + 1) / 2);
+std::size_t VoiceValues(const MixKernels& k, Block& b, DSMVoice* voices, std::size_t count,
+                        std::uint32_t rate, int channels, std::uint32_t n) {
+    if (b.Values.size() < count * BlockFrames) {
+        b.Values.resize(count * BlockFrames);
+        b.Pairs.resize((count + 1) / 2);
+        b.Tail.resize((count + 1) / 2);
     }
     std::size_t heard = 0;
-    for (std::size_t v = 0; v < Count; ++v) {
-        DSMVoice& voice = Voices[v];
+    for (std::size_t v = 0; v < count; ++v) {
+        DSMVoice& voice = voices[v];
         // The Gravis Ultrasound, which interpolates, takes surround as centre.
-        const MixGains g = VoiceGains(voice, Channels, Interpolate);
+        const MixGains g = VoiceGains(voice, channels, Interpolate);
         std::int16_t* row = b.Values.data() + heard * BlockFrames;
         const std::uint32_t walked = WalkVoice<Interpolate>(
-            voice, n, Rate, g.Left != 0 || g.Right != 0,
+            voice, n, rate, g.Left != 0 || g.Right != 0,
             [&k, row](const MixRun& run) {
                 (Interpolate ? k.Interpolate : k.Nearest)(run.Data, run.Length, run.Pos, run.Step,
                                                           row + run.First, run.Count);
@@ -72,16 +72,16 @@ std::size_t VoiceValues(const MixKernels& k, Block& b, DSMVoice* Voices, std::si
     return (heard + 1) / 2;
 }
 
-// The sums of n frames of Channels values each into Out: the whole groups straight in; a
+// The sums of n frames of channels values each into out: the whole groups straight in; a
 // last partial group is summed whole into a scratch buffer (the rows hold zeros up to the
 // group's end), and only its frames are kept. sum(pairs, frames, to) sums from the pairs'
 // first frame.
 template <typename Value, typename Sum>
-void SumBlock(Block& b, std::size_t pairs, std::uint32_t n, int Channels, Value* Out,
+void SumBlock(Block& b, std::size_t pairs, std::uint32_t n, int channels, Value* out,
               const Sum& sum) {
     const std::uint32_t whole = WholeGroups(n);
     if (whole > 0)
-        sum(b.Pairs.data(), whole, Out);
+        sum(b.Pairs.data(), whole, out);
     if (whole == n)
         return;
     for (std::size_t p = 0; p < pairs; ++p) {
@@ -89,10 +89,10 @@ void SumBlock(Block& b, std::size_t pairs, std::uint32_t n, int Channels, Value*
         b.Tail[p] =
             MixPair{from.First + whole, from.Second + whole, from.LeftGains, from.RightGains};
     }
-    const auto channels = static_cast<std::size_t>(Channels);
+    const auto width = static_cast<std::size_t>(channels);
     Value scratch[SumGroup * 2];
     sum(b.Tail.data(), SumGroup, scratch);
-    std::copy_n(scratch, (n - whole) * channels, Out + whole * channels);
+    std::copy_n(scratch, (n - whole) * width, out + whole * width);
 }
 
 thread_local Block Blocks;

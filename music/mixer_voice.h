@@ -37,54 +37,54 @@ struct MixRun {
     std::uint32_t First, Count;
 };
 
-// Walks a voice through Frames output frames at Rate, as the card moves through the sample: up to
-// the span's end, then from the loop start again when looped, or silence. The frames come as runs,
-// run(MixRun), and, when interpolating, as single frames on the span's last byte, whose next byte
-// is the loop start or silence: edge(frame, value) with value = byte x 128 + (next - byte) x the
-// fraction's top 7 bits. When nothing is heard (Heard false) the position moves in one step to
+// Walks a voice through `frames` output frames at `rate`, as the card moves through the sample: up
+// to the span's end, then from the loop start again when looped, or silence. The frames come as
+// runs, run(MixRun), and, when interpolating, as single frames on the span's last byte, whose next
+// byte is the loop start or silence: edge(frame, value) with value = byte x 128 + (next - byte) x
+// the fraction's top 7 bits. When nothing is heard (heard false) the position moves in one step to
 // where frame by frame would leave it, and no frame is given. A voice that cannot sound (stopped,
-// without a sample or a period) stays as it is. Returns the frames walked: fewer than Frames when a
+// without a sample or a period) stays as it is. Returns the frames walked: fewer than frames when a
 // one-shot sample ends, 0 when nothing is heard.
 template <bool Interpolate, typename Run, typename Edge>
-std::uint32_t WalkVoice(DSMVoice& Voice, std::uint32_t Frames, std::uint32_t Rate, bool Heard,
+std::uint32_t WalkVoice(DSMVoice& voice, std::uint32_t frames, std::uint32_t rate, bool heard,
                         Run&& run, Edge&& edge) {
-    if (!Voice.Playing || Voice.Inst == nullptr || Voice.Inst->Address == nullptr ||
-        Voice.Period == 0 || Rate == 0)
+    if (!voice.Playing || voice.Inst == nullptr || voice.Inst->Address == nullptr ||
+        voice.Period == 0 || rate == 0)
         return 0;
-    const DSMInst& inst = *Voice.Inst;
+    const DSMInst& inst = *voice.Inst;
     const bool looped = (inst.Flags & DSMInstLooped) != 0 && inst.LoopStart < inst.LoopEnd &&
                         inst.LoopEnd <= inst.Length;
     const std::uint32_t spanStart = looped ? inst.LoopStart : 0;
     const std::uint32_t spanEnd = looped ? inst.LoopEnd : inst.Length;
     const std::uint64_t step =
-        (std::uint64_t{DSMPeriodClock} << 32) / (std::uint64_t{Voice.Period} * Rate);
+        (std::uint64_t{DSMPeriodClock} << 32) / (std::uint64_t{voice.Period} * rate);
     const std::uint64_t end = std::uint64_t{spanEnd} << 32;
     const std::uint64_t loopStart = std::uint64_t{spanStart} << 32;
     const std::uint64_t loopLength = std::uint64_t{spanEnd - spanStart} << 32;
-    std::uint64_t pos = (std::uint64_t{Voice.Position} << 32) | Voice.Fraction;
+    std::uint64_t pos = (std::uint64_t{voice.Position} << 32) | voice.Fraction;
 
     // Past the end: back into the loop, or the voice falls silent.
     const auto wrap = [&] {
         if (pos < end)
             return true;
         if (!looped) {
-            Voice.Playing = false;
+            voice.Playing = false;
             return false;
         }
         pos = loopStart + (pos - end) % loopLength;
         return true;
     };
     const auto keep = [&] {
-        Voice.Position = static_cast<std::uint32_t>(pos >> 32);
-        Voice.Fraction = static_cast<std::uint32_t>(pos);
+        voice.Position = static_cast<std::uint32_t>(pos >> 32);
+        voice.Fraction = static_cast<std::uint32_t>(pos);
     };
-    if (!Heard) {
+    if (!heard) {
         // A one-shot stops on the first frame at or past its end.
         if (wrap()) {
             const std::uint64_t ahead = end - pos;
-            const std::uint64_t frames =
-                looped ? Frames : std::min<std::uint64_t>((ahead + step - 1) / step, Frames);
-            const std::uint64_t move = step * frames;
+            const std::uint64_t walked =
+                looped ? frames : std::min<std::uint64_t>((ahead + step - 1) / step, frames);
+            const std::uint64_t move = step * walked;
             pos = move < ahead || !looped ? pos + move : loopStart + (move - ahead) % loopLength;
             wrap();
         }
@@ -93,7 +93,7 @@ std::uint32_t WalkVoice(DSMVoice& Voice, std::uint32_t Frames, std::uint32_t Rat
     }
     const std::int8_t* data = inst.Address;
     std::uint32_t done = 0;
-    while (done < Frames && wrap()) {
+    while (done < frames && wrap()) {
         const auto idx = static_cast<std::uint32_t>(pos >> 32);
         if (Interpolate && idx + 1 >= spanEnd) {
             const std::int32_t s0 = data[idx];
@@ -106,11 +106,11 @@ std::uint32_t WalkVoice(DSMVoice& Voice, std::uint32_t Frames, std::uint32_t Rat
         }
         const std::uint64_t limit = std::uint64_t{Interpolate ? spanEnd - 1 : spanEnd} << 32;
         const auto n = static_cast<std::uint32_t>(
-            std::min<std::uint64_t>((limit - pos + step - 1) / step, Frames - done));
+            std::min<std::uint64_t>((limit - pos + step - 1) / step, frames - done));
         run(MixRun{data, inst.Length, pos, step, done, n});
         done += n;
     }
-    if (Voice.Playing)
+    if (voice.Playing)
         wrap();
     keep();
     return done;

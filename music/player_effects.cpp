@@ -26,37 +26,37 @@ void VolumeSlide(DSMChannel& c) {
     c.Volume = static_cast<byte>(x != 0 ? std::min(c.Volume + x, 64) : std::max(c.Volume - y, 0));
 }
 
-void TonePortamento(DSMChannel& c, DSMVoice& Voice) {
+void TonePortamento(DSMChannel& c, DSMVoice& voice) {
     if (c.Period == 0 || c.PortaTarget == 0)
         return;
     if (c.Period < c.PortaTarget)
         c.Period = static_cast<word>(std::min(c.Period + c.PortaSpeed, int{c.PortaTarget}));
     else if (c.Period > c.PortaTarget)
         c.Period = static_cast<word>(std::max(c.Period - c.PortaSpeed, int{c.PortaTarget}));
-    Voice.Period = c.Period;
+    voice.Period = c.Period;
 }
 
-void Vibrato(DSMChannel& c, DSMVoice& Voice) {
+void Vibrato(DSMChannel& c, DSMVoice& voice) {
     if (c.Period == 0)
         return;
-    Voice.Period = ClampPeriod(c.Period + Wave(c.VibPos, c.VibDepth, 7));
+    voice.Period = ClampPeriod(c.Period + Wave(c.VibPos, c.VibDepth, 7));
     c.VibPos = static_cast<byte>((c.VibPos + c.VibSpeed) & 63);
 }
 
-void Arpeggio(DSMChannel& c, DSMVoice& Voice, byte Tick) {
-    const int Step = Tick % 3;
+void Arpeggio(DSMChannel& c, DSMVoice& voice, byte tick) {
+    const int Step = tick % 3;
     if (Step == 0 || c.Note == 0) {
-        DSMSetPitch(Voice, c.Period);
+        DSMSetPitch(voice, c.Period);
         return;
     }
     const int Note = c.Note + (Step == 1 ? c.Param >> 4 : c.Param & 0x0F);
     // A step above the highest note plays the channel's own pitch.
-    DSMSetPitch(Voice, Note <= 96 ? DSMNotePeriod(Note, c.Rate) : c.Period);
+    DSMSetPitch(voice, Note <= 96 ? DSMNotePeriod(Note, c.Rate) : c.Period);
 }
 
 } // namespace
 
-void DSMEffectTick(int ch, byte Tick) {
+void DSMEffectTick(int ch, byte tick) {
     DSMChannel& c = DSMPlay.Chan[ch];
     DSMVoice& Voice = DSMVoices[ch];
     const byte y = static_cast<byte>(c.Param & 0x0F);
@@ -64,7 +64,7 @@ void DSMEffectTick(int ch, byte Tick) {
     switch (c.Command) {
     case 0x00:
         if (c.Param != 0)
-            Arpeggio(c, Voice, Tick);
+            Arpeggio(c, Voice, tick);
         break;
     case 0x01:
     case 0x02:
@@ -96,7 +96,7 @@ void DSMEffectTick(int ch, byte Tick) {
         VolumeSlide(c);
         break;
     case 0x0E:
-        if (Tick == y) {
+        if (tick == y) {
             switch (c.Param >> 4) {
             case 0x9:
                 if (c.Inst != nullptr)

@@ -103,7 +103,7 @@ void RowPart(int ch) {
         c.Volume = AtMost64(c.Param);
         break;
     case 0x0D: {
-        // A pattern has rows 0-63 only: a break to a row beyond them goes to row 0.
+        // Quirk: a pattern has rows 0-63 only: a break to a row beyond them goes to row 0.
         const int Row = 10 * x + y;
         I.PatternRow = static_cast<byte>(Row > 63 ? 0 : Row);
         I.BreakFlag = 1;

@@ -50,12 +50,12 @@ extern DSMMusicInfo DSMInfo;
 bool DSMNextRow(bool& NewPattern);
 // Event application on a row's first tick, and the running effects on the ticks after it.
 void DSMApplyEvent(int ch);
-void DSMEffectTick(int ch, byte Tick);
+void DSMEffectTick(int ch, byte tick);
 // Starts the channel's instrument from its first byte at the channel's period.
 void DSMStartNote(int ch);
 
 // Pitch: the period of note n (1-96) at a rate; 0 when it does not fit 16 bits.
-word DSMNotePeriod(int n, std::uint32_t Rate);
+word DSMNotePeriod(int n, std::uint32_t rate);
 extern const std::uint16_t DSMFinetuneRate[16];
 
 // A period for the voice: 0 leaves the voice's pitch as it is.

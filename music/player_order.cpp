@@ -71,7 +71,7 @@ bool EnterPattern() {
         if (I.OrderPosition >= I.OrderLength)
             I.OrderPosition = 0;
     }
-    // Nothing to play: the position stays where it is and every row tries again.
+    // Quirk: nothing to play: the position stays where it is and every row tries again.
     I.OrderPosition = Start;
     I.BreakFlag = 2;
     return false;

@@ -21,15 +21,15 @@ const word PeriodTable[96] = {
 const std::uint16_t DSMFinetuneRate[16] = {8363, 8424, 8485, 8546, 8608, 8670, 8733, 8797,
                                            7894, 7951, 8008, 8066, 8125, 8184, 8243, 8303};
 
-word DSMNotePeriod(int n, std::uint32_t Rate) {
+word DSMNotePeriod(int n, std::uint32_t rate) {
     if (n < 1 || n > 96)
         return 0;
     const std::uint64_t Scaled = std::uint64_t{PeriodTable[n - 1]} * 8363;
     // A rate of 0, or one so low that the quotient needs more than 16 bits, gives no period:
     // the voice keeps the pitch it has.
-    if (Scaled >= std::uint64_t{Rate} * 65536)
+    if (Scaled >= std::uint64_t{rate} * 65536)
         return 0;
-    std::uint64_t p = Scaled / Rate;
+    std::uint64_t p = Scaled / rate;
     if (p < DSMMinPeriod)
         p = DSMMinPeriod;
     if (p > DSMMaxPeriod)

@@ -11,6 +11,8 @@
 namespace {
 
 constexpr std::int64_t StepsPerMs = 2386;
+// Quirk: every reload counts as a full cycle, whatever the channel's reload value, so with the
+// timer service's 70 Hz the delays end at about a quarter of the time asked.
 constexpr std::int64_t StepsPerReload = 65536;
 
 std::uint32_t FirstHalf(const PitChannel& ch) {

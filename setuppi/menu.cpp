@@ -65,6 +65,8 @@ std::int16_t DoMenu(TMenu& Menu) {
         }
     }
     if (Key == KeyEsc) {
+        // Quirk: the choice goes back, but the bar stays drawn where it stood until the menu
+        // is drawn again.
         Menu.Option = Entry;
         return 1;
     }

@@ -53,6 +53,7 @@ TMenu MixRateMenu = {" valihe mixaus Rate ",
                      {" 8000 Hz", "12000 Hz", "16000 Hz", "20000 hz", "22000 Hz", "28000 Hz",
                       "36000 Hz", "44100 Hz"}};
 
+// Quirk: every menu's current choice is saved, also with "Oon Kuuro..." (no card).
 DSMCard BuildSoundCard() {
     DSMCard SoundCard{};
     SoundCard.CardID = static_cast<byte>(CardMenu.Option);
@@ -61,6 +62,8 @@ DSMCard BuildSoundCard() {
     SoundCard.IRQNum = IRQLines[IRQLineMenu.Option];
     SoundCard.DRQNum = DMAChannels[DMAChanMenu.Option];
     SoundCard.MixRate = MixRates[MixRateMenu.Option];
+    // Quirk: the Sound Blaster and the Sound Blaster Pro cap 28,000 Hz and more at 22,050 Hz,
+    // while 22,000 Hz stays.
     if ((SoundCard.CardID == 1 || SoundCard.CardID == 3) && SoundCard.MixRate >= 22050) {
         SoundCard.MixRate = 22050;
     }

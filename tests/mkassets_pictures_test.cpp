@@ -19,8 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int Word(const std::vector<byte>& b, std::size_t At) {
-    return b[At] | (b[At + 1] << 8);
+int Word(const std::vector<byte>& b, std::size_t at) {
+    return b[at] | (b[at + 1] << 8);
 }
 
 // The demo's reading: skip 128 header bytes, then markers 0xC0-0xFF give runs of the next
@@ -85,9 +85,9 @@ class MadePictures : public ::testing::Test {
 };
 fs::path MadePictures::Dir;
 
-double Luma(const Palette& Pal, int i) {
+double Luma(const Palette& pal, int i) {
     const std::size_t k = static_cast<std::size_t>(i) * 3;
-    return 0.299 * Pal[k] + 0.587 * Pal[k + 1] + 0.114 * Pal[k + 2];
+    return 0.299 * pal[k] + 0.587 * pal[k + 1] + 0.114 * pal[k + 2];
 }
 
 } // namespace

@@ -8,4 +8,4 @@
 
 // The device record the options ask for. False with a message when --config is not a
 // SOUND.CFG that can be read.
-bool CardFromOptions(const Options& o, DSMCard& Card, std::string& Error);
+bool CardFromOptions(const Options& o, DSMCard& card, std::string& error);

@@ -41,21 +41,21 @@ PattCount CountEvents(const DSMPatt& p) {
 }
 
 // The song's length: the time at which it comes back to its start, from a silent walk.
-void PrintLength(DSM& m, std::FILE* Out) {
+void PrintLength(DSM& m, std::FILE* out) {
     const SongMap map = MapSong(&m);
     if (map.End == SongEnd::NoRows)
-        std::fprintf(Out, "Length:        no rows to play\n");
+        std::fprintf(out, "Length:        no rows to play\n");
     else if (map.End == SongEnd::StartsOver)
-        std::fprintf(Out, "Length:        %s, %d rows, then it starts over\n",
+        std::fprintf(out, "Length:        %s, %d rows, then it starts over\n",
                      ClockText(map.Ms, 3).c_str(), map.Rows);
     else
-        std::fprintf(Out, "Length:        does not come back to its start (%d rows in %s)\n",
+        std::fprintf(out, "Length:        does not come back to its start (%d rows in %s)\n",
                      map.Rows, ClockText(map.Ms, 3).c_str());
 }
 
 // The speed as the player takes it up, and the file's own values where they differ (an
 // InitBPM of 0 plays at 32, a speed of 0 as 1).
-void PrintSpeed(DSM& m, std::FILE* Out) {
+void PrintSpeed(DSM& m, std::FILE* out) {
     const DSMSong& s = m.Song;
     int tempo = s.InitTempo, bpm = s.InitBPM;
     if (DSMPlayMusic(&m) == 0) {
@@ -64,40 +64,40 @@ void PrintSpeed(DSM& m, std::FILE* Out) {
         DSMStopMusic();
     }
     const int ticks = tempo == 0 ? 1 : tempo;
-    std::fprintf(Out, "Speed:         %d ticks a row at %d BPM (%.1f ticks a second)", ticks, bpm,
+    std::fprintf(out, "Speed:         %d ticks a row at %d BPM (%.1f ticks a second)", ticks, bpm,
                  bpm * 2 / 5.0);
     if (ticks != s.InitTempo || bpm != s.InitBPM)
-        std::fprintf(Out, "; the file says %u ticks at %u BPM", s.InitTempo, s.InitBPM);
-    std::fprintf(Out, "\n");
+        std::fprintf(out, "; the file says %u ticks at %u BPM", s.InitTempo, s.InitBPM);
+    std::fprintf(out, "\n");
 }
 
 } // namespace
 
-void PrintInfo(DSM& m, std::FILE* Out) {
+void PrintInfo(DSM& m, std::FILE* out) {
     const DSMSong& s = m.Song;
     int insts = 0, patts = 0;
     for (const DSMInst* i : m.Inst)
         insts += i != nullptr;
     for (const DSMPatt* p : m.Patt)
         patts += p != nullptr;
-    std::fprintf(Out, "Song:          \"%s\"\n", Text(s.SongName, sizeof s.SongName).c_str());
-    std::fprintf(Out, "Channels:      %u\n", s.NumChannels);
-    PrintSpeed(m, Out);
-    std::fprintf(Out, "Volume:        master %u, global %u\n", s.MasterVolume, s.GlobalVolume);
-    std::fprintf(Out, "Balance:      ");
+    std::fprintf(out, "Song:          \"%s\"\n", Text(s.SongName, sizeof s.SongName).c_str());
+    std::fprintf(out, "Channels:      %u\n", s.NumChannels);
+    PrintSpeed(m, out);
+    std::fprintf(out, "Volume:        master %u, global %u\n", s.MasterVolume, s.GlobalVolume);
+    std::fprintf(out, "Balance:      ");
     for (int c = 0; c < 16; ++c)
-        std::fprintf(Out, " %02X", s.ChanMap[c]);
-    std::fprintf(Out, "\n");
-    PrintLength(m, Out);
+        std::fprintf(out, " %02X", s.ChanMap[c]);
+    std::fprintf(out, "\n");
+    PrintLength(m, out);
 
-    std::fprintf(Out, "Orders:        %u\n", s.NumOrders);
+    std::fprintf(out, "Orders:        %u\n", s.NumOrders);
     const int orders = s.NumOrders < 128 ? s.NumOrders : 128;
     for (int o = 0; o < orders; ++o)
-        std::fprintf(Out, "%s%02X%s", o % 16 == 0 ? "  " : " ", s.Orders[o],
+        std::fprintf(out, "%s%02X%s", o % 16 == 0 ? "  " : " ", s.Orders[o],
                      o % 16 == 15 || o == orders - 1 ? "\n" : "");
 
-    std::fprintf(Out, "Instruments:   %d\n", insts);
-    std::fprintf(Out, "  #   name                          file           length  loop          "
+    std::fprintf(out, "Instruments:   %d\n", insts);
+    std::fprintf(out, "  #   name                          file           length  loop          "
                       "vol  C4 rate  data\n");
     for (int k = 0; k < DSMMaxInsts; ++k) {
         const DSMInst* i = m.Inst[k];
@@ -106,21 +106,21 @@ void PrintInfo(DSM& m, std::FILE* Out) {
         std::string loop = "-";
         if (i->Flags & DSMInstLooped)
             loop = std::to_string(i->LoopStart) + "-" + std::to_string(i->LoopEnd);
-        std::fprintf(Out, "  %-3d %-29s %-14s %6u  %-13s %3u  %7u  %s%s\n", k + 1,
+        std::fprintf(out, "  %-3d %-29s %-14s %6u  %-13s %3u  %7u  %s%s\n", k + 1,
                      ("\"" + Text(i->SampleName, sizeof i->SampleName) + "\"").c_str(),
                      Text(i->FileName, sizeof i->FileName).c_str(), i->Length, loop.c_str(),
                      i->Volume, i->MidCRate, i->Flags & DSMInstSigned ? "signed" : "unsigned",
                      i->Flags & DSMInstDelta ? ", delta" : "");
     }
 
-    std::fprintf(Out, "Patterns:      %d\n", patts);
-    std::fprintf(Out, "  #    bytes  rows  events\n");
+    std::fprintf(out, "Patterns:      %d\n", patts);
+    std::fprintf(out, "  #    bytes  rows  events\n");
     for (int k = 0; k < DSMMaxPatts; ++k) {
         const DSMPatt* p = m.Patt[k];
         if (p == nullptr)
             continue;
         const PattCount c = CountEvents(*p);
-        std::fprintf(Out, "  %-3d  %5u  %4d  %6d\n", k, p->Length, c.Rows, c.Events);
+        std::fprintf(out, "  %-3d  %5u  %4d  %6d\n", k, p->Length, c.Rows, c.Events);
     }
 }
 

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <string>
 
-// Writes the description to Out. The module must not be playing (the length is found by
+// Writes the description of m to out. The module must not be playing (the length is found by
 // playing it silently).
-void PrintInfo(DSM& Module, std::FILE* Out);
+void PrintInfo(DSM& m, std::FILE* out);
 
 // The song's name as it can be shown: printable characters only, others as '?'.
 std::string SongTitle(const DSM& Module);

@@ -18,6 +18,7 @@ bool Opened = false; // Fd was opened here, not standard input
 bool Away = false;   // held, but the terminal is the shell's until we are in front again
 termios Saved{};
 termios Raw{};
+bool Registered = false;                  // the release at exit and SIGCONT's handler are set
 std::string Pending;                      // bytes read but not yet taken
 volatile std::sig_atomic_t StopTyped = 0; // Ctrl+Z: give the terminal back, then stop
 volatile std::sig_atomic_t Continued = 0; // going on after a stop: take the terminal again
@@ -99,9 +100,8 @@ bool KeysHold(bool Controlling) {
         CloseTerminal();
         return false;
     }
-    static bool registered = false;
-    if (!registered) {
-        registered = std::atexit(RestoreAtExit) == 0;
+    if (!Registered) {
+        Registered = std::atexit(RestoreAtExit) == 0;
         CatchUnlessIgnored({SIGCONT}, OnContinued, SA_RESTART);
     }
     CatchUnlessIgnored({SIGTSTP}, OnStopTyped, SA_RESTART);

@@ -21,17 +21,17 @@ namespace {
 // Loads the module on the silent device (the kit started on a headless PC): what --info and
 // --timeline look at, and the check that a module loads before any sound card starts. Prints
 // why a load failed and returns null.
-DSM* LoadSilently(const ModuleFile& File, HeadlessHost& host) {
+DSM* LoadSilently(const ModuleFile& file, HeadlessHost& host) {
     PcPowerOn(host);
     DSMCard card{};
     if (DSMInit(&card) != 0) {
         std::fprintf(stderr, "dsmplay: the sound kit does not start\n");
         return nullptr;
     }
-    DSM* module = LoadModule(File);
+    DSM* module = LoadModule(file);
     if (module == nullptr) {
-        std::fprintf(stderr, "dsmplay: %s: %s (status %d)\n", File.Name.c_str(),
-                     DSMDescribeFailure(File.Bytes.data(), File.Bytes.size(), DSMStatus).c_str(),
+        std::fprintf(stderr, "dsmplay: %s: %s (status %d)\n", file.Name.c_str(),
+                     DSMDescribeFailure(file.Bytes.data(), file.Bytes.size(), DSMStatus).c_str(),
                      DSMStatus);
         DSMDone();
     }
@@ -61,12 +61,12 @@ bool Read(const std::string& Name, ModuleFile& File) {
 }
 
 // Reads and walks a module silently for playing or rendering: its map, title and channels.
-bool Prepare(const ModuleFile& File, Tune& t) {
+bool Prepare(const ModuleFile& file, Tune& t) {
     HeadlessHost host;
-    DSM* module = LoadSilently(File, host);
+    DSM* module = LoadSilently(file, host);
     if (module == nullptr)
         return false;
-    t.File = &File;
+    t.File = &file;
     t.Map = MapSong(module);
     t.Title = SongTitle(*module);
     t.Channels = module->Song.NumChannels;
@@ -99,8 +99,8 @@ int Describe(const Options& o) {
 
 // --out renders the one module; --render each to a file named after it, going on past a
 // module that fails, and stopping at a signal.
-int RenderAll(const Options& o, const DSMCard& Card) {
-    if (Card.CardID == 0 || Card.CardID > 5) {
+int RenderAll(const Options& o, const DSMCard& card) {
+    if (card.CardID == 0 || card.CardID > 5) {
         std::fprintf(stderr, "dsmplay: rendering needs a sound card that plays (1 to 5)\n");
         return 1;
     }
@@ -113,7 +113,7 @@ int RenderAll(const Options& o, const DSMCard& Card) {
             continue;
         }
         const std::string target = o.Render ? RenderTarget(o, name) : o.Out;
-        const int done = RenderModule(o, file, tune.Map, Card, target);
+        const int done = RenderModule(o, file, tune.Map, card, target);
         if (done > 1)
             return done;
         if (done != 0)
@@ -127,7 +127,7 @@ int RenderAll(const Options& o, const DSMCard& Card) {
 // Plays the modules in order; n and p move through the list, p on the first file plays it
 // again. A file that cannot be played is passed in the direction of travel. Standard input is
 // read once and kept for going back.
-int PlayAll(const Options& o, const DSMCard& Card) {
+int PlayAll(const Options& o, const DSMCard& card) {
     int status = 0;
     Listening listening;
     ModuleFile input;
@@ -161,7 +161,7 @@ int PlayAll(const Options& o, const DSMCard& Card) {
         tune.Number = static_cast<std::size_t>(k) + 1;
         tune.Count = o.Files.size();
         int signal = 0;
-        const PlayEnd end = PlayModule(o, tune, Card, listening, signal);
+        const PlayEnd end = PlayModule(o, tune, card, listening, signal);
         if (signal != 0)
             return 128 + signal;
         if (end == PlayEnd::Quit)

@@ -83,67 +83,67 @@ bool TakesValue(const std::string& arg) {
 }
 
 // One option that takes a value.
-bool ParseValue(const std::string& arg, const char* v, Options& o, std::string& Error) {
+bool ParseValue(const std::string& arg, const char* v, Options& o, std::string& error) {
     const std::string quoted = "\"" + std::string(v) + "\"";
     if (arg == "--card" && !ParseInt(v, 0, 5, o.Card))
-        Error = "--card takes a number from 0 to 5, not " + quoted;
+        error = "--card takes a number from 0 to 5, not " + quoted;
     else if (arg == "--rate" && !ParseInt(v, 4000, 65535, o.Rate))
-        Error = "--rate takes a rate from 4000 to 65535 Hz, not " + quoted;
+        error = "--rate takes a rate from 4000 to 65535 Hz, not " + quoted;
     else if (arg == "--seconds" && !ParseSeconds(v, o.Seconds))
-        Error = "--seconds takes a number of seconds more than 0, not " + quoted;
+        error = "--seconds takes a number of seconds more than 0, not " + quoted;
     else if (arg == "--format" && !ParseFormat(v, o.Format))
-        Error = "--format takes wav, flac or ogg, not " + quoted;
+        error = "--format takes wav, flac or ogg, not " + quoted;
     else if (*v == '\0')
-        Error = arg + " needs a file name";
+        error = arg + " needs a file name";
     else if (arg == "--config")
         o.Config = v;
     else if (arg == "--out" || arg == "--wav") {
         RenderFormat format{};
         const bool named = FormatOfName(v, format);
         if (!o.Out.empty())
-            Error = "one --out or --wav at a time";
+            error = "one --out or --wav at a time";
         else if (arg == "--wav" && (!named || format != RenderFormat::Wav))
-            Error =
+            error =
                 "--wav takes a file name ending in .wav, - for standard output or /dev/null, not " +
                 quoted;
         else if (!named)
-            Error = arg + " takes a file name ending in .wav, .flac or .ogg, - or /dev/null, not " +
+            error = arg + " takes a file name ending in .wav, .flac or .ogg, - or /dev/null, not " +
                     quoted;
         o.Out = v;
     } else if (arg == "--out-dir")
         o.OutDir = v;
-    return Error.empty();
+    return error.empty();
 }
 
 // Options that do not go together, or a batch whose outputs would collide.
-bool CheckTogether(const Options& o, bool deviceGiven, bool formatGiven, std::string& Error) {
+bool CheckTogether(const Options& o, bool deviceGiven, bool formatGiven, std::string& error) {
     const bool rendering = !o.Out.empty() || o.Render;
     if (o.Files.empty())
-        Error = "no module file given";
+        error = "no module file given";
     else if (std::count(o.Files.begin(), o.Files.end(), "-") > 1)
-        Error = "standard input (-) can be read only once";
+        error = "standard input (-) can be read only once";
     else if (!o.Out.empty() && o.Render)
-        Error = "--out and --render cannot be used together";
+        error = "--out and --render cannot be used together";
     else if (!o.Out.empty() && o.Files.size() > 1)
-        Error = "--out renders one module; --render renders each of several";
+        error = "--out renders one module; --render renders each of several";
     else if ((formatGiven || !o.OutDir.empty()) && !o.Render)
-        Error = "--format and --out-dir go with --render";
+        error = "--format and --out-dir go with --render";
     else if (o.Render && std::count(o.Files.begin(), o.Files.end(), "-") > 0)
-        Error = "--render names each file after its module: use --out FILE for standard input";
+        error = "--render names each file after its module: use --out FILE for standard input";
     else if (!o.Config.empty() && deviceGiven)
-        Error = "--config cannot be used with --card or --rate";
+        error = "--config cannot be used with --card or --rate";
     else if (o.Info && o.Timeline)
-        Error = "--info and --timeline cannot be used together";
+        error = "--info and --timeline cannot be used together";
     else if ((o.Info || o.Timeline) && (rendering || o.Loop))
-        Error = "--info and --timeline do not play: no --out, --render or --loop";
+        error = "--info and --timeline do not play: no --out, --render or --loop";
     else if (rendering && o.Loop && o.Seconds < 0)
-        Error = "rendering with --loop needs --seconds";
-    if (!Error.empty() || !o.Render)
-        return Error.empty();
+        error = "rendering with --loop needs --seconds";
+    if (!error.empty() || !o.Render)
+        return error.empty();
     std::set<std::string> targets;
     for (const std::string& file : o.Files)
         if (!targets.insert(RenderTarget(o, file)).second) {
-            Error = "two modules would render to " + RenderTarget(o, file);
+            error = "two modules would render to " + RenderTarget(o, file);
             return false;
         }
     return true;
@@ -151,7 +151,7 @@ bool CheckTogether(const Options& o, bool deviceGiven, bool formatGiven, std::st
 
 } // namespace
 
-bool ParseOptions(int argc, char** argv, Options& o, std::string& Error) {
+bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
     bool deviceGiven = false, formatGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -170,30 +170,30 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& Error) {
             o.Quiet = true;
         } else if (TakesValue(arg)) {
             if (i + 1 >= argc) {
-                Error = arg + " needs a value";
+                error = arg + " needs a value";
                 return false;
             }
-            if (!ParseValue(arg, argv[++i], o, Error))
+            if (!ParseValue(arg, argv[++i], o, error))
                 return false;
             deviceGiven |= arg == "--card" || arg == "--rate";
             formatGiven |= arg == "--format";
         } else if (arg.size() > 1 && arg[0] == '-') {
-            Error = "unknown option " + arg;
+            error = "unknown option " + arg;
             return false;
         } else if (arg.empty()) {
-            Error = "an empty module file name";
+            error = "an empty module file name";
             return false;
         } else {
             o.Files.push_back(arg);
         }
     }
-    return CheckTogether(o, deviceGiven, formatGiven, Error);
+    return CheckTogether(o, deviceGiven, formatGiven, error);
 }
 
-std::string RenderTarget(const Options& o, const std::string& Module) {
-    const std::size_t slash = Module.rfind('/');
-    std::string folder = slash == std::string::npos ? "" : Module.substr(0, slash + 1);
-    std::string name = slash == std::string::npos ? Module : Module.substr(slash + 1);
+std::string RenderTarget(const Options& o, const std::string& module) {
+    const std::size_t slash = module.rfind('/');
+    std::string folder = slash == std::string::npos ? "" : module.substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? module : module.substr(slash + 1);
     const std::size_t dot = name.rfind('.');
     if (dot != std::string::npos && dot > 0)
         name.resize(dot);

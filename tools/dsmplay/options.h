@@ -28,9 +28,9 @@ extern const char* const Usage;
 // A song that never comes back to its start plays or renders this long at most.
 inline constexpr double LongestSong = 3600;
 
-// False with a one-line message in Error for options that are wrong or do not go together.
-bool ParseOptions(int argc, char** argv, Options& o, std::string& Error);
+// False with a one-line message in error for options that are wrong or do not go together.
+bool ParseOptions(int argc, char** argv, Options& o, std::string& error);
 
 // The file Render writes for a module: its name with the format's ending in place of its own,
 // beside it or in OutDir.
-std::string RenderTarget(const Options& o, const std::string& Module);
+std::string RenderTarget(const Options& o, const std::string& module);

@@ -70,12 +70,12 @@ std::string LengthText(const Playback& p) {
 }
 
 // The card and the format its output opened with.
-std::string CardText(const Playback& p, byte CardID) {
+std::string CardText(const Playback& p, byte cardId) {
     const ControlledOut* out = p.Speaker.Out;
     if (out == nullptr)
-        return CardName(CardID);
+        return CardName(cardId);
     char text[120];
-    std::snprintf(text, sizeof text, "%s at %u Hz, %u-bit %s", CardName(CardID),
+    std::snprintf(text, sizeof text, "%s at %u Hz, %u-bit %s", CardName(cardId),
                   static_cast<unsigned>(out->Format.Rate), out->Format.Bits,
                   out->Format.Channels == 1 ? "mono" : "stereo");
     return text;
@@ -83,17 +83,17 @@ std::string CardText(const Playback& p, byte CardID) {
 
 // Pauses or goes on. The sound stops first and starts last, so the card finds its position
 // where it was; the PC's clock stands still in between.
-void SetPaused(Playback& p, bool Paused) {
-    p.Paused = Paused;
-    if (Paused && p.Speaker.Out != nullptr)
+void SetPaused(Playback& p, bool paused) {
+    p.Paused = paused;
+    if (paused && p.Speaker.Out != nullptr)
         p.Speaker.Out->SetPaused(true);
-    PcSetPaused(Paused);
-    if (!Paused && p.Speaker.Out != nullptr)
+    PcSetPaused(paused);
+    if (!paused && p.Speaker.Out != nullptr)
         p.Speaker.Out->SetPaused(false);
 }
 
-void SetVolume(Playback& p, int Step) {
-    p.L.Percent = std::clamp(p.L.Percent + Step, 0, 200);
+void SetVolume(Playback& p, int step) {
+    p.L.Percent = std::clamp(p.L.Percent + step, 0, 200);
     if (p.Speaker.Out != nullptr)
         p.Speaker.Out->Percent = p.L.Percent;
 }
@@ -122,14 +122,14 @@ void GoTo(Playback& p, const OrderMark& m) {
 }
 
 // To the previous or next pattern entry; false past the last one, where the song is over.
-bool SeekOrder(Playback& p, int Step) {
+bool SeekOrder(Playback& p, int step) {
     const std::vector<OrderMark>& marks = p.T.Map.Marks;
     if (marks.empty())
         return true;
     std::size_t at = MarkAt(marks, Position(p));
-    if (Step < 0 && at > 0)
+    if (step < 0 && at > 0)
         --at;
-    else if (Step > 0)
+    else if (step > 0)
         ++at;
     if (at >= marks.size())
         return false;
@@ -137,11 +137,11 @@ bool SeekOrder(Playback& p, int Step) {
     return true;
 }
 
-// To the row playing Seconds from now, on or back; false past the length to play, where the
+// To the row playing seconds from now, on or back; false past the length to play, where the
 // song is over. With --loop the time runs on into the song's start.
-bool SeekSeconds(Playback& p, double Seconds) {
+bool SeekSeconds(Playback& p, double seconds) {
     const std::vector<OrderMark>& rows = p.T.Map.Starts;
-    double ms = std::max(0.0, Position(p) + Seconds * 1000);
+    double ms = std::max(0.0, Position(p) + seconds * 1000);
     if (p.O.Loop && p.SongMs > 0)
         ms = std::fmod(ms, p.SongMs);
     else if (!p.O.Loop && ms >= p.Length)
@@ -223,32 +223,32 @@ PlayEnd Run(Playback& p) {
 }
 
 // Starts the card on the speaker; on failure says why and how to go on.
-bool Start(Session& s, const Tune& t, const DSMCard& Card, const SpeakerHost& speaker,
-           PlayEnd& Failure) {
+bool Start(Session& s, const Tune& t, const DSMCard& card, const SpeakerHost& speaker,
+           PlayEnd& failure) {
     bool cardFailed = false;
     std::string error;
-    if (SessionStart(s, *t.File, Card, cardFailed, error))
+    if (SessionStart(s, *t.File, card, cardFailed, error))
         return true;
     if (!cardFailed) {
         std::fprintf(stderr, "dsmplay: %s: %s\n", t.File->Name.c_str(), error.c_str());
-        Failure = PlayEnd::Failed;
+        failure = PlayEnd::Failed;
         return false;
     }
     std::fprintf(stderr,
                  "dsmplay: the %s does not start: no sound output (%s); render to a file "
                  "with --wav OUT.wav, or play on the silent device with --card 0\n",
-                 CardName(Card.CardID),
+                 CardName(card.CardID),
                  speaker.AudioError.empty() ? "the card did not start"
                                             : speaker.AudioError.c_str());
-    Failure = PlayEnd::NoCard;
+    failure = PlayEnd::NoCard;
     return false;
 }
 
 } // namespace
 
-PlayEnd PlayModule(const Options& o, const Tune& t, const DSMCard& Card, Listening& l,
-                   int& Signal) {
-    Signal = 0;
+PlayEnd PlayModule(const Options& o, const Tune& t, const DSMCard& card, Listening& l,
+                   int& signal) {
+    signal = 0;
     bool limited = false;
     SpeakerHost speaker;
     speaker.Percent = l.Percent;
@@ -262,12 +262,12 @@ PlayEnd PlayModule(const Options& o, const Tune& t, const DSMCard& Card, Listeni
     PcPowerOn(speaker);
     Session session;
     PlayEnd end = PlayEnd::Done;
-    if (!Start(session, t, Card, speaker, end))
+    if (!Start(session, t, card, speaker, end))
         return end;
     p.Start = p.From = session.Start;
     const bool status = !o.Quiet && isatty(STDERR_FILENO) == 1;
     if (status)
-        ShowHeader(t, LengthText(p), CardText(p, Card.CardID));
+        ShowHeader(t, LengthText(p), CardText(p, card.CardID));
     KeysHold(t.File->FromInput);
     CatchStopSignals();
     end = Run(p);
@@ -276,11 +276,11 @@ PlayEnd PlayModule(const Options& o, const Tune& t, const DSMCard& Card, Listeni
         std::fprintf(stderr, "\r\x1b[K");
     SessionStop(session);
     KeysRelease();
-    Signal = StopSignal();
-    if (limited && end == PlayEnd::Done && Signal == 0)
+    signal = StopSignal();
+    if (limited && end == PlayEnd::Done && signal == 0)
         std::fprintf(stderr,
                      "dsmplay: %s: the song never comes back to its start; stopped after %s "
                      "(choose a length with --seconds)\n",
                      t.File->Name.c_str(), ClockText(p.Length).c_str());
-    return Signal != 0 ? PlayEnd::Quit : end;
+    return signal != 0 ? PlayEnd::Quit : end;
 }

@@ -28,6 +28,6 @@ struct Listening {
 // Next and Previous: the listener asked for the next or the previous file.
 enum class PlayEnd { Done, Quit, Failed, NoCard, Next, Previous };
 
-// Plays t on Card for PlayLength. Stops on q or Esc (Quit), n or p, a stop signal (Signal set
+// Plays t on card for PlayLength. Stops on q or Esc (Quit), n or p, a stop signal (signal set
 // to its number) or a failure, whose message goes to standard error.
-PlayEnd PlayModule(const Options& o, const Tune& t, const DSMCard& Card, Listening& l, int& Signal);
+PlayEnd PlayModule(const Options& o, const Tune& t, const DSMCard& card, Listening& l, int& signal);

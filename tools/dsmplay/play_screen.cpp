@@ -45,12 +45,12 @@ void ShowStatus(const std::string& Name, double Ms, const std::string& Total, in
     std::fflush(stderr);
 }
 
-void ShowHeader(const Tune& t, const std::string& Length, const std::string& Card) {
+void ShowHeader(const Tune& t, const std::string& length, const std::string& card) {
     char line[200];
     std::snprintf(line, sizeof line, " (%zu/%zu): \"%s\", %d channel%s, ", t.Number, t.Count,
                   t.Title.c_str(), t.Channels, t.Channels == 1 ? "" : "s");
-    ShowLine(t.File->Name + line + Length);
-    ShowLine(Card + "; h or ? lists the keys");
+    ShowLine(t.File->Name + line + length);
+    ShowLine(card + "; h or ? lists the keys");
 }
 
 void ShowKeys() {

@@ -6,9 +6,9 @@
 
 #include <string>
 
-// Two lines: the file, its place in the list, title, channels and Length; then Card (the
+// Two lines: the file, its place in the list, title, channels and length; then card (the
 // card and its rate) and where to find the keys.
-void ShowHeader(const Tune& t, const std::string& Length, const std::string& Card);
+void ShowHeader(const Tune& t, const std::string& length, const std::string& card);
 
 // The status line, drawn over itself: the module's Name when there is room, then the most
 // useful part first: the song's position, time Ms of Total, the volume Percent, a pause.

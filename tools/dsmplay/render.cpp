@@ -54,35 +54,35 @@ std::string TargetName(const std::string& Target) {
 
 } // namespace
 
-double PlayLength(const Options& o, const SongMap& Map, bool& Limited) {
-    Limited = false;
+double PlayLength(const Options& o, const SongMap& map, bool& limited) {
+    limited = false;
     if (o.Loop)
         return o.Seconds >= 0 ? o.Seconds * 1000 : -1;
-    double ms = Map.Ms;
-    if (Map.End == SongEnd::NoRows)
+    double ms = map.Ms;
+    if (map.End == SongEnd::NoRows)
         ms = -1;
-    if (Map.End == SongEnd::Repeats) {
+    if (map.End == SongEnd::Repeats) {
         ms = LongestSong * 1000;
-        Limited = o.Seconds < 0;
+        limited = o.Seconds < 0;
     }
     if (o.Seconds >= 0 && (ms < 0 || o.Seconds * 1000 < ms))
         ms = o.Seconds * 1000;
     return ms;
 }
 
-int RenderModule(const Options& o, const ModuleFile& File, const SongMap& Map, const DSMCard& Card,
-                 const std::string& Target) {
+int RenderModule(const Options& o, const ModuleFile& file, const SongMap& map, const DSMCard& card,
+                 const std::string& target) {
     bool limited = false;
     Render render;
-    render.Ms = PlayLength(o, Map, limited);
-    render.Path = Target;
+    render.Ms = PlayLength(o, map, limited);
+    render.Path = target;
     if (render.Ms < 0) {
-        std::fprintf(stderr, "dsmplay: %s: the song has no rows to play\n", File.Name.c_str());
+        std::fprintf(stderr, "dsmplay: %s: the song has no rows to play\n", file.Name.c_str());
         return 1;
     }
-    if (Target != "-" && SameFile(File, Target)) {
+    if (target != "-" && SameFile(file, target)) {
         std::fprintf(stderr, "dsmplay: %s: will not write the sound over the module it plays\n",
-                     Target.c_str());
+                     target.c_str());
         return 1;
     }
     HeadlessHost host;
@@ -93,12 +93,12 @@ int RenderModule(const Options& o, const ModuleFile& File, const SongMap& Map, c
     Session session;
     bool cardFailed = false;
     std::string error;
-    if (!SessionStart(session, File, Card, cardFailed, error)) {
+    if (!SessionStart(session, file, card, cardFailed, error)) {
         if (cardFailed)
             std::fprintf(stderr, "dsmplay: the %s does not start: it cannot open its output\n",
-                         CardName(Card.CardID));
+                         CardName(card.CardID));
         else
-            std::fprintf(stderr, "dsmplay: %s: %s\n", File.Name.c_str(), error.c_str());
+            std::fprintf(stderr, "dsmplay: %s: %s\n", file.Name.c_str(), error.c_str());
         return 1;
     }
     CatchStopSignals();
@@ -110,7 +110,7 @@ int RenderModule(const Options& o, const ModuleFile& File, const SongMap& Map, c
         PcIdle();
         const Ticks elapsed = PcNow() - session.Start;
         if (status && elapsed >= shown) {
-            std::fprintf(stderr, "\rrendering %s %s / %s \x1b[K", File.Name.c_str(),
+            std::fprintf(stderr, "\rrendering %s %s / %s \x1b[K", file.Name.c_str(),
                          ClockText(PcMilliseconds(elapsed)).c_str(), total.c_str());
             shown = elapsed + PitHz;
         }
@@ -121,10 +121,10 @@ int RenderModule(const Options& o, const ModuleFile& File, const SongMap& Map, c
     const int signal = StopSignal();
     if (signal != 0) {
         RenderFileAbandon(render.Out);
-        if (Target == "-")
+        if (target == "-")
             std::fprintf(stderr, "dsmplay: interrupted; the WAV on standard output is cut short\n");
         else
-            std::fprintf(stderr, "dsmplay: interrupted; %s was not written\n", Target.c_str());
+            std::fprintf(stderr, "dsmplay: interrupted; %s was not written\n", target.c_str());
         return 128 + signal;
     }
     if (!render.Opened) {
@@ -133,13 +133,13 @@ int RenderModule(const Options& o, const ModuleFile& File, const SongMap& Map, c
         return 1;
     }
     if (!RenderFileClose(render.Out, error)) {
-        std::fprintf(stderr, "dsmplay: %s: %s\n", TargetName(Target).c_str(), error.c_str());
+        std::fprintf(stderr, "dsmplay: %s: %s\n", TargetName(target).c_str(), error.c_str());
         return 1;
     }
     if (limited)
         std::fprintf(stderr,
                      "dsmplay: %s: the song never comes back to its start; rendered the first %s "
                      "(choose a length with --seconds)\n",
-                     File.Name.c_str(), total.c_str());
+                     file.Name.c_str(), total.c_str());
     return 0;
 }

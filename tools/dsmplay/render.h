@@ -10,11 +10,11 @@
 
 // The length to play in ms: one pass of the song, or o.Seconds when given (alone with --loop,
 // else the shorter of the two); a song that never comes back to its start gets LongestSong
-// and Limited is set. Below 0 when there is nothing to play.
-double PlayLength(const Options& o, const SongMap& Map, bool& Limited);
+// and limited is set. Below 0 when there is nothing to play.
+double PlayLength(const Options& o, const SongMap& map, bool& limited);
 
-// Renders File on Card (one that plays, 1 to 5) to Target ("-": WAV on standard output), for
-// PlayLength, in the format Target's name asks for. Returns the exit status; messages go to
+// Renders file on card (one that plays, 1 to 5) to target ("-": WAV on standard output), for
+// PlayLength, in the format target's name asks for. Returns the exit status; messages go to
 // standard error.
-int RenderModule(const Options& o, const ModuleFile& File, const SongMap& Map, const DSMCard& Card,
-                 const std::string& Target);
+int RenderModule(const Options& o, const ModuleFile& file, const SongMap& map, const DSMCard& card,
+                 const std::string& target);

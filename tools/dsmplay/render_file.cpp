@@ -35,22 +35,22 @@ const char* FormatEnding(RenderFormat Format) {
     return ".wav";
 }
 
-bool RenderFileOpen(RenderFile& f, const std::string& Path, const AudioFormat& Format,
-                    std::string& Error) {
+bool RenderFileOpen(RenderFile& f, const std::string& path, const AudioFormat& format,
+                    std::string& error) {
     RenderFileAbandon(f);
-    FormatOfName(Path, f.Format);
+    FormatOfName(path, f.Format);
     if (f.Format == RenderFormat::Wav)
-        return WavOpen(f.Wav, Path, Format, Error);
+        return WavOpen(f.Wav, path, format, error);
     const SoundFileKind kind =
         f.Format == RenderFormat::Flac ? SoundFileKind::Flac : SoundFileKind::OggVorbis;
-    return SoundFileOpen(f.Sound, Path, kind, Format, Error);
+    return SoundFileOpen(f.Sound, path, kind, format, error);
 }
 
-void RenderFileWrite(RenderFile& f, const void* Frames, std::uint32_t Count) {
+void RenderFileWrite(RenderFile& f, const void* frames, std::uint32_t count) {
     if (f.Format == RenderFormat::Wav)
-        WavWrite(f.Wav, Frames, Count);
+        WavWrite(f.Wav, frames, count);
     else
-        SoundFileWrite(f.Sound, Frames, Count);
+        SoundFileWrite(f.Sound, frames, count);
 }
 
 bool RenderFileFailed(const RenderFile& f) {
@@ -58,8 +58,8 @@ bool RenderFileFailed(const RenderFile& f) {
                                          : !f.Sound.Error.empty() || f.Sound.WriteErrno != 0;
 }
 
-bool RenderFileClose(RenderFile& f, std::string& Error) {
-    return f.Format == RenderFormat::Wav ? WavClose(f.Wav, Error) : SoundFileClose(f.Sound, Error);
+bool RenderFileClose(RenderFile& f, std::string& error) {
+    return f.Format == RenderFormat::Wav ? WavClose(f.Wav, error) : SoundFileClose(f.Sound, error);
 }
 
 void RenderFileAbandon(RenderFile& f) {

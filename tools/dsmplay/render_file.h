@@ -21,14 +21,14 @@ struct RenderFile {
     SoundFileWriter Sound;
 };
 
-// Opens Path for the sound in Format, its own format taken from its name. False with a
-// message in Error on failure.
-bool RenderFileOpen(RenderFile& f, const std::string& Path, const AudioFormat& Format,
-                    std::string& Error);
-void RenderFileWrite(RenderFile& f, const void* Frames, std::uint32_t Count);
+// Opens path for the sound in format, its own format taken from its name. False with a
+// message in error on failure.
+bool RenderFileOpen(RenderFile& f, const std::string& path, const AudioFormat& format,
+                    std::string& error);
+void RenderFileWrite(RenderFile& f, const void* frames, std::uint32_t count);
 // A write has failed: nothing more can be written, and RenderFileClose says why.
 bool RenderFileFailed(const RenderFile& f);
-// Finishes the file and puts it in place; false with the reason in Error.
-bool RenderFileClose(RenderFile& f, std::string& Error);
+// Finishes the file and puts it in place; false with the reason in error.
+bool RenderFileClose(RenderFile& f, std::string& error);
 // Gives up: the target stays as it was.
 void RenderFileAbandon(RenderFile& f);

@@ -21,16 +21,16 @@ const char* CardName(byte CardID) {
     return CardID <= 5 ? names[CardID] : names[0];
 }
 
-bool SessionStart(Session& s, const ModuleFile& File, const DSMCard& Card, bool& CardFailed,
-                  std::string& Error) {
+bool SessionStart(Session& s, const ModuleFile& file, const DSMCard& card, bool& cardFailed,
+                  std::string& error) {
     s = Session{};
-    DSMCard card = Card;
-    CardFailed = DSMInit(&card) != 0;
-    if (CardFailed)
+    DSMCard started = card;
+    cardFailed = DSMInit(&started) != 0;
+    if (cardFailed)
         return false;
-    s.Module = LoadModule(File);
+    s.Module = LoadModule(file);
     if (s.Module == nullptr) {
-        Error = DSMDescribeFailure(File.Bytes.data(), File.Bytes.size(), DSMStatus) + " (status " +
+        error = DSMDescribeFailure(file.Bytes.data(), file.Bytes.size(), DSMStatus) + " (status " +
                 std::to_string(DSMStatus) + ")";
         DSMDone();
         return false;

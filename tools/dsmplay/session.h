@@ -25,9 +25,9 @@ struct Session {
 const char* CardName(byte CardID);
 
 // Starts the card (the PC must be powered on), loads the module onto it and plays it. False
-// when the card does not start (CardFailed set; the caller knows the host's reason) or the
-// module does not load on it (the reason in Error).
-bool SessionStart(Session& s, const ModuleFile& File, const DSMCard& Card, bool& CardFailed,
-                  std::string& Error);
+// when the card does not start (cardFailed set; the caller knows the host's reason) or the
+// module does not load on it (the reason in error).
+bool SessionStart(Session& s, const ModuleFile& file, const DSMCard& card, bool& cardFailed,
+                  std::string& error);
 // Stops the music and the card and frees the module.
 void SessionStop(Session& s);

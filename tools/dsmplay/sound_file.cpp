@@ -65,25 +65,25 @@ void CloseOutput(SoundFileWriter& w, bool keep) {
 
 } // namespace
 
-bool SoundFileOpen(SoundFileWriter& w, const std::string& Path, SoundFileKind Kind,
-                   const AudioFormat& Format, std::string& Error) {
+bool SoundFileOpen(SoundFileWriter& w, const std::string& path, SoundFileKind kind,
+                   const AudioFormat& format, std::string& error) {
     SoundFileAbandon(w);
     w = SoundFileWriter{};
-    w.Format = Format;
+    w.Format = format;
     // Replaced only when whole, as any file is; only a regular file, or none yet.
-    if (OpenReplacement(Path.c_str(), w.File, 0666))
+    if (OpenReplacement(path.c_str(), w.File, 0666))
         w.Fd = w.File.Fd;
     if (w.Fd < 0) {
-        Error = "cannot write " + Path + ": " + ReplaceErrorText(errno);
+        error = "cannot write " + path + ": " + ReplaceErrorText(errno);
         return false;
     }
     SF_INFO info{};
-    info.samplerate = static_cast<int>(Format.Rate);
-    info.channels = Format.Channels;
-    info.format = SndFormat(Kind, Format);
+    info.samplerate = static_cast<int>(format.Rate);
+    info.channels = format.Channels;
+    info.format = SndFormat(kind, format);
     SNDFILE* sound = sf_open_virtual(&VirtualIo, SFM_WRITE, &info, &w);
     if (sound == nullptr) {
-        Error = "cannot write " + Path + ": " + Reason(w, nullptr);
+        error = "cannot write " + path + ": " + Reason(w, nullptr);
         CloseOutput(w, false);
         return false;
     }
@@ -91,11 +91,11 @@ bool SoundFileOpen(SoundFileWriter& w, const std::string& Path, SoundFileKind Ki
     return true;
 }
 
-void SoundFileWrite(SoundFileWriter& w, const void* Frames, std::uint32_t Count) {
+void SoundFileWrite(SoundFileWriter& w, const void* frames, std::uint32_t count) {
     if (w.Sound == nullptr || !w.Error.empty())
         return;
-    const std::size_t samples = std::size_t{Count} * w.Format.Channels;
-    const auto* in = static_cast<const byte*>(Frames);
+    const std::size_t samples = std::size_t{count} * w.Format.Channels;
+    const auto* in = static_cast<const byte*>(frames);
     w.Samples.resize(samples);
     // 8-bit sound is unsigned; libsndfile takes the 16-bit value whose high byte it keeps.
     for (std::size_t i = 0; i < samples; ++i)
@@ -107,7 +107,7 @@ void SoundFileWrite(SoundFileWriter& w, const void* Frames, std::uint32_t Count)
         w.Error = Reason(w, w.Sound);
 }
 
-bool SoundFileClose(SoundFileWriter& w, std::string& Error) {
+bool SoundFileClose(SoundFileWriter& w, std::string& error) {
     SNDFILE* sound = w.Sound;
     w.Sound = nullptr;
     if (sound != nullptr && sf_close(sound) != 0 && w.Error.empty())
@@ -115,8 +115,8 @@ bool SoundFileClose(SoundFileWriter& w, std::string& Error) {
     if (w.WriteErrno != 0 && w.Error.empty())
         w.Error = std::strerror(w.WriteErrno);
     CloseOutput(w, w.Error.empty());
-    Error = w.Error;
-    return Error.empty();
+    error = w.Error;
+    return error.empty();
 }
 
 void SoundFileAbandon(SoundFileWriter& w) {

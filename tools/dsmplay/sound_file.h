@@ -26,13 +26,13 @@ struct SoundFileWriter {
     std::string Error;  // the first failure
 };
 
-// Opens Path for Kind and Format. False with a message in Error on failure.
-bool SoundFileOpen(SoundFileWriter& w, const std::string& Path, SoundFileKind Kind,
-                   const AudioFormat& Format, std::string& Error);
+// Opens path for kind and format. False with a message in error on failure.
+bool SoundFileOpen(SoundFileWriter& w, const std::string& path, SoundFileKind kind,
+                   const AudioFormat& format, std::string& error);
 // Appends frames in Format. A failure is remembered and reported by SoundFileClose.
-void SoundFileWrite(SoundFileWriter& w, const void* Frames, std::uint32_t Count);
-// Finishes the file and puts it in place. False with the reason in Error; the temporary is
+void SoundFileWrite(SoundFileWriter& w, const void* frames, std::uint32_t count);
+// Finishes the file and puts it in place. False with the reason in error; the temporary is
 // then removed and the target left as it was.
-bool SoundFileClose(SoundFileWriter& w, std::string& Error);
+bool SoundFileClose(SoundFileWriter& w, std::string& error);
 // Gives up: closes and removes the temporary. Safe to call from any state, also twice.
 void SoundFileAbandon(SoundFileWriter& w);

@@ -14,24 +14,24 @@ namespace {
 // Far more than a module of 100 instruments and 128 patterns can hold.
 constexpr std::size_t LargestModule = 64u << 20;
 
-bool ReadAll(int fd, std::vector<byte>& Bytes, std::string& Error) {
-    Bytes.clear();
+bool ReadAll(int fd, std::vector<byte>& bytes, std::string& error) {
+    bytes.clear();
     byte block[1 << 16];
     for (;;) {
         const ssize_t got = read(fd, block, sizeof block);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
-            Error = std::strerror(errno);
+            error = std::strerror(errno);
             return false;
         }
         if (got == 0)
             return true;
-        if (Bytes.size() + static_cast<std::size_t>(got) > LargestModule) {
-            Error = "larger than 64 MiB, not a module of this format";
+        if (bytes.size() + static_cast<std::size_t>(got) > LargestModule) {
+            error = "larger than 64 MiB, not a module of this format";
             return false;
         }
-        Bytes.insert(Bytes.end(), block, block + got);
+        bytes.insert(bytes.end(), block, block + got);
     }
 }
 

@@ -34,11 +34,11 @@ byte Shade(Ramp r, double t, int x, int y) {
     return static_cast<byte>(r.First + i);
 }
 
-void Plot(Canvas& c, int x, int y, byte Colour) {
+void Plot(Canvas& c, int x, int y, byte colour) {
     if (x < 0 || y < 0 || x >= c.W || y >= c.H)
         return;
     c.Px[static_cast<std::size_t>(y) * static_cast<std::size_t>(c.W) +
-         static_cast<std::size_t>(x)] = Colour;
+         static_cast<std::size_t>(x)] = colour;
 }
 
 void PlotShade(Canvas& c, int x, int y, Ramp r, double t) {

@@ -22,7 +22,7 @@ byte Shade(Ramp r, double t, int x, int y);
 double Bayer(int x, int y);
 
 // Sets a pixel; places off the canvas are ignored.
-void Plot(Canvas& c, int x, int y, byte Colour);
+void Plot(Canvas& c, int x, int y, byte colour);
 
 // Shades a pixel with ramp r at brightness t; places off the canvas are ignored.
 void PlotShade(Canvas& c, int x, int y, Ramp r, double t);

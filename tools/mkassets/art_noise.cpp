@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-std::uint32_t Hash2(int x, int y, std::uint32_t Seed) {
-    std::uint32_t h = Seed * 0x9E3779B9u;
+std::uint32_t Hash2(int x, int y, std::uint32_t seed) {
+    std::uint32_t h = seed * 0x9E3779B9u;
     h ^= static_cast<std::uint32_t>(x) * 0x85EBCA6Bu;
     h = (h << 13) | (h >> 19);
     h ^= static_cast<std::uint32_t>(y) * 0xC2B2AE35u;
@@ -15,8 +15,8 @@ std::uint32_t Hash2(int x, int y, std::uint32_t Seed) {
     return h;
 }
 
-double Hash01(int x, int y, std::uint32_t Seed) {
-    return static_cast<double>(Hash2(x, y, Seed) >> 8) / 16777216.0;
+double Hash01(int x, int y, std::uint32_t seed) {
+    return static_cast<double>(Hash2(x, y, seed) >> 8) / 16777216.0;
 }
 
 namespace {
@@ -27,28 +27,28 @@ double Smooth(double t) {
 
 } // namespace
 
-double ValueNoise(double x, double y, std::uint32_t Seed) {
+double ValueNoise(double x, double y, std::uint32_t seed) {
     const double fx = std::floor(x);
     const double fy = std::floor(y);
     const int ix = static_cast<int>(fx);
     const int iy = static_cast<int>(fy);
     const double tx = Smooth(x - fx);
     const double ty = Smooth(y - fy);
-    const double a = Hash01(ix, iy, Seed);
-    const double b = Hash01(ix + 1, iy, Seed);
-    const double c = Hash01(ix, iy + 1, Seed);
-    const double d = Hash01(ix + 1, iy + 1, Seed);
+    const double a = Hash01(ix, iy, seed);
+    const double b = Hash01(ix + 1, iy, seed);
+    const double c = Hash01(ix, iy + 1, seed);
+    const double d = Hash01(ix + 1, iy + 1, seed);
     const double Top = a + (b - a) * tx;
     const double Bottom = c + (d - c) * tx;
     return Top + (Bottom - Top) * ty;
 }
 
-double Fbm(double x, double y, int Octaves, std::uint32_t Seed) {
+double Fbm(double x, double y, int octaves, std::uint32_t seed) {
     double Sum = 0.0;
     double Weight = 0.5;
     double Total = 0.0;
-    for (int o = 0; o < Octaves; ++o) {
-        Sum += Weight * ValueNoise(x, y, Seed + static_cast<std::uint32_t>(o) * 101u);
+    for (int o = 0; o < octaves; ++o) {
+        Sum += Weight * ValueNoise(x, y, seed + static_cast<std::uint32_t>(o) * 101u);
         Total += Weight;
         x *= 2.0;
         y *= 2.0;

@@ -21,15 +21,15 @@ void SetEntry(Palette& Pal, int Index, int R, int G, int B) {
 }
 
 // Spreads the keys evenly over the ramp and interpolates linearly between them.
-void FillRamp(Palette& Pal, Ramp r, const std::vector<Key>& Keys) {
-    const int Segments = static_cast<int>(Keys.size()) - 1;
+void FillRamp(Palette& pal, Ramp r, const std::vector<Key>& keys) {
+    const int Segments = static_cast<int>(keys.size()) - 1;
     for (int i = 0; i < r.Count; ++i) {
         const int Pos = i * Segments * 256 / (r.Count - 1); // 8.8 fixed point along the keys
         const int k = Pos / 256 < Segments ? Pos / 256 : Segments - 1;
         const int f = Pos - k * 256;
-        const Key& a = Keys[static_cast<std::size_t>(k)];
-        const Key& b = Keys[static_cast<std::size_t>(k) + 1];
-        SetEntry(Pal, r.First + i, a.R + (b.R - a.R) * f / 256, a.G + (b.G - a.G) * f / 256,
+        const Key& a = keys[static_cast<std::size_t>(k)];
+        const Key& b = keys[static_cast<std::size_t>(k) + 1];
+        SetEntry(pal, r.First + i, a.R + (b.R - a.R) * f / 256, a.G + (b.G - a.G) * f / 256,
                  a.B + (b.B - a.B) * f / 256);
     }
 }

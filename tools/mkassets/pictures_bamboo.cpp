@@ -33,8 +33,8 @@ double Ridge(int k, int x) {
                      0.35);
 }
 
-byte Hills(int x, int y, byte Sky) {
-    byte Px = Sky;
+byte Hills(int x, int y, byte sky) {
+    byte Px = sky;
     for (int k = 0; k < 3; ++k) {
         const double Top = Ridge(k, x);
         if (y < Top)
@@ -67,27 +67,27 @@ constexpr Stalk Stalks[] = {
     {246, -0.03, 12, 0.9, 38, 0}, {312, 0.02, 9, 0.75, 32, 0},
 };
 
-void DrawLeaf(Canvas& c, double bx, double by, double Angle, double Len, double Wid,
-              double Bright) {
-    const double ux = std::cos(Angle);
-    const double uy = std::sin(Angle);
-    const int R = static_cast<int>(Len) + 2;
+void DrawLeaf(Canvas& c, double bx, double by, double angle, double len, double wid,
+              double bright) {
+    const double ux = std::cos(angle);
+    const double uy = std::sin(angle);
+    const int R = static_cast<int>(len) + 2;
     for (int y = static_cast<int>(by) - R; y <= static_cast<int>(by) + R; ++y)
         for (int x = static_cast<int>(bx) - R; x <= static_cast<int>(bx) + R; ++x) {
             const double s = (x - bx) * ux + (y - by) * uy;
             const double t = -(x - bx) * uy + (y - by) * ux;
-            if (s < 0.0 || s > Len)
+            if (s < 0.0 || s > len)
                 continue;
-            const double Half = Wid * std::sin(3.14159265358979 * std::pow(s / Len, 0.7));
+            const double Half = wid * std::sin(3.14159265358979 * std::pow(s / len, 0.7));
             if (std::fabs(t) > Half)
                 continue;
             const double Side = t > 0.0 ? 0.12 : -0.02;
             const double Rib = std::fabs(t) < 0.6 ? -0.12 : 0.0;
-            PlotShade(c, x, y, Leaf, Bright * (0.45 + 0.3 * s / Len) + Side + Rib);
+            PlotShade(c, x, y, Leaf, bright * (0.45 + 0.3 * s / len) + Side + Rib);
         }
 }
 
-void DrawStalk(Canvas& c, const Stalk& s, std::uint32_t Seed) {
+void DrawStalk(Canvas& c, const Stalk& s, std::uint32_t seed) {
     for (int y = s.Top; y < H; ++y) {
         const double Cx = s.X + s.Lean * (H - y);
         const double Phase = std::fmod(H - y, s.Joint);
@@ -108,15 +108,15 @@ void DrawStalk(Canvas& c, const Stalk& s, std::uint32_t Seed) {
     // Sprays of leaves from the upper joints.
     for (int j = 1; j * s.Joint < H - s.Top; ++j) {
         const double y = H - j * s.Joint;
-        if (y > 150.0 || Hash01(j, 1, Seed) < 0.35)
+        if (y > 150.0 || Hash01(j, 1, seed) < 0.35)
             continue;
         const double Cx = s.X + s.Lean * (H - y);
-        const int Count = 2 + static_cast<int>(Hash01(j, 2, Seed) * 3.0);
+        const int Count = 2 + static_cast<int>(Hash01(j, 2, seed) * 3.0);
         for (int k = 0; k < Count; ++k) {
             const double Side = (k % 2 == 0) ? 1.0 : -1.0;
             const double Angle =
-                (Side > 0 ? 0.0 : 3.14159265358979) + Side * (0.35 + 0.5 * Hash01(j, 10 + k, Seed));
-            const double Len = (14.0 + 12.0 * Hash01(j, 20 + k, Seed)) * (0.6 + 0.5 * s.Bright);
+                (Side > 0 ? 0.0 : 3.14159265358979) + Side * (0.35 + 0.5 * Hash01(j, 10 + k, seed));
+            const double Len = (14.0 + 12.0 * Hash01(j, 20 + k, seed)) * (0.6 + 0.5 * s.Bright);
             DrawLeaf(c, Cx, y + k * 2.0, Angle, Len, 1.6 + 1.6 * s.Bright, s.Bright);
         }
     }

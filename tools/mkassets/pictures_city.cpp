@@ -52,15 +52,15 @@ constexpr Layer Layers[] = {
     {Shore, 12, 56, 18, 36, 0.03, 0.4, 0.85, 920},
 };
 
-void DrawLayer(Canvas& c, const Layer& L) {
-    int x = -static_cast<int>(Hash01(0, 0, L.Seed) * 20.0);
+void DrawLayer(Canvas& c, const Layer& l) {
+    int x = -static_cast<int>(Hash01(0, 0, l.Seed) * 20.0);
     for (int b = 0; x < W; ++b) {
-        const int Bw = L.MinW + static_cast<int>(Hash01(b, 1, L.Seed) * (L.MaxW - L.MinW));
-        const int Bh = L.MinH + static_cast<int>(Hash01(b, 2, L.Seed) * (L.MaxH - L.MinH));
-        const int Top = L.Base - Bh;
-        const bool Stepped = Hash01(b, 3, L.Seed) < 0.35;
-        const bool Mast = Hash01(b, 4, L.Seed) < 0.3;
-        for (int y = Top; y < L.Base; ++y)
+        const int Bw = l.MinW + static_cast<int>(Hash01(b, 1, l.Seed) * (l.MaxW - l.MinW));
+        const int Bh = l.MinH + static_cast<int>(Hash01(b, 2, l.Seed) * (l.MaxH - l.MinH));
+        const int Top = l.Base - Bh;
+        const bool Stepped = Hash01(b, 3, l.Seed) < 0.35;
+        const bool Mast = Hash01(b, 4, l.Seed) < 0.3;
+        for (int y = Top; y < l.Base; ++y)
             for (int px = x; px < x + Bw; ++px) {
                 if (Stepped && y < Top + Bh / 5 && (px < x + Bw / 4 || px >= x + Bw - Bw / 4))
                     continue;
@@ -68,24 +68,24 @@ void DrawLayer(Canvas& c, const Layer& L) {
                 const int wy = y - Top - 3;
                 const bool WindowCell =
                     wx >= 0 && wx < Bw - 4 && wy >= 0 && wx % 4 < 2 && wy % 5 < 3;
-                if (WindowCell && Hash01(x + wx / 4, wy / 5, L.Seed + 1) < L.Lit) {
-                    const double Warm = Hash01(x + wx / 4, wy / 5, L.Seed + 2);
+                if (WindowCell && Hash01(x + wx / 4, wy / 5, l.Seed + 1) < l.Lit) {
+                    const double Warm = Hash01(x + wx / 4, wy / 5, l.Seed + 2);
                     c.Px[static_cast<std::size_t>(y * W + px)] =
-                        Shade(Gold, L.Window * (0.7 + 0.3 * Warm), px, y);
+                        Shade(Gold, l.Window * (0.7 + 0.3 * Warm), px, y);
                 } else if (px >= 0 && px < W) {
                     // A faint edge light on the buildings' right sides.
                     const double Edge = px == x + Bw - 1 ? 0.04 : 0.0;
-                    Plot(c, px, y, Shade(Night, L.Body + Edge, px, y));
+                    Plot(c, px, y, Shade(Night, l.Body + Edge, px, y));
                 }
             }
         if (Mast) {
             const int Mx = x + Bw / 2;
             for (int y = Top - 14; y < Top; ++y)
-                Plot(c, Mx, y, Shade(Night, L.Body + 0.02, Mx, y));
+                Plot(c, Mx, y, Shade(Night, l.Body + 0.02, Mx, y));
             Plot(c, Mx, Top - 15, Red);
             Plot(c, Mx - 1, Top - 15, Red);
         }
-        x += Bw + static_cast<int>(Hash01(b, 5, L.Seed) * 3.0) - 1;
+        x += Bw + static_cast<int>(Hash01(b, 5, l.Seed) * 3.0) - 1;
     }
 }
 

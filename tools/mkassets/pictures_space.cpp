@@ -52,7 +52,7 @@ void BrightStars(Canvas& c) {
 }
 
 // Where the ring covers (x, y): its density 0 to 1 and whether it is in front of the planet.
-double Ring(int x, int y, bool& Front) {
+double Ring(int x, int y, bool& front) {
     const double dx = x - PlanetX;
     const double dy = y - PlanetY;
     const double ct = std::cos(RingTilt);
@@ -60,7 +60,7 @@ double Ring(int x, int y, bool& Front) {
     const double u = dx * ct + dy * st;
     const double v = (-dx * st + dy * ct) / RingFlat;
     const double r = std::sqrt(u * u + v * v) / PlanetR;
-    Front = v > 0.0;
+    front = v > 0.0;
     if (r < 1.35 || r > 2.25)
         return 0.0;
     if (r > 1.86 && r < 1.93)
@@ -69,7 +69,7 @@ double Ring(int x, int y, bool& Front) {
     return Clamp01(Bands) * (r < 1.45 ? (r - 1.35) * 10.0 : 1.0);
 }
 
-bool Planet(int x, int y, byte& Out) {
+bool Planet(int x, int y, byte& out) {
     const double nx = (x - PlanetX) / PlanetR;
     const double ny = (y - PlanetY) / PlanetR;
     const double d2 = nx * nx + ny * ny;
@@ -82,7 +82,7 @@ bool Planet(int x, int y, byte& Out) {
     const double Stir = Fbm(nx * 4.0, Lat * 9.0, 4, 44) - 0.5;
     const double Band = 0.5 + 0.5 * std::sin(Lat * 14.0 + Stir * 3.0);
     const double Light = Clamp01(Lambert) * (0.7 + 0.3 * Band) + 0.04;
-    Out = Shade(Gold, Light * 0.95, x, y);
+    out = Shade(Gold, Light * 0.95, x, y);
     return true;
 }
 
@@ -93,7 +93,7 @@ bool InShadow(int x, int y) {
     return sx * sx + sy * sy < PlanetR * PlanetR && (x > PlanetX || y > PlanetY);
 }
 
-bool Moon(int x, int y, byte& Out) {
+bool Moon(int x, int y, byte& out) {
     const double mx = (x - 58.0) / 14.0;
     const double my = (y - 58.0) / 14.0;
     const double d2 = mx * mx + my * my;
@@ -102,7 +102,7 @@ bool Moon(int x, int y, byte& Out) {
     const double mz = std::sqrt(1.0 - d2);
     const double Light = Clamp01(-0.2 * mx - 0.3 * my + 0.93 * mz - 0.25);
     const double Craters = Fbm(mx * 3.0 + 5.0, my * 3.0, 4, 55);
-    Out = Shade(Grey, 0.05 + Light * (0.55 + 0.5 * Craters), x, y);
+    out = Shade(Grey, 0.05 + Light * (0.55 + 0.5 * Craters), x, y);
     return true;
 }
 

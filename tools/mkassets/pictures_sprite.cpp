@@ -9,22 +9,22 @@ namespace {
 constexpr double Pi = 3.14159265358979;
 
 // How far (x, y) lies inside the star: positive inside, in pixels, about; the star has outer
-// radius Outer and inner radius Inner about the point (16, 16), one point straight up.
-double StarDepth(double x, double y, double Outer, double Inner) {
+// radius `outer` and inner radius `inner` about the point (16, 16), one point straight up.
+double StarDepth(double x, double y, double outer, double inner) {
     const double dx = x - 16.0;
     const double dy = y - 16.0;
     const double r = std::sqrt(dx * dx + dy * dy);
     if (r < 0.001)
-        return Inner;
+        return inner;
     // Angle from straight up, folded into one point's half-sector.
     double a = std::atan2(dx, -dy);
     const double Sector = 2.0 * Pi / 5.0;
     a = std::fmod(a + 10.0 * Pi, Sector);
     if (a > Sector / 2.0)
         a = Sector - a;
-    // The edge from the point (angle 0, Outer) to the notch (Sector / 2, Inner).
-    const double px = 0.0, py = Outer;
-    const double qx = Inner * std::sin(Sector / 2.0), qy = Inner * std::cos(Sector / 2.0);
+    // The edge from the point (angle 0, outer) to the notch (Sector / 2, inner).
+    const double px = 0.0, py = outer;
+    const double qx = inner * std::sin(Sector / 2.0), qy = inner * std::cos(Sector / 2.0);
     const double ex = qx - px, ey = qy - py;
     const double x0 = r * std::sin(a), y0 = r * std::cos(a);
     // Signed distance to the edge's line, positive on the centre's side.

@@ -43,7 +43,7 @@ byte Sky(int x, int y) {
 
 // The sun: a disc half sunk into the horizon, orange at the top to rose at the bottom, cut by
 // horizontal gaps that widen toward the horizon.
-bool Sun(int x, int y, byte& Out) {
+bool Sun(int x, int y, byte& out) {
     const double dx = x - 160.0;
     const double dy = y - (Horizon - 4.0);
     const double R = 58.0;
@@ -56,7 +56,7 @@ bool Sun(int x, int y, byte& Out) {
         if (std::fmod(Horizon - y, Period) < Gap)
             return false;
     }
-    Out = Shade(Dusk, 0.98 - 0.62 * v, x, y);
+    out = Shade(Dusk, 0.98 - 0.62 * v, x, y);
     return true;
 }
 

@@ -169,17 +169,17 @@ bool Hat(ParamReader& P, SynthSample& Out) {
 }
 
 // Strength of harmonic h in a waveform of the given shape.
-double Harmonic(const std::string& Shape, int h) {
+double Harmonic(const std::string& shape, int h) {
     const double x = h;
-    if (Shape == "sine")
+    if (shape == "sine")
         return h == 1 ? 1.0 : 0.0;
-    if (Shape == "saw")
+    if (shape == "saw")
         return 1.0 / x;
-    if (Shape == "square")
+    if (shape == "square")
         return h % 2 ? 1.0 / x : 0.0;
-    if (Shape == "triangle")
+    if (shape == "triangle")
         return h % 2 ? (h % 4 == 1 ? 1.0 : -1.0) / (x * x) : 0.0;
-    if (Shape == "pulse")
+    if (shape == "pulse")
         return std::sin(std::numbers::pi * x / 4) / x;
     // organ: a few drawbars
     switch (h) {
