@@ -32,6 +32,9 @@ mergeInto(LibraryManager.library, {
   WebPageControl: function () {
     return Module['page'].control();
   },
+  WebPageWoke: function () {
+    Module['page'].woke();
+  },
   WebPageAt: function (ms) {
     Module['page'].at(ms);
   },

@@ -27,6 +27,8 @@ void WebPageAudioClose(int output);
 // What the person asked of the running program: 0 go on, 1 wait paused, 2 stop, 3 stop to
 // run it again from another moment (a seek).
 int WebPageControl();
+// The program woke from a sleep: the page counts the wake-ups (tavPage.wakes).
+void WebPageWoke();
 // Where the run stands, at a retrace it shows: milliseconds of the PC's time.
 void WebPageAt(double ms);
 }

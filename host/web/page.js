@@ -16,7 +16,7 @@
 
   // What tests and measurements read: set as the page goes.
   const state = { running: null, clickAt: 0, firstPictureAt: 0, ended: [], peak: 0, dropouts: 0,
-    outputs: [], trace: [], frames: 0, atMs: 0, seekAt: 0, seekShownAt: 0 };
+    outputs: [], trace: [], frames: 0, wakes: 0, atMs: 0, seekAt: 0, seekShownAt: 0 };
   window.tavPage = state;
 
   // ---- Loading ----------------------------------------------------------------------------
@@ -649,6 +649,7 @@
     audioPlayed: (id) => played(outputs.get(id)),
     pollKey: () => (keys.length ? keys.shift() : -1),
     control: () => control,
+    woke: () => { state.wakes++; },
     at,
   };
 

@@ -79,6 +79,13 @@ void ShowText() {
     WebPageShowText(characters, attributes);
 }
 
+// The browser's turn: the program sleeps for ms (unwinding its stack) and the page counts
+// how often it woke.
+void Nap(unsigned ms) {
+    emscripten_sleep(ms);
+    WebPageWoke();
+}
+
 // The sound stops first and starts last, so the card finds its position where it was.
 void SetPaused(WebHost& host, bool paused) {
     if (paused && host.Audio != nullptr)
@@ -104,7 +111,7 @@ void FollowPage(WebHost& host) {
     if (control == PageControlPause) {
         SetPaused(host, true);
         while ((control = WebPageControl()) == PageControlPause)
-            emscripten_sleep(PausedTurnMs);
+            Nap(PausedTurnMs);
         SetPaused(host, false);
         host.LastTurn = emscripten_get_now();
     }
@@ -114,7 +121,7 @@ void FollowPage(WebHost& host) {
 // The page's turn, when the program has not given it one for a while.
 void GiveTurn(WebHost& host) {
     if (emscripten_get_now() - host.LastTurn >= TurnEveryMs) {
-        emscripten_sleep(0);
+        Nap(0);
         host.LastTurn = emscripten_get_now();
     }
 }
@@ -190,7 +197,7 @@ void WebHost::SleepUntil(std::chrono::steady_clock::time_point until) {
         if (left.count() <= 0)
             return;
         const double ms = std::chrono::duration<double, std::milli>(left).count();
-        emscripten_sleep(static_cast<unsigned>(std::ceil(ms)));
+        Nap(static_cast<unsigned>(std::ceil(ms)));
         LastTurn = emscripten_get_now();
     }
 }
