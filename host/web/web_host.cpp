@@ -20,6 +20,13 @@ constexpr int TextCells = ConsoleColumns * ConsoleRows;
 // the page draw and take keys this often.
 constexpr double TurnEveryMs = 40;
 constexpr unsigned PausedTurnMs = 50;
+// A wait shorter than this lets the PC run that far ahead of the page's clock instead of
+// sleeping: a turn of the browser unwinds and rewinds the program's whole stack, and is not
+// worth it for the half millisecond of a retrace. While the picture stands still nothing on
+// the screen shows the PC's moment, so it may run a whole retrace ahead and wake half as
+// often; the sound ring holds far more than that.
+constexpr double AheadMs = 2;
+constexpr double StillAheadMs = 16;
 constexpr int PageControlPause = 1;
 constexpr int PageControlStop = 2;
 constexpr int PageControlSeek = 3;
@@ -141,11 +148,14 @@ WebHost::WebHost(TimeMode time) : Time(time), LastTurn(emscripten_get_now()) {}
 
 void WebPresent(WebHost& host, bool now) {
     // The page shows a new picture once per frame of its own; a change waits for the next.
-    if (!now && !WebPageWantsPicture())
+    if (!now && !WebPageWantsPicture()) {
+        host.Still = false; // a change may be waiting
         return;
+    }
     static std::vector<std::uint8_t> state;
     Snapshot(state);
-    if (state == host.Shown)
+    host.Still = state == host.Shown;
+    if (host.Still)
         return;
     host.Shown.swap(state);
     if (BiosVideoMode() == 0x13)
@@ -192,11 +202,12 @@ std::unique_ptr<AudioOut> WebHost::OpenAudio(const AudioFormat& format) {
 }
 
 void WebHost::SleepUntil(std::chrono::steady_clock::time_point until) {
+    const double ahead = Still ? StillAheadMs : AheadMs;
     for (;;) {
         const auto left = until - std::chrono::steady_clock::now();
-        if (left.count() <= 0)
-            return;
         const double ms = std::chrono::duration<double, std::milli>(left).count();
+        if (ms < ahead)
+            return;
         Nap(static_cast<unsigned>(std::ceil(ms)));
         LastTurn = emscripten_get_now();
     }
