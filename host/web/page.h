@@ -7,8 +7,9 @@
 extern "C" {
 // True when the page has shown a frame of its own since the last picture it was given.
 bool WebPageWantsPicture();
-// Shows a 320 x 200 picture, 4 bytes a pixel (red, green, blue, 255).
-void WebPageShowFrame(const std::uint8_t* rgba);
+// Shows a 320 x 200 frame, a byte a pixel, through its palette: 256 colours of red, green
+// and blue, 8 bits each.
+void WebPageShowFrame(const std::uint8_t* pixels, const std::uint8_t* palette);
 // Shows the 80 x 25 text screen: each cell's character as a Unicode code point and its
 // colour attribute (background x 16 + foreground).
 void WebPageShowText(const std::uint32_t* characters, const std::uint8_t* attributes);

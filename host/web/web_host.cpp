@@ -60,19 +60,12 @@ void Snapshot(std::vector<std::uint8_t>& out) {
     out[0] = mode;
 }
 
-// The frame through the DAC, 4 bytes a pixel; each colour is worked out once, as the display
-// shows it (as in every other picture the hosts make).
+// The frame and the DAC's colours as the display shows them (as in every other picture the
+// hosts make); the page looks them up.
 void ShowFrame() {
-    static std::vector<std::uint32_t> rgba(std::size_t{DisplayWidth} * DisplayHeight);
     std::uint8_t rgb[768];
     DacToRgb(PcDac(), rgb);
-    std::uint32_t colours[256];
-    for (int i = 0; i < 256; i++) // little-endian: red, green, blue, then opaque
-        colours[i] = 0xFF000000u | rgb[3 * i] | rgb[3 * i + 1] << 8 | rgb[3 * i + 2] << 16;
-    const byte* frame = MK_FP(0xA000, 0);
-    for (std::size_t i = 0; i < rgba.size(); i++)
-        rgba[i] = colours[frame[i]];
-    WebPageShowFrame(reinterpret_cast<const std::uint8_t*>(rgba.data()));
+    WebPageShowFrame(MK_FP(0xA000, 0), rgb);
 }
 
 void ShowText() {
