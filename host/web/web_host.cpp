@@ -22,11 +22,10 @@ constexpr double TurnEveryMs = 40;
 constexpr unsigned PausedTurnMs = 50;
 // A wait shorter than this lets the PC run that far ahead of the page's clock instead of
 // sleeping: a turn of the browser unwinds and rewinds the program's whole stack, and is not
-// worth it for the half millisecond of a retrace. While the picture stands still nothing on
-// the screen shows the PC's moment, so it may run a whole retrace ahead and wake half as
-// often; the sound ring holds far more than that.
+// worth it for the half millisecond of a retrace. Not more: the sound card mixes only 20 ms
+// ahead of what is played, so a PC that woke only every other retrace (tried while the
+// picture stood still) let the ring run dry about once a second.
 constexpr double AheadMs = 2;
-constexpr double StillAheadMs = 16;
 constexpr int PageControlPause = 1;
 constexpr int PageControlStop = 2;
 constexpr int PageControlSeek = 3;
@@ -141,14 +140,11 @@ WebHost::WebHost(TimeMode time) : Time(time), LastTurn(emscripten_get_now()) {}
 
 void WebPresent(WebHost& host, bool now) {
     // The page shows a new picture once per frame of its own; a change waits for the next.
-    if (!now && !WebPageWantsPicture()) {
-        host.Still = false; // a change may be waiting
+    if (!now && !WebPageWantsPicture())
         return;
-    }
     static std::vector<std::uint8_t> state;
     Snapshot(state);
-    host.Still = state == host.Shown;
-    if (host.Still)
+    if (state == host.Shown)
         return;
     host.Shown.swap(state);
     if (BiosVideoMode() == 0x13)
@@ -195,11 +191,10 @@ std::unique_ptr<AudioOut> WebHost::OpenAudio(const AudioFormat& format) {
 }
 
 void WebHost::SleepUntil(std::chrono::steady_clock::time_point until) {
-    const double ahead = Still ? StillAheadMs : AheadMs;
     for (;;) {
         const auto left = until - std::chrono::steady_clock::now();
         const double ms = std::chrono::duration<double, std::milli>(left).count();
-        if (ms < ahead)
+        if (ms < AheadMs)
             return;
         Nap(static_cast<unsigned>(std::ceil(ms)));
         LastTurn = emscripten_get_now();
