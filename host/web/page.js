@@ -477,7 +477,7 @@
     gain.gain.value = outputGain();
     gain.connect(context.destination);
     const o = { rate, channels, bits, context, gain, node: null, pending: [], start: 0,
-      written: 0, staged: null, stagedCount: 0, paused: false, closed: false };
+      written: 0, paused: false, closed: false };
     outputs.set(id, o);
     // A data: address, not a blob: one: a page opened from disk has no origin that a blob
     // could belong to.
@@ -530,9 +530,8 @@
     return Math.max(0, Math.floor((o.context.currentTime - o.start) * o.rate));
   }
 
-  // The card writes a few times each turn of the program; what it wrote in one turn goes to
-  // the ring as one message when the turn ends (the program's sleep returns to the browser),
-  // converted straight from the program's memory into one buffer a channel.
+  // Each write goes to the ring at once, converted from the program's memory through typed
+  // views.
   function audioWrite(id, heap, at, count) {
     const o = outputs.get(id);
     const samples = count * o.channels;
@@ -540,33 +539,17 @@
       : at % 2 === 0 ? new Int16Array(heap.buffer, at, samples)
         : new Int16Array(heap.slice(at, at + 2 * samples).buffer);
     const scale = o.bits === 8 ? 1 / 128 : 1 / 32768, zero = o.bits === 8 ? 128 : 0;
-    if (!o.staged || o.staged[0].length < o.stagedCount + count) {
-      const size = Math.max(2 * (o.stagedCount + count), 4096);
-      o.staged = Array.from({ length: o.channels }, (_, c) => {
-        const grown = new Float32Array(size);
-        if (o.staged) grown.set(o.staged[c].subarray(0, o.stagedCount));
-        return grown;
-      });
-    }
+    const chunk = [];
     for (let c = 0; c < o.channels; c++) {
-      const out = o.staged[c];
-      for (let i = 0, p = c, q = o.stagedCount; i < count; i++, p += o.channels, q++) {
-        out[q] = (from[p] - zero) * scale;
-      }
+      const out = new Float32Array(count);
+      for (let i = 0, p = c; i < count; i++, p += o.channels) out[i] = (from[p] - zero) * scale;
+      chunk.push(out);
     }
-    if (o.stagedCount === 0) queueMicrotask(() => postStaged(o));
-    o.stagedCount += count;
     o.written += count;
     // The longest the program kept the ring waiting: what a late turn of the page cost.
     const now = performance.now();
     if (o.lastWriteAt) state.longestWriteGapMs = Math.max(state.longestWriteGapMs || 0, now - o.lastWriteAt);
     o.lastWriteAt = now;
-  }
-
-  function postStaged(o) {
-    if (o.closed || o.stagedCount === 0) return;
-    const chunk = o.staged.map((samples) => samples.slice(0, o.stagedCount));
-    o.stagedCount = 0;
     if (o.node) o.node.port.postMessage(chunk, chunk.map((c) => c.buffer));
     else o.pending.push(chunk);
   }
