@@ -61,6 +61,19 @@
 
   // ---- The display ------------------------------------------------------------------------
 
+  // Whether WebGL 2 runs on a GPU, tried on a canvas of its own (a canvas keeps the kind of
+  // context it first gave). Browsers without a GPU may still offer WebGL on a software
+  // renderer, and not always as a major performance caveat; its name tells.
+  function hardwareWebgl(options) {
+    const gl = document.createElement('canvas').getContext('webgl2', options);
+    if (!gl) return false;
+    const info = gl.getExtension('WEBGL_debug_renderer_info');
+    const name = info ? String(gl.getParameter(info.UNMASKED_RENDERER_WEBGL)) : '';
+    const lose = gl.getExtension('WEBGL_lose_context');
+    if (lose) lose.loseContext();
+    return !/swiftshader|llvmpipe|softpipe|software|basic render/i.test(name);
+  }
+
   // The WebGL side of the display, or null where there is none (or, when onlyFast, where it
   // would run on a software renderer). show() draws a picture on the whole canvas: an indexed
   // frame ({ pixels, palette }) or a canvas, width x height, enlarged scaleX x scaleY times
@@ -68,8 +81,10 @@
   // large and the browser had scaled it: each output pixel mixes the (at most four) enlarged
   // pixels around it.
   function webglScreen(target, onlyFast) {
-    const gl = target.getContext('webgl2', { alpha: false, antialias: false, depth: false,
-      stencil: false, failIfMajorPerformanceCaveat: onlyFast });
+    const options = { alpha: false, antialias: false, depth: false, stencil: false,
+      failIfMajorPerformanceCaveat: onlyFast };
+    if (onlyFast && !hardwareWebgl(options)) return null;
+    const gl = target.getContext('webgl2', options);
     if (!gl) return null;
     const vertexShader = `#version 300 es
       in vec2 corner;

@@ -455,6 +455,8 @@ async function main() {
   try {
     // Real time, with sound: the title, the sound, the first cue.
     let page = await openPage(browser, address);
+    assert.strictEqual(await page.evaluate(() => window.tavPage.renderer), 'canvas',
+      'without a GPU (software WebGL only) the page draws with the 2D canvas');
     await page.click('#play');
     await page.waitForFunction(() => window.tavPage.firstPictureAt > 0, { timeout: 10000 });
     const shown = await canvasDiffers(page, title.rgb);
