@@ -14,7 +14,8 @@ const [site, bin, dataDir] = process.argv.slice(2, 5).map((p) => path.resolve(p)
 const seconds = Number(process.argv[5] || 20);
 const tick = 100; // clock ticks a second in /proc/PID/stat (USER_HZ)
 
-// CPU seconds used so far by pid and all its descendants.
+// CPU seconds used so far by pid and all its descendants, in all and by the kind of process
+// (chromium's --type: renderer, gpu-process, utility for the audio service; the browser itself).
 function treeCpu(root) {
   const children = new Map();
   const cpu = new Map();
@@ -31,14 +32,23 @@ function treeCpu(root) {
       // the process has ended meanwhile
     }
   }
+  const kinds = {};
   let total = 0;
   const todo = [root];
   while (todo.length) {
     const pid = todo.pop();
+    let kind = 'other';
+    try {
+      const type = /--type=([\w-]+)/.exec(fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8'));
+      kind = type ? type[1] : 'browser';
+    } catch {
+      // ended meanwhile
+    }
+    kinds[kind] = (kinds[kind] || 0) + (cpu.get(pid) || 0);
     total += cpu.get(pid) || 0;
     todo.push(...(children.get(pid) || []));
   }
-  return total;
+  return { total, kinds };
 }
 
 function waitFor(check, what) {
@@ -85,13 +95,21 @@ async function main() {
 
   // The same seconds in both: CPU per second of wall time, as a share of one core.
   async function measure(what) {
-    const before = { web: treeCpu(browserPid), native: treeCpu(native.pid), at: Date.now() };
+    const wakes = () => page.evaluate(() => window.tavPage.wakes);
+    const before = { web: treeCpu(browserPid), native: treeCpu(native.pid), wakes: await wakes(),
+      at: Date.now(), load: os.loadavg()[0] };
     await new Promise((r) => setTimeout(r, seconds * 1000));
+    const after = { web: treeCpu(browserPid), native: treeCpu(native.pid), wakes: await wakes() };
     const wall = (Date.now() - before.at) / 1000;
-    const web = (treeCpu(browserPid) - before.web) / wall;
-    const nat = (treeCpu(native.pid) - before.native) / wall;
+    const web = (after.web.total - before.web.total) / wall;
+    const nat = (after.native.total - before.native.total) / wall;
+    const kinds = Object.keys(after.web.kinds).map((k) =>
+      `${k} ${(100 * (after.web.kinds[k] - (before.web.kinds[k] || 0)) / wall).toFixed(1)}%`);
     console.log(`${what}, ${wall.toFixed(1)} s: browser ${(100 * web).toFixed(1)}% of one core, ` +
-      `native window ${(100 * nat).toFixed(1)}%: ${(web / nat).toFixed(2)}x`);
+      `native window ${(100 * nat).toFixed(1)}%: ${(web / nat).toFixed(2)}x ` +
+      `(load average ${before.load.toFixed(1)} to ${os.loadavg()[0].toFixed(1)})`);
+    console.log(`  browser by process: ${kinds.join(', ')}; ` +
+      `the program woke ${((after.wakes - before.wakes) / wall).toFixed(0)} times a second`);
   }
 
   // The title picture stands still for the first 30 seconds.

@@ -4,8 +4,9 @@ mergeInto(LibraryManager.library, {
   WebPageWantsPicture: function () {
     return Module['page'].wantsPicture();
   },
-  WebPageShowFrame: function (rgba) {
-    Module['page'].showFrame(HEAPU8.subarray(rgba, rgba + 320 * 200 * 4));
+  WebPageShowFrame: function (pixels, palette) {
+    Module['page'].showFrame(HEAPU8.subarray(pixels, pixels + 320 * 200),
+                             HEAPU8.subarray(palette, palette + 768));
   },
   WebPageShowText: function (characters, attributes) {
     Module['page'].showText(HEAPU32.subarray(characters >> 2, (characters >> 2) + 80 * 25),
@@ -31,6 +32,9 @@ mergeInto(LibraryManager.library, {
   },
   WebPageControl: function () {
     return Module['page'].control();
+  },
+  WebPageWoke: function () {
+    Module['page'].woke();
   },
   WebPageAt: function (ms) {
     Module['page'].at(ms);

@@ -7,8 +7,9 @@
 extern "C" {
 // True when the page has shown a frame of its own since the last picture it was given.
 bool WebPageWantsPicture();
-// Shows a 320 x 200 picture, 4 bytes a pixel (red, green, blue, 255).
-void WebPageShowFrame(const std::uint8_t* rgba);
+// Shows a 320 x 200 frame, a byte a pixel, through its palette: 256 colours of red, green
+// and blue, 8 bits each.
+void WebPageShowFrame(const std::uint8_t* pixels, const std::uint8_t* palette);
 // Shows the 80 x 25 text screen: each cell's character as a Unicode code point and its
 // colour attribute (background x 16 + foreground).
 void WebPageShowText(const std::uint32_t* characters, const std::uint8_t* attributes);
@@ -27,6 +28,8 @@ void WebPageAudioClose(int output);
 // What the person asked of the running program: 0 go on, 1 wait paused, 2 stop, 3 stop to
 // run it again from another moment (a seek).
 int WebPageControl();
+// The program woke from a sleep: the page counts the wake-ups (tavPage.wakes).
+void WebPageWoke();
 // Where the run stands, at a retrace it shows: milliseconds of the PC's time.
 void WebPageAt(double ms);
 }

@@ -12,11 +12,10 @@
 
   const $ = (id) => document.getElementById(id);
   const frame = $('frame'), canvas = $('screen'), status = $('status');
-  const draw = canvas.getContext('2d', { alpha: false });
 
   // What tests and measurements read: set as the page goes.
   const state = { running: null, clickAt: 0, firstPictureAt: 0, ended: [], peak: 0, dropouts: 0,
-    outputs: [], trace: [], frames: 0, atMs: 0, seekAt: 0, seekShownAt: 0 };
+    outputs: [], trace: [], frames: 0, wakes: 0, atMs: 0, seekAt: 0, seekShownAt: 0 };
   window.tavPage = state;
 
   // ---- Loading ----------------------------------------------------------------------------
@@ -62,32 +61,176 @@
 
   // ---- The display ------------------------------------------------------------------------
 
-  // What the PC shows is drawn at its own size into source (320 x 200, or 640 x 400 for the
-  // text screen), then onto the visible canvas. Sharp scaling enlarges it there a whole number
-  // of times with square pixels and lets the browser smooth the rest of the way to the 4:3
-  // area, so that every row comes out the same height; ?scaling=nearest gives the canvas the
-  // source as it is and lets the browser take the nearest pixel.
+  // Whether WebGL 2 runs on a GPU, tried on a canvas of its own (a canvas keeps the kind of
+  // context it first gave). Browsers without a GPU may still offer WebGL on a software
+  // renderer, and not always as a major performance caveat; its name tells.
+  function hardwareWebgl(options) {
+    const gl = document.createElement('canvas').getContext('webgl2', options);
+    if (!gl) return false;
+    const info = gl.getExtension('WEBGL_debug_renderer_info');
+    const name = info ? String(gl.getParameter(info.UNMASKED_RENDERER_WEBGL)) : '';
+    const lose = gl.getExtension('WEBGL_lose_context');
+    if (lose) lose.loseContext();
+    return !/swiftshader|llvmpipe|softpipe|software|basic render/i.test(name);
+  }
+
+  // The WebGL side of the display, or null where there is none (or, when onlyFast, where it
+  // would run on a software renderer). show() draws a picture on the whole canvas: an indexed
+  // frame ({ pixels, palette }) or a canvas, width x height, enlarged scaleX x scaleY times
+  // with square pixels and then smoothly to the canvas's size, as if it had been drawn that
+  // large and the browser had scaled it: each output pixel mixes the (at most four) enlarged
+  // pixels around it.
+  function webglScreen(target, onlyFast) {
+    const options = { alpha: false, antialias: false, depth: false, stencil: false,
+      failIfMajorPerformanceCaveat: onlyFast };
+    if (onlyFast && !hardwareWebgl(options)) return null;
+    const gl = target.getContext('webgl2', options);
+    if (!gl) return null;
+    const vertexShader = `#version 300 es
+      in vec2 corner;
+      void main() { gl_Position = vec4(corner, 0.0, 1.0); }`;
+    const fragmentShader = `#version 300 es
+      precision highp float;
+      uniform sampler2D indices, palette, picture;
+      uniform bool indexed;
+      uniform vec2 size, scale, area;
+      out vec4 colour;
+      vec3 at(vec2 p) {
+        ivec2 t = ivec2(clamp(p, vec2(0.0), size - 1.0));
+        if (!indexed) return texelFetch(picture, t, 0).rgb;
+        int i = int(texelFetch(indices, t, 0).r * 255.0 + 0.5);
+        return texelFetch(palette, ivec2(i, 0), 0).rgb;
+      }
+      void main() {
+        vec2 q = vec2(gl_FragCoord.x, area.y - gl_FragCoord.y) / area * size * scale - 0.5;
+        vec2 k = floor(q), f = q - k;
+        vec2 a = floor((k + 0.5) / scale), b = floor((k + 1.5) / scale);
+        vec3 top = mix(at(a), at(vec2(b.x, a.y)), f.x);
+        vec3 bottom = mix(at(vec2(a.x, b.y)), at(b), f.x);
+        colour = vec4(mix(top, bottom, f.y), 1.0);
+      }`;
+    const program = gl.createProgram();
+    for (const [type, text] of [[gl.VERTEX_SHADER, vertexShader], [gl.FRAGMENT_SHADER, fragmentShader]]) {
+      const shader = gl.createShader(type);
+      gl.shaderSource(shader, text);
+      gl.compileShader(shader);
+      gl.attachShader(program, shader);
+    }
+    gl.linkProgram(program);
+    if (!gl.getProgramParameter(program, gl.LINK_STATUS)) {
+      console.warn('WebGL: ' + gl.getProgramInfoLog(program) + '; the 2D canvas draws instead');
+      return null;
+    }
+    gl.useProgram(program);
+    gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
+    gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 1, -1, -1, 1, 1, 1]), gl.STATIC_DRAW);
+    const corner = gl.getAttribLocation(program, 'corner');
+    gl.enableVertexAttribArray(corner);
+    gl.vertexAttribPointer(corner, 2, gl.FLOAT, false, 0, 0);
+    gl.pixelStorei(gl.UNPACK_ALIGNMENT, 1);
+    const uniform = (name) => gl.getUniformLocation(program, name);
+    // Texture units: 0 the frame's indices, 1 the palette, 2 a picture in colour.
+    ['indices', 'palette', 'picture'].forEach((name, unit) => {
+      gl.activeTexture(gl.TEXTURE0 + unit);
+      gl.bindTexture(gl.TEXTURE_2D, gl.createTexture());
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
+      gl.uniform1i(uniform(name), unit);
+    });
+    gl.activeTexture(gl.TEXTURE0);
+    gl.texStorage2D(gl.TEXTURE_2D, 1, gl.R8, 320, 200);
+    gl.activeTexture(gl.TEXTURE1);
+    gl.texStorage2D(gl.TEXTURE_2D, 1, gl.RGB8, 256, 1);
+    return {
+      show(picture, width, height, scaleX, scaleY) {
+        const indexed = !(picture instanceof HTMLCanvasElement);
+        if (indexed) {
+          gl.activeTexture(gl.TEXTURE0);
+          gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, 320, 200, gl.RED, gl.UNSIGNED_BYTE, picture.pixels);
+          gl.activeTexture(gl.TEXTURE1);
+          gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, 256, 1, gl.RGB, gl.UNSIGNED_BYTE, picture.palette);
+        } else {
+          gl.activeTexture(gl.TEXTURE2);
+          gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA8, gl.RGBA, gl.UNSIGNED_BYTE, picture);
+        }
+        gl.uniform1i(uniform('indexed'), indexed ? 1 : 0);
+        gl.uniform2f(uniform('size'), width, height);
+        gl.uniform2f(uniform('scale'), scaleX, scaleY);
+        gl.uniform2f(uniform('area'), target.width, target.height);
+        gl.viewport(0, 0, target.width, target.height);
+        gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
+      },
+    };
+  }
+
+  // What the PC shows is drawn at its own size (320 x 200, or 640 x 400 for the text screen),
+  // then onto the visible canvas. Sharp scaling enlarges it a whole number of times with
+  // square pixels and smooths only the rest of the way to the 4:3 area, so that every row
+  // comes out the same height; ?scaling=nearest gives the canvas the picture as it is and lets
+  // the browser take the nearest pixel.
+  //
+  // Where the browser has a GPU, WebGL does that: the 8-bit frame and the palette go up as
+  // textures and one pass of a shader looks up the colours and scales. Without one (WebGL on
+  // a software renderer costs far more than the canvas), the 2D canvas draws the frame through
+  // the palette into source and enlarges it onto the visible canvas, which the browser
+  // smooths. ?render=webgl or ?render=canvas picks one. The text screen and the poster are
+  // drawn into source either way.
   const source = document.createElement('canvas');
   source.width = 320;
   source.height = 200;
   const sourceDraw = source.getContext('2d', { alpha: false });
-  state.source = source;
+  const screen = params.get('render') === 'canvas' ? null
+    : webglScreen(canvas, params.get('render') !== 'webgl');
+  const draw = screen ? null : canvas.getContext('2d', { alpha: false });
+  state.renderer = screen ? 'webgl' : 'canvas';
   let area = { width: 320, height: 200 }; // the 4:3 area in device pixels
   if (nearest) canvas.classList.add('nearest');
 
-  function present() {
-    let w = source.width, h = source.height;
-    if (!nearest) {
-      w *= Math.max(1, Math.floor(area.width / source.width));
-      h *= Math.max(1, Math.floor(area.height / source.height));
+  // The last frame when WebGL showed it: source is brought up to date only when read.
+  const frame8 = { pixels: new Uint8Array(320 * 200), palette: new Uint8Array(768), stale: false };
+  const rgba = new Uint32Array(320 * 200), colours = new Uint32Array(256);
+  function frameToSource() {
+    for (let i = 0; i < 256; i++) { // little-endian: red, green, blue, then opaque
+      const c = frame8.palette;
+      colours[i] = 0xFF000000 | c[3 * i] | c[3 * i + 1] << 8 | c[3 * i + 2] << 16;
     }
+    for (let i = 0; i < rgba.length; i++) rgba[i] = colours[frame8.pixels[i]];
+    setSourceSize(320, 200);
+    sourceDraw.putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer), 320, 200), 0, 0);
+    frame8.stale = false;
+  }
+  // What tests read: the picture at its own size, 2D canvas.
+  Object.defineProperty(state, 'source', { get() {
+    if (frame8.stale) frameToSource();
+    return source;
+  } });
+
+  // The size of the visible canvas: the whole-number enlargement for the 2D canvas, the area
+  // itself for WebGL, the picture's own size for nearest pixels.
+  function canvasSize(width, height) {
+    if (nearest) return { w: width, h: height };
+    if (screen) return { w: area.width, h: area.height };
+    return { w: width * Math.max(1, Math.floor(area.width / width)),
+      h: height * Math.max(1, Math.floor(area.height / height)) };
+  }
+
+  // Shows the frame in frame8 (indexed) or what source holds.
+  function present(indexed) {
+    const width = indexed ? 320 : source.width, height = indexed ? 200 : source.height;
+    const { w, h } = canvasSize(width, height);
     if (canvas.width !== w || canvas.height !== h) {
       canvas.width = w;
       canvas.height = h;
     }
-    draw.imageSmoothingEnabled = false;
-    draw.drawImage(source, 0, 0, w, h);
+    if (screen) {
+      screen.show(indexed ? frame8 : source, width, height, nearest ? 1 : Math.max(1, Math.floor(area.width / width)),
+        nearest ? 1 : Math.max(1, Math.floor(area.height / height)));
+    } else {
+      draw.imageSmoothingEnabled = false;
+      draw.drawImage(source, 0, 0, w, h);
+    }
   }
+  let shownIndexed = false; // what present() shows again when the area changes
 
   function setSourceSize(width, height) {
     if (source.width !== width || source.height !== height) {
@@ -105,7 +248,7 @@
     frame.style.height = height + 'px';
     const scale = window.devicePixelRatio || 1;
     area = { width: Math.round(width * scale), height: Math.round(height * scale) };
-    present();
+    present(shownIndexed);
   }
   new ResizeObserver(layout).observe($('stage'));
   window.addEventListener('resize', layout);
@@ -118,9 +261,11 @@
     sourceDraw.fillStyle = '#000';
     sourceDraw.fillRect(0, 0, 320, 200);
     if (posterPicture) sourceDraw.drawImage(posterPicture, 0, 0, 320, 200);
+    frame8.stale = false;
     frame.classList.add('poster');
     frame.classList.remove('ended');
-    present();
+    shownIndexed = false;
+    present(false);
   }
 
   // A picture is taken once per frame that the page shows: more would never be seen. The
@@ -132,13 +277,20 @@
     state.frames++;
   }
 
-  function showFrame(rgba) {
+  // A 320 x 200 frame of palette indices and the palette (red, green, blue for each).
+  function showFrame(pixels, palette) {
     pictureTaken();
-    setSourceSize(320, 200);
-    const pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length); // no copy
-    sourceDraw.putImageData(new ImageData(pixels, 320, 200), 0, 0);
-    present();
-    if (!state.firstPictureAt && rgba.some((v, i) => (i & 3) !== 3 && v !== 0)) {
+    frame8.pixels.set(pixels);
+    frame8.palette.set(palette);
+    if (screen) {
+      frame8.stale = true;
+    } else {
+      frameToSource();
+    }
+    shownIndexed = !!screen;
+    present(shownIndexed);
+    if (!state.firstPictureAt &&
+        pixels.some((v) => palette[3 * v] || palette[3 * v + 1] || palette[3 * v + 2])) {
       state.firstPictureAt = performance.now();
     }
   }
@@ -225,7 +377,9 @@
     for (let i = 0; i < 80 * 25; i++) {
       sourceDraw.drawImage(cell(characters[i], attributes[i]), (i % 80) * 8, Math.floor(i / 80) * 16);
     }
-    present();
+    frame8.stale = false;
+    shownIndexed = false;
+    present(false);
   }
 
   // ---- Sound ------------------------------------------------------------------------------
@@ -391,17 +545,19 @@
     return Math.max(0, Math.floor((o.context.currentTime - o.start) * o.rate));
   }
 
+  // Each write goes to the ring at once, converted from the program's memory through typed
+  // views.
   function audioWrite(id, heap, at, count) {
     const o = outputs.get(id);
-    const bytes = o.bits / 8, frameBytes = bytes * o.channels;
-    const view = new DataView(heap.buffer, at, count * frameBytes);
+    const samples = count * o.channels;
+    const from = o.bits === 8 ? heap.subarray(at, at + samples)
+      : at % 2 === 0 ? new Int16Array(heap.buffer, at, samples)
+        : new Int16Array(heap.slice(at, at + 2 * samples).buffer);
+    const scale = o.bits === 8 ? 1 / 128 : 1 / 32768, zero = o.bits === 8 ? 128 : 0;
     const chunk = [];
     for (let c = 0; c < o.channels; c++) {
       const out = new Float32Array(count);
-      for (let i = 0; i < count; i++) {
-        const p = i * frameBytes + c * bytes;
-        out[i] = bytes === 1 ? (view.getUint8(p) - 128) / 128 : view.getInt16(p, true) / 32768;
-      }
+      for (let i = 0, p = c; i < count; i++, p += o.channels) out[i] = (from[p] - zero) * scale;
       chunk.push(out);
     }
     o.written += count;
@@ -649,6 +805,7 @@
     audioPlayed: (id) => played(outputs.get(id)),
     pollKey: () => (keys.length ? keys.shift() : -1),
     control: () => control,
+    woke: () => { state.wakes++; },
     at,
   };
 

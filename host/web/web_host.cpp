@@ -20,6 +20,12 @@ constexpr int TextCells = ConsoleColumns * ConsoleRows;
 // the page draw and take keys this often.
 constexpr double TurnEveryMs = 40;
 constexpr unsigned PausedTurnMs = 50;
+// A wait shorter than this lets the PC run that far ahead of the page's clock instead of
+// sleeping: a turn of the browser unwinds and rewinds the program's whole stack, and is not
+// worth it for the half millisecond of a retrace. Not more: the sound card mixes only 20 ms
+// ahead of what is played, so a PC that woke only every other retrace (tried while the
+// picture stood still) let the ring run dry about once a second.
+constexpr double AheadMs = 2;
 constexpr int PageControlPause = 1;
 constexpr int PageControlStop = 2;
 constexpr int PageControlSeek = 3;
@@ -53,19 +59,12 @@ void Snapshot(std::vector<std::uint8_t>& out) {
     out[0] = mode;
 }
 
-// The frame through the DAC, 4 bytes a pixel; each colour is worked out once, as the display
-// shows it (as in every other picture the hosts make).
+// The frame and the DAC's colours as the display shows them (as in every other picture the
+// hosts make); the page looks them up.
 void ShowFrame() {
-    static std::vector<std::uint32_t> rgba(std::size_t{DisplayWidth} * DisplayHeight);
     std::uint8_t rgb[768];
     DacToRgb(PcDac(), rgb);
-    std::uint32_t colours[256];
-    for (int i = 0; i < 256; i++) // little-endian: red, green, blue, then opaque
-        colours[i] = 0xFF000000u | rgb[3 * i] | rgb[3 * i + 1] << 8 | rgb[3 * i + 2] << 16;
-    const byte* frame = MK_FP(0xA000, 0);
-    for (std::size_t i = 0; i < rgba.size(); i++)
-        rgba[i] = colours[frame[i]];
-    WebPageShowFrame(reinterpret_cast<const std::uint8_t*>(rgba.data()));
+    WebPageShowFrame(MK_FP(0xA000, 0), rgb);
 }
 
 void ShowText() {
@@ -77,6 +76,13 @@ void ShowText() {
         attributes[i] = cells[2 * i + 1];
     }
     WebPageShowText(characters, attributes);
+}
+
+// The browser's turn: the program sleeps for ms (unwinding its stack) and the page counts
+// how often it woke.
+void Nap(unsigned ms) {
+    emscripten_sleep(ms);
+    WebPageWoke();
 }
 
 // The sound stops first and starts last, so the card finds its position where it was.
@@ -104,7 +110,7 @@ void FollowPage(WebHost& host) {
     if (control == PageControlPause) {
         SetPaused(host, true);
         while ((control = WebPageControl()) == PageControlPause)
-            emscripten_sleep(PausedTurnMs);
+            Nap(PausedTurnMs);
         SetPaused(host, false);
         host.LastTurn = emscripten_get_now();
     }
@@ -114,7 +120,7 @@ void FollowPage(WebHost& host) {
 // The page's turn, when the program has not given it one for a while.
 void GiveTurn(WebHost& host) {
     if (emscripten_get_now() - host.LastTurn >= TurnEveryMs) {
-        emscripten_sleep(0);
+        Nap(0);
         host.LastTurn = emscripten_get_now();
     }
 }
@@ -187,10 +193,10 @@ std::unique_ptr<AudioOut> WebHost::OpenAudio(const AudioFormat& format) {
 void WebHost::SleepUntil(std::chrono::steady_clock::time_point until) {
     for (;;) {
         const auto left = until - std::chrono::steady_clock::now();
-        if (left.count() <= 0)
-            return;
         const double ms = std::chrono::duration<double, std::milli>(left).count();
-        emscripten_sleep(static_cast<unsigned>(std::ceil(ms)));
+        if (ms < AheadMs)
+            return;
+        Nap(static_cast<unsigned>(std::ceil(ms)));
         LastTurn = emscripten_get_now();
     }
 }

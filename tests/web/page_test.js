@@ -369,13 +369,14 @@ async function checkSeeks(browser, address, title, report) {
 // within half a device row; the old nearest-pixel look gives rows a whole device row apart.
 async function rowHeights(browser, address, query) {
   const page = await openPage(browser, address + query, { width: 1280, height: 800 });
-  await page.evaluate(() => {
-    const rgba = new Uint8Array(320 * 200 * 4);
-    for (let y = 0; y < 200; y += 4) rgba.fill(255, y * 1280, (y + 1) * 1280);
-    for (let i = 3; i < rgba.length; i += 4) rgba[i] = 255;
+  const renderer = await page.evaluate(() => {
+    const pixels = new Uint8Array(320 * 200), palette = new Uint8Array(768);
+    for (let y = 0; y < 200; y += 4) pixels.fill(1, y * 320, (y + 1) * 320);
+    palette.fill(255, 3, 6); // colour 1 white, the rest black
     document.getElementById('frame').classList.remove('poster');
     document.getElementById('bar').style.display = 'none';
-    window.tavPage.showFrame(rgba);
+    window.tavPage.showFrame(pixels, palette);
+    return window.tavPage.renderer;
   });
   await new Promise((r) => setTimeout(r, 300));
   const box = await boxOf(page, '#screen');
@@ -398,16 +399,35 @@ async function rowHeights(browser, address, query) {
   if (height > 0) heights.push(height);
   assert.strictEqual(heights.length, 50, `50 white rows on the screen: ${heights.length}`);
   const inner = heights.slice(1, -1); // the edges may be cut by rounding
-  return { min: Math.min(...inner), max: Math.max(...inner), rows: Math.round(box.height) };
+  return { min: Math.min(...inner), max: Math.max(...inner), rows: Math.round(box.height), renderer };
 }
 
+// The same with each way of drawing: the 2D canvas, and WebGL (here on a software renderer,
+// which the page takes only when asked).
 async function checkScaling(browser, address) {
-  const sharp = await rowHeights(browser, address, '');
-  const nearest = await rowHeights(browser, address, '?scaling=nearest');
-  console.log(`rows at 1280x800 (${sharp.rows} device rows): sharp ${sharp.min.toFixed(2)}-${sharp.max.toFixed(2)}, ` +
-    `nearest ${nearest.min.toFixed(2)}-${nearest.max.toFixed(2)} device rows`);
-  assert.ok(sharp.max - sharp.min <= 0.5, `sharp: every row the same height: ${JSON.stringify(sharp)}`);
-  assert.ok(nearest.max - nearest.min >= 0.9, `nearest: rows a device row apart: ${JSON.stringify(nearest)}`);
+  for (const render of ['canvas', 'webgl']) {
+    const sharp = await rowHeights(browser, address, `?render=${render}`);
+    const nearest = await rowHeights(browser, address, `?render=${render}&scaling=nearest`);
+    assert.strictEqual(sharp.renderer, render);
+    assert.strictEqual(nearest.renderer, render);
+    console.log(`rows at 1280x800 (${sharp.rows} device rows), ${render}: sharp ${sharp.min.toFixed(2)}-${sharp.max.toFixed(2)}, ` +
+      `nearest ${nearest.min.toFixed(2)}-${nearest.max.toFixed(2)} device rows`);
+    assert.ok(sharp.max - sharp.min <= 0.5, `sharp: every row the same height: ${JSON.stringify(sharp)}`);
+    assert.ok(nearest.max - nearest.min >= 0.9, `nearest: rows a device row apart: ${JSON.stringify(nearest)}`);
+  }
+}
+
+// Drawn by WebGL, the page's picture at its own size (what tests read back) is the native one.
+async function checkWebglPicture(browser, address, title) {
+  const page = await openPage(browser, address + '?render=webgl');
+  await page.click('#play');
+  await page.waitForFunction(() => window.tavPage.firstPictureAt > 0, { timeout: 10000 });
+  assert.strictEqual(await page.evaluate(() => window.tavPage.renderer), 'webgl');
+  const shown = await canvasDiffers(page, title.rgb);
+  assert.strictEqual(shown.differing, 0, 'drawn by WebGL, the title picture equals the native screenshot');
+  await page.screenshot({ path: path.join(outDir, 'title-webgl.png') });
+  await page.close();
+  console.log('WebGL: the title picture equals the native one');
 }
 
 // The page as one file, opened from disk: it plays, and its title picture equals the native one.
@@ -438,6 +458,8 @@ async function main() {
   try {
     // Real time, with sound: the title, the sound, the first cue.
     let page = await openPage(browser, address);
+    assert.strictEqual(await page.evaluate(() => window.tavPage.renderer), 'canvas',
+      'without a GPU (software WebGL only) the page draws with the 2D canvas');
     await page.click('#play');
     await page.waitForFunction(() => window.tavPage.firstPictureAt > 0, { timeout: 10000 });
     const shown = await canvasDiffers(page, title.rgb);
@@ -546,6 +568,7 @@ async function main() {
     await checkSeeks(browser, address, title, report);
     await checkLayouts(browser, address);
     await checkScaling(browser, address);
+    await checkWebglPicture(browser, address, title);
     await checkSingleFile(browser, title);
     fs.writeFileSync(path.join(outDir, 'report.json'), JSON.stringify(report, null, 1) + '\n');
   } finally {
