@@ -19,7 +19,8 @@ constexpr std::uint32_t SumGroup = 32;
 struct Block {
     std::vector<std::int16_t> Values;
     std::vector<MixPair> Pairs;
-    std::vector<MixPair> Tail; // the pairs from the block's last partial group on
+    std::vector<MixPair> Tail;  // the pairs from the block's last partial group on
+    std::vector<MixStep> Steps; // each voice's, by its number
 };
 
 std::uint32_t WholeGroups(std::uint32_t n) {
@@ -39,6 +40,7 @@ std::size_t VoiceValues(const MixKernels& k, Block& b, DSMVoice* Voices, std::si
         b.Values.resize(Count * BlockFrames);
         b.Pairs.resize((Count + 1) / 2);
         b.Tail.resize((Count + 1) / 2);
+        b.Steps.resize(Count);
     }
     std::size_t heard = 0;
     for (std::size_t v = 0; v < Count; ++v) {
@@ -47,7 +49,7 @@ std::size_t VoiceValues(const MixKernels& k, Block& b, DSMVoice* Voices, std::si
         const MixGains g = VoiceGains(voice, Channels, Interpolate);
         std::int16_t* row = b.Values.data() + heard * BlockFrames;
         const std::uint32_t walked = WalkVoice<Interpolate>(
-            voice, n, Rate, g.Left != 0 || g.Right != 0,
+            voice, b.Steps[v], n, Rate, g.Left != 0 || g.Right != 0,
             [&k, row](const MixRun& run) {
                 (Interpolate ? k.Interpolate : k.Nearest)(run.Data, run.Length, run.Pos, run.Step,
                                                           row + run.First, run.Count);
