@@ -12,6 +12,8 @@
 namespace {
 
 constexpr std::uint32_t BlockFrames = 1024;
+// A voice's row of values: a block's and the slack the kernels may write past it.
+constexpr std::uint32_t RowValues = BlockFrames + MixValuesSlack;
 // The sums' widest group of frames; BlockFrames is a multiple of it.
 constexpr std::uint32_t SumGroup = 32;
 
@@ -36,8 +38,8 @@ std::int32_t PairOf(std::int32_t first, std::int32_t second) {
 template <bool Interpolate>
 std::size_t VoiceValues(const MixKernels& k, Block& b, DSMVoice* Voices, std::size_t Count,
                         std::uint32_t Rate, int Channels, std::uint32_t n) {
-    if (b.Values.size() < Count * BlockFrames) {
-        b.Values.resize(Count * BlockFrames);
+    if (b.Values.size() < Count * RowValues) {
+        b.Values.resize(Count * RowValues);
         b.Pairs.resize((Count + 1) / 2);
         b.Tail.resize((Count + 1) / 2);
         b.Steps.resize(Count);
@@ -47,7 +49,7 @@ std::size_t VoiceValues(const MixKernels& k, Block& b, DSMVoice* Voices, std::si
         DSMVoice& voice = Voices[v];
         // The Gravis Ultrasound, which interpolates, takes surround as centre.
         const MixGains g = VoiceGains(voice, Channels, Interpolate);
-        std::int16_t* row = b.Values.data() + heard * BlockFrames;
+        std::int16_t* row = b.Values.data() + heard * RowValues;
         const std::uint32_t walked = WalkVoice<Interpolate>(
             voice, b.Steps[v], n, Rate, g.Left != 0 || g.Right != 0,
             [&k, row](const MixRun& run) {

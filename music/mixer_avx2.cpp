@@ -82,9 +82,8 @@ struct GroupRun {
         }
         Todo -= whole * 16;
         if (groups > whole && Todo > 0) {
-            alignas(32) std::int16_t group[16];
-            _mm256_store_si256(reinterpret_cast<__m256i*>(group), maker.Make(data, at, first));
-            std::copy_n(group, Todo, Out);
+            // Whole, into the slack past the frames asked for.
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(Out), maker.Make(data, at, first));
             at += step * Todo;
             Out += Todo;
             Todo = 0;
@@ -111,9 +110,10 @@ struct GroupRun {
 // Works when the step is at most two bytes (else leaves every frame). The groups whose halves'
 // 16 bytes lie within the length read the data; the few before the end of the data, whose loads
 // would reach past it, read a copy of its last 32 bytes followed by zeros (only frames past the
-// run's end take those). A last group of fewer than sixteen frames is made whole and only its
-// first frames kept, so that the short mixes a device asks for (a few hundred frames) leave
-// nothing over. pos, values and n move past the frames done.
+// run's end take those). A last group of fewer than sixteen frames is made and stored whole,
+// its values past those frames in the slack (see MixValuesSlack) or on frames made after it, so
+// that the short mixes a device asks for (a few hundred frames) leave nothing over. pos, values
+// and n move past the frames done.
 template <bool Interpolate>
 __attribute__((target("avx2"))) void Groups(const std::int8_t* data, std::uint32_t length,
                                             std::uint64_t& pos, std::uint64_t step,
