@@ -121,17 +121,26 @@ __attribute__((target("avx2"))) void Groups(const std::int8_t* data, std::uint32
     if (step > (std::uint64_t{2} << 32) || n == 0)
         return;
     constexpr std::uint32_t flip = 0x80000000u;
-    // k x step for k = 0-7: its fraction, and its whole part (below 15). Frames 0-3 (and
-    // 8-11) go in the first register of fractions, 4-7 (and 12-15) in the second: packing
-    // the two to 16 bits puts them in order.
-    const auto fracAt = [step](int k) {
-        return static_cast<int>(static_cast<std::uint32_t>(step * static_cast<std::uint64_t>(k)));
-    };
-    const auto wholeAt = [step](int k) {
-        return static_cast<int>((step * static_cast<std::uint64_t>(k)) >> 32);
-    };
-    const __m128i low4 = _mm_setr_epi32(fracAt(0), fracAt(1), fracAt(2), fracAt(3));
-    const __m128i high4 = _mm_setr_epi32(fracAt(4), fracAt(5), fracAt(6), fracAt(7));
+    // k x step for k = 0-7: its fraction, and its whole part (below 15), k x the step's whole
+    // part plus the top half of k x its fraction as 64 bits. Frames 0-3 (and 8-11) go in the
+    // first register of fractions, 4-7 (and 12-15) in the second: packing the two to 16 bits
+    // puts them in order.
+    const auto stepFrac = static_cast<int>(static_cast<std::uint32_t>(step));
+    const auto stepWhole = static_cast<int>(step >> 32);
+    const __m256i ks = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i fracs8 = _mm256_mullo_epi32(_mm256_set1_epi32(stepFrac), ks);
+    const __m256i stepFrac64 = _mm256_set1_epi64x(static_cast<std::uint32_t>(step));
+    // The carries of k = 0-3 in the even lanes, of 4-7 in the odd ones, then in order.
+    const __m256i carries = _mm256_permutevar8x32_epi32(
+        _mm256_or_si256(
+            _mm256_srli_epi64(_mm256_mul_epu32(stepFrac64, _mm256_setr_epi64x(0, 1, 2, 3)), 32),
+            _mm256_and_si256(_mm256_mul_epu32(stepFrac64, _mm256_setr_epi64x(4, 5, 6, 7)),
+                             _mm256_set1_epi64x(static_cast<long long>(0xFFFFFFFF00000000u)))),
+        _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
+    const __m256i whole8 =
+        _mm256_add_epi32(_mm256_mullo_epi32(_mm256_set1_epi32(stepWhole), ks), carries);
+    const __m128i low4 = _mm256_castsi256_si128(fracs8);
+    const __m128i high4 = _mm256_extracti128_si256(fracs8, 1);
     const __m256i flips = _mm256_set1_epi32(static_cast<int>(flip));
     GroupMaker<Interpolate> maker;
     maker.AheadLow = _mm256_add_epi32(_mm256_broadcastsi128_si256(low4), flips);
@@ -143,8 +152,7 @@ __attribute__((target("avx2"))) void Groups(const std::int8_t* data, std::uint32
     // Interpolating: offset, offset + 1. Nearest: none (0x80 picks zero; 0x81 still does),
     // offset.
     const __m128i whole =
-        _mm_packs_epi32(_mm_setr_epi32(wholeAt(0), wholeAt(1), wholeAt(2), wholeAt(3)),
-                        _mm_setr_epi32(wholeAt(4), wholeAt(5), wholeAt(6), wholeAt(7)));
+        _mm_packs_epi32(_mm256_castsi256_si128(whole8), _mm256_extracti128_si256(whole8, 1));
     maker.NoCarry = Interpolate
                         ? _mm256_add_epi16(_mm256_mullo_epi16(_mm256_broadcastsi128_si256(whole),
                                                               _mm256_set1_epi16(0x0101)),
