@@ -12,6 +12,8 @@
 namespace {
 
 constexpr std::uint32_t BlockFrames = 1024;
+// A voice's row of values: a block's and the slack the kernels may write past it.
+constexpr std::uint32_t RowValues = BlockFrames + MixValuesSlack;
 // The sums' widest group of frames; BlockFrames is a multiple of it.
 constexpr std::uint32_t SumGroup = 32;
 
@@ -19,7 +21,8 @@ constexpr std::uint32_t SumGroup = 32;
 struct Block {
     std::vector<std::int16_t> Values;
     std::vector<MixPair> Pairs;
-    std::vector<MixPair> Tail; // the pairs from the block's last partial group on
+    std::vector<MixPair> Tail;  // the pairs from the block's last partial group on
+    std::vector<MixStep> Steps; // each voice's, by its number
 };
 
 std::uint32_t WholeGroups(std::uint32_t n) {
@@ -35,19 +38,20 @@ std::int32_t PairOf(std::int32_t first, std::int32_t second) {
 template <bool Interpolate>
 std::size_t VoiceValues(const MixKernels& k, Block& b, DSMVoice* voices, std::size_t count,
                         std::uint32_t rate, int channels, std::uint32_t n) {
-    if (b.Values.size() < count * BlockFrames) {
-        b.Values.resize(count * BlockFrames);
+    if (b.Values.size() < count * RowValues) {
+        b.Values.resize(count * RowValues);
         b.Pairs.resize((count + 1) / 2);
         b.Tail.resize((count + 1) / 2);
+        b.Steps.resize(count);
     }
     std::size_t heard = 0;
     for (std::size_t v = 0; v < count; ++v) {
         DSMVoice& voice = voices[v];
         // The Gravis Ultrasound, which interpolates, takes surround as centre.
         const MixGains g = VoiceGains(voice, channels, Interpolate);
-        std::int16_t* row = b.Values.data() + heard * BlockFrames;
+        std::int16_t* row = b.Values.data() + heard * RowValues;
         const std::uint32_t walked = WalkVoice<Interpolate>(
-            voice, n, rate, g.Left != 0 || g.Right != 0,
+            voice, b.Steps[v], n, rate, g.Left != 0 || g.Right != 0,
             [&k, row](const MixRun& run) {
                 (Interpolate ? k.Interpolate : k.Nearest)(run.Data, run.Length, run.Pos, run.Step,
                                                           row + run.First, run.Count);

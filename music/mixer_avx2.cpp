@@ -44,6 +44,53 @@ template <bool Interpolate> struct GroupMaker {
     }
 };
 
+// The groups, of up to needed, whose halves' 16-byte loads lie within the length, the second
+// half of the first starting at top (32.32) and each group step further on: all of them when
+// the last does, as in most runs, without a division.
+inline std::uint32_t GroupsWithin(std::uint64_t top, std::uint64_t step, std::uint32_t length,
+                                  std::uint32_t needed) {
+    if (length < 16)
+        return 0;
+    const std::uint64_t limit = std::uint64_t{length - 15} << 32; // a half may start before it
+    if (top >= limit)
+        return 0;
+    std::uint64_t last = 0;
+    if (!__builtin_mul_overflow(std::uint64_t{needed - 1}, step, &last) && last < limit - top)
+        return needed;
+    return static_cast<std::uint32_t>((limit - top - 1) / step + 1);
+}
+
+// Where the groups go: Todo frames at Out, each group GroupStep (32.32) further on in the data
+// and FracStep further in the fractions.
+struct GroupRun {
+    std::int16_t* Out;
+    std::uint32_t Todo;
+    std::uint64_t GroupStep;
+    __m256i FracStep;
+
+    // Up to groups groups from at in data, the last one partial when fewer than sixteen frames
+    // are left; at, first, Out and Todo move past them.
+    template <bool Interpolate>
+    __attribute__((target("avx2"), always_inline)) void
+    Make(const GroupMaker<Interpolate>& maker, const std::int8_t* data, std::uint64_t& at,
+         __m256i& first, std::uint64_t step, std::uint32_t groups) {
+        const std::uint32_t whole = std::min(groups, Todo / 16);
+        std::int16_t* const end = Out + std::size_t{whole} * 16;
+        for (; Out != end; Out += 16, at += GroupStep) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(Out), maker.Make(data, at, first));
+            first = _mm256_add_epi32(first, FracStep);
+        }
+        Todo -= whole * 16;
+        if (groups > whole && Todo > 0) {
+            // Whole, into the slack past the frames asked for.
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(Out), maker.Make(data, at, first));
+            at += step * Todo;
+            Out += Todo;
+            Todo = 0;
+        }
+    }
+};
+
 // Sixteen frames' values at a time, in two halves of eight: frames 0-7 in the register's low
 // half, 8-15 in its high half, each half with its own 16-byte load from its first frame's byte.
 // Frame k of a half sits k x step past the half's first frame: its offset in the load is
@@ -60,29 +107,40 @@ template <bool Interpolate> struct GroupMaker {
 // unsigned: adding 2^31 does that and leaves the low 31 bits, and so f, as they are. The
 // fraction carries when the half's is above 2^32 - 1 - (k x step's).
 //
-// Works while the step is at most two bytes and the 16 bytes from the first byte each half
-// reads lie within the length; stops at the first group that does not qualify. A last group of
-// fewer than sixteen frames is made whole and only its first frames kept, so that the short
-// mixes a device asks for (a few hundred frames) leave nothing over. pos, values and n move
-// past the frames done.
+// Works when the step is at most two bytes (else leaves every frame). The groups whose halves'
+// 16 bytes lie within the length read the data; the few before the end of the data, whose loads
+// would reach past it, read a copy of its last 32 bytes followed by zeros (only frames past the
+// run's end take those). A last group of fewer than sixteen frames is made and stored whole,
+// its values past those frames in the slack (see MixValuesSlack) or on frames made after it, so
+// that the short mixes a device asks for (a few hundred frames) leave nothing over. pos, values
+// and n move past the frames done.
 template <bool Interpolate>
 __attribute__((target("avx2"))) void Groups(const std::int8_t* data, std::uint32_t length,
                                             std::uint64_t& pos, std::uint64_t step,
                                             std::int16_t*& values, std::uint32_t& n) {
-    if (step > (std::uint64_t{2} << 32) || length < 16)
+    if (step > (std::uint64_t{2} << 32) || n == 0)
         return;
     constexpr std::uint32_t flip = 0x80000000u;
-    // k x step for k = 0-7: its fraction, and its whole part (below 15). Frames 0-3 (and
-    // 8-11) go in the first register of fractions, 4-7 (and 12-15) in the second: packing
-    // the two to 16 bits puts them in order.
-    const auto fracAt = [step](int k) {
-        return static_cast<int>(static_cast<std::uint32_t>(step * static_cast<std::uint64_t>(k)));
-    };
-    const auto wholeAt = [step](int k) {
-        return static_cast<int>((step * static_cast<std::uint64_t>(k)) >> 32);
-    };
-    const __m128i low4 = _mm_setr_epi32(fracAt(0), fracAt(1), fracAt(2), fracAt(3));
-    const __m128i high4 = _mm_setr_epi32(fracAt(4), fracAt(5), fracAt(6), fracAt(7));
+    // k x step for k = 0-7: its fraction, and its whole part (below 15), k x the step's whole
+    // part plus the top half of k x its fraction as 64 bits. Frames 0-3 (and 8-11) go in the
+    // first register of fractions, 4-7 (and 12-15) in the second: packing the two to 16 bits
+    // puts them in order.
+    const auto stepFrac = static_cast<int>(static_cast<std::uint32_t>(step));
+    const auto stepWhole = static_cast<int>(step >> 32);
+    const __m256i ks = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i fracs8 = _mm256_mullo_epi32(_mm256_set1_epi32(stepFrac), ks);
+    const __m256i stepFrac64 = _mm256_set1_epi64x(static_cast<std::uint32_t>(step));
+    // The carries of k = 0-3 in the even lanes, of 4-7 in the odd ones, then in order.
+    const __m256i carries = _mm256_permutevar8x32_epi32(
+        _mm256_or_si256(
+            _mm256_srli_epi64(_mm256_mul_epu32(stepFrac64, _mm256_setr_epi64x(0, 1, 2, 3)), 32),
+            _mm256_and_si256(_mm256_mul_epu32(stepFrac64, _mm256_setr_epi64x(4, 5, 6, 7)),
+                             _mm256_set1_epi64x(static_cast<long long>(0xFFFFFFFF00000000u)))),
+        _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
+    const __m256i whole8 =
+        _mm256_add_epi32(_mm256_mullo_epi32(_mm256_set1_epi32(stepWhole), ks), carries);
+    const __m128i low4 = _mm256_castsi256_si128(fracs8);
+    const __m128i high4 = _mm256_extracti128_si256(fracs8, 1);
     const __m256i flips = _mm256_set1_epi32(static_cast<int>(flip));
     GroupMaker<Interpolate> maker;
     maker.AheadLow = _mm256_add_epi32(_mm256_broadcastsi128_si256(low4), flips);
@@ -94,8 +152,7 @@ __attribute__((target("avx2"))) void Groups(const std::int8_t* data, std::uint32
     // Interpolating: offset, offset + 1. Nearest: none (0x80 picks zero; 0x81 still does),
     // offset.
     const __m128i whole =
-        _mm_packs_epi32(_mm_setr_epi32(wholeAt(0), wholeAt(1), wholeAt(2), wholeAt(3)),
-                        _mm_setr_epi32(wholeAt(4), wholeAt(5), wholeAt(6), wholeAt(7)));
+        _mm_packs_epi32(_mm256_castsi256_si128(whole8), _mm256_extracti128_si256(whole8, 1));
     maker.NoCarry = Interpolate
                         ? _mm256_add_epi16(_mm256_mullo_epi16(_mm256_broadcastsi128_si256(whole),
                                                               _mm256_set1_epi16(0x0101)),
@@ -104,10 +161,7 @@ __attribute__((target("avx2"))) void Groups(const std::int8_t* data, std::uint32
                                            _mm256_set1_epi16(0x0080));
     const std::uint64_t halfStep = 8 * step;
     maker.HalfStep = halfStep;
-    const std::uint32_t lastBase = length - 16;
     std::uint64_t at = pos;
-    std::int16_t* out = values;
-    std::uint32_t todo = n;
     // The halves' fractions, flipped, moving on by sixteen steps' fraction a group; only
     // their low 32 bits matter, so they wrap freely.
     const std::uint64_t fracs =
@@ -115,26 +169,23 @@ __attribute__((target("avx2"))) void Groups(const std::int8_t* data, std::uint32
     __m256i first = _mm256_permutevar8x32_epi32(
         _mm256_castsi128_si256(_mm_cvtsi64_si128(static_cast<long long>(fracs))),
         _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1));
-    const __m256i fracStep =
-        _mm256_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(2 * halfStep)));
-    for (; todo >= 16; todo -= 16, out += 16, at += 2 * halfStep) {
-        if (((at + halfStep) >> 32) > lastBase)
-            break;
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), maker.Make(data, at, first));
-        first = _mm256_add_epi32(first, fracStep);
-    }
-    if (todo > 0 && todo < 16 && ((at + halfStep) >> 32) <= lastBase) {
-        // The last few frames: the whole group is made, and only they are kept.
-        alignas(32) std::int16_t group[16];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(group), maker.Make(data, at, first));
-        std::copy_n(group, todo, out);
-        at += step * todo;
-        out += todo;
-        todo = 0;
+    GroupRun run{values, n, 2 * halfStep,
+                 _mm256_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(2 * halfStep)))};
+    const std::uint32_t groups = (n + 15) / 16;
+    run.Make(maker, data, at, first, step,
+             GroupsWithin(at + halfStep, run.GroupStep, length, groups));
+    if (run.Todo > 0) {
+        constexpr std::uint32_t copied = 32;
+        alignas(16) std::int8_t tail[2 * copied] = {};
+        const std::uint32_t base = length - std::min(length, copied);
+        std::copy(data + base, data + length, tail);
+        std::uint64_t inTail = at - (std::uint64_t{base} << 32);
+        run.Make(maker, tail, inTail, first, step, groups);
+        at = inTail + (std::uint64_t{base} << 32);
     }
     pos = at;
-    values = out;
-    n = todo;
+    values = run.Out;
+    n = run.Todo;
 }
 
 // The sums of sixteen frames: frames 0-3 and 8-11 in the first of each side's pair, 4-7 and

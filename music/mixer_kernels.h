@@ -25,11 +25,15 @@ struct MixPair {
     std::int32_t LeftGains, RightGains;
 };
 
+// The values a grouped loop may write past the frames asked for: its widest group.
+inline constexpr std::uint32_t MixValuesSlack = 16;
+
 struct MixKernels {
     const char* Name;
     // The values of n frames from pos, step apart (32.32 fixed point), whose bytes (and, when
     // interpolating, the bytes after them) lie within data's first length bytes; pos moves
-    // past them. Grouped loads may read ahead within the length.
+    // past them. Grouped loads may read ahead within the length; values has room for
+    // MixValuesSlack more past n, which a last partial group may overwrite.
     void (*Interpolate)(const std::int8_t* data, std::uint32_t length, std::uint64_t& pos,
                         std::uint64_t step, std::int16_t* values, std::uint32_t n);
     void (*Nearest)(const std::int8_t* data, std::uint32_t length, std::uint64_t& pos,

@@ -25,6 +25,22 @@ inline MixGains VoiceGains(const DSMVoice& Voice, int Channels, bool SurroundAsC
     return {vol * (0x80 - bal), vol * MixFullLevel};
 }
 
+// A voice's step at its last period and rate, kept from block to block so that the division
+// that makes it is done only when the pitch changes.
+struct MixStep {
+    std::uint64_t PeriodTimesRate = 0; // 0: none yet
+    std::uint64_t Step = 0;
+};
+
+inline std::uint64_t StepOf(MixStep& Cache, word Period, std::uint32_t Rate) {
+    const std::uint64_t key = std::uint64_t{Period} * Rate;
+    if (Cache.PeriodTimesRate != key) {
+        Cache.PeriodTimesRate = key;
+        Cache.Step = (std::uint64_t{DSMPeriodClock} << 32) / key;
+    }
+    return Cache.Step;
+}
+
 // A run of frames for a mixer: Count frames from output frame First, starting at Pos (32.32
 // fixed point, moved past them) and Step apart, whose bytes, and when interpolating the
 // bytes after them, all lie before the sample's span ends. Length is the sample's size in
@@ -43,11 +59,11 @@ struct MixRun {
 // byte is the loop start or silence: edge(frame, value) with value = byte x 128 + (next - byte) x
 // the fraction's top 7 bits. When nothing is heard (heard false) the position moves in one step to
 // where frame by frame would leave it, and no frame is given. A voice that cannot sound (stopped,
-// without a sample or a period) stays as it is. Returns the frames walked: fewer than frames when a
-// one-shot sample ends, 0 when nothing is heard.
+// without a sample or a period) stays as it is. cache holds the voice's step. Returns the frames
+// walked: fewer than frames when a one-shot sample ends, 0 when nothing is heard.
 template <bool Interpolate, typename Run, typename Edge>
-std::uint32_t WalkVoice(DSMVoice& voice, std::uint32_t frames, std::uint32_t rate, bool heard,
-                        Run&& run, Edge&& edge) {
+std::uint32_t WalkVoice(DSMVoice& voice, MixStep& cache, std::uint32_t frames, std::uint32_t rate,
+                        bool heard, Run&& run, Edge&& edge) {
     if (!voice.Playing || voice.Inst == nullptr || voice.Inst->Address == nullptr ||
         voice.Period == 0 || rate == 0)
         return 0;
@@ -56,8 +72,7 @@ std::uint32_t WalkVoice(DSMVoice& voice, std::uint32_t frames, std::uint32_t rat
                         inst.LoopEnd <= inst.Length;
     const std::uint32_t spanStart = looped ? inst.LoopStart : 0;
     const std::uint32_t spanEnd = looped ? inst.LoopEnd : inst.Length;
-    const std::uint64_t step =
-        (std::uint64_t{DSMPeriodClock} << 32) / (std::uint64_t{voice.Period} * rate);
+    const std::uint64_t step = StepOf(cache, voice.Period, rate);
     const std::uint64_t end = std::uint64_t{spanEnd} << 32;
     const std::uint64_t loopStart = std::uint64_t{spanStart} << 32;
     const std::uint64_t loopLength = std::uint64_t{spanEnd - spanStart} << 32;
@@ -104,9 +119,16 @@ std::uint32_t WalkVoice(DSMVoice& voice, std::uint32_t frames, std::uint32_t rat
             ++done;
             continue;
         }
+        // The frames before the limit; the rest of the block when its last frame is before it,
+        // as in most runs, which needs no division.
         const std::uint64_t limit = std::uint64_t{Interpolate ? spanEnd - 1 : spanEnd} << 32;
-        const auto n = static_cast<std::uint32_t>(
-            std::min<std::uint64_t>((limit - pos + step - 1) / step, frames - done));
+        const std::uint32_t rest = frames - done;
+        std::uint64_t last = 0;
+        const bool fits =
+            !__builtin_mul_overflow(std::uint64_t{rest - 1}, step, &last) && last < limit - pos;
+        const auto n = fits ? rest
+                            : static_cast<std::uint32_t>(
+                                  std::min<std::uint64_t>((limit - pos + step - 1) / step, rest));
         run(MixRun{data, inst.Length, pos, step, done, n});
         done += n;
     }

@@ -4,11 +4,54 @@
 
 #include <cerrno>
 #include <cstring>
+#include <dlfcn.h>
 #include <sndfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// libsndfile's functions, loaded on the first FLAC or Ogg render: every other run (a WAV
+// render, playing) starts without loading it and the codec libraries it brings. A writer has
+// an open file (Sound) only once they are loaded.
+struct SndfileApi {
+    decltype(&sf_open_virtual) OpenVirtual = nullptr;
+    decltype(&sf_strerror) StrError = nullptr;
+    decltype(&sf_write_short) WriteShort = nullptr;
+    decltype(&sf_close) Close = nullptr;
+};
+
+template <typename Fn> bool Find(void* lib, const char* name, Fn& fn) {
+    fn = reinterpret_cast<Fn>(dlsym(lib, name));
+    return fn != nullptr;
+}
+
+SndfileApi Sf;
+
+// Loads the functions into Sf; false with the reason in error.
+bool LoadSndfile(std::string& error) {
+    static std::string failure;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        void* lib = dlopen("libsndfile.so.1", RTLD_NOW | RTLD_LOCAL);
+        if (lib == nullptr) {
+            const char* why = dlerror();
+            failure =
+                std::string("libsndfile cannot be loaded: ") + (why != nullptr ? why : "not found");
+        } else if (!Find(lib, "sf_open_virtual", Sf.OpenVirtual) ||
+                   !Find(lib, "sf_strerror", Sf.StrError) ||
+                   !Find(lib, "sf_write_short", Sf.WriteShort) ||
+                   !Find(lib, "sf_close", Sf.Close)) {
+            failure = "libsndfile lacks its writing functions";
+        }
+    }
+    if (!failure.empty()) {
+        error = failure;
+        return false;
+    }
+    return true;
+}
 
 // libsndfile reads and writes through these, on the writer's descriptor, so that a failed
 // write keeps its own reason ("No space left on device").
@@ -54,7 +97,7 @@ int SndFormat(SoundFileKind kind, const AudioFormat& f) {
 std::string Reason(const SoundFileWriter& w, SNDFILE* sound) {
     if (w.WriteErrno != 0)
         return std::strerror(w.WriteErrno);
-    return sf_strerror(sound);
+    return Sf.StrError(sound);
 }
 
 void CloseOutput(SoundFileWriter& w, bool keep) {
@@ -77,11 +120,16 @@ bool SoundFileOpen(SoundFileWriter& w, const std::string& path, SoundFileKind ki
         error = "cannot write " + path + ": " + ReplaceErrorText(errno);
         return false;
     }
+    if (!LoadSndfile(error)) {
+        error = "cannot write " + path + ": " + error;
+        CloseOutput(w, false);
+        return false;
+    }
     SF_INFO info{};
     info.samplerate = static_cast<int>(format.Rate);
     info.channels = format.Channels;
     info.format = SndFormat(kind, format);
-    SNDFILE* sound = sf_open_virtual(&VirtualIo, SFM_WRITE, &info, &w);
+    SNDFILE* sound = Sf.OpenVirtual(&VirtualIo, SFM_WRITE, &info, &w);
     if (sound == nullptr) {
         error = "cannot write " + path + ": " + Reason(w, nullptr);
         CloseOutput(w, false);
@@ -102,7 +150,7 @@ void SoundFileWrite(SoundFileWriter& w, const void* frames, std::uint32_t count)
         w.Samples[i] = w.Format.Bits == 8
                            ? static_cast<std::int16_t>((in[i] - 128) * 256)
                            : static_cast<std::int16_t>(in[2 * i] | in[2 * i + 1] << 8);
-    if (sf_write_short(w.Sound, w.Samples.data(), static_cast<sf_count_t>(samples)) !=
+    if (Sf.WriteShort(w.Sound, w.Samples.data(), static_cast<sf_count_t>(samples)) !=
         static_cast<sf_count_t>(samples))
         w.Error = Reason(w, w.Sound);
 }
@@ -110,7 +158,7 @@ void SoundFileWrite(SoundFileWriter& w, const void* frames, std::uint32_t count)
 bool SoundFileClose(SoundFileWriter& w, std::string& error) {
     SNDFILE* sound = w.Sound;
     w.Sound = nullptr;
-    if (sound != nullptr && sf_close(sound) != 0 && w.Error.empty())
+    if (sound != nullptr && Sf.Close(sound) != 0 && w.Error.empty())
         w.Error = Reason(w, nullptr);
     if (w.WriteErrno != 0 && w.Error.empty())
         w.Error = std::strerror(w.WriteErrno);
@@ -121,7 +169,7 @@ bool SoundFileClose(SoundFileWriter& w, std::string& error) {
 
 void SoundFileAbandon(SoundFileWriter& w) {
     if (w.Sound != nullptr)
-        sf_close(w.Sound);
+        Sf.Close(w.Sound);
     w.Sound = nullptr;
     CloseOutput(w, false);
 }
