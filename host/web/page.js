@@ -109,40 +109,61 @@
         vec3 bottom = mix(at(vec2(a.x, b.y)), at(b), f.x);
         colour = vec4(mix(top, bottom, f.y), 1.0);
       }`;
-    const program = gl.createProgram();
-    for (const [type, text] of [[gl.VERTEX_SHADER, vertexShader], [gl.FRAGMENT_SHADER, fragmentShader]]) {
-      const shader = gl.createShader(type);
-      gl.shaderSource(shader, text);
-      gl.compileShader(shader);
-      gl.attachShader(program, shader);
+    // The program, buffer and textures, made again when a lost context comes back. Null when
+    // the shaders do not link.
+    function build() {
+      const program = gl.createProgram();
+      for (const [type, text] of [[gl.VERTEX_SHADER, vertexShader], [gl.FRAGMENT_SHADER, fragmentShader]]) {
+        const shader = gl.createShader(type);
+        gl.shaderSource(shader, text);
+        gl.compileShader(shader);
+        gl.attachShader(program, shader);
+      }
+      gl.linkProgram(program);
+      if (!gl.getProgramParameter(program, gl.LINK_STATUS)) {
+        console.warn('WebGL: ' + gl.getProgramInfoLog(program) + '; the 2D canvas draws instead');
+        return null;
+      }
+      gl.useProgram(program);
+      gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
+      gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 1, -1, -1, 1, 1, 1]), gl.STATIC_DRAW);
+      const corner = gl.getAttribLocation(program, 'corner');
+      gl.enableVertexAttribArray(corner);
+      gl.vertexAttribPointer(corner, 2, gl.FLOAT, false, 0, 0);
+      gl.pixelStorei(gl.UNPACK_ALIGNMENT, 1);
+      const uniform = (name) => gl.getUniformLocation(program, name);
+      // Texture units: 0 the frame's indices, 1 the palette, 2 a picture in colour.
+      ['indices', 'palette', 'picture'].forEach((name, unit) => {
+        gl.activeTexture(gl.TEXTURE0 + unit);
+        gl.bindTexture(gl.TEXTURE_2D, gl.createTexture());
+        gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
+        gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
+        gl.uniform1i(uniform(name), unit);
+      });
+      gl.activeTexture(gl.TEXTURE0);
+      gl.texStorage2D(gl.TEXTURE_2D, 1, gl.R8, 320, 200);
+      gl.activeTexture(gl.TEXTURE1);
+      gl.texStorage2D(gl.TEXTURE_2D, 1, gl.RGB8, 256, 1);
+      return uniform;
     }
-    gl.linkProgram(program);
-    if (!gl.getProgramParameter(program, gl.LINK_STATUS)) {
-      console.warn('WebGL: ' + gl.getProgramInfoLog(program) + '; the 2D canvas draws instead');
-      return null;
-    }
-    gl.useProgram(program);
-    gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
-    gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 1, -1, -1, 1, 1, 1]), gl.STATIC_DRAW);
-    const corner = gl.getAttribLocation(program, 'corner');
-    gl.enableVertexAttribArray(corner);
-    gl.vertexAttribPointer(corner, 2, gl.FLOAT, false, 0, 0);
-    gl.pixelStorei(gl.UNPACK_ALIGNMENT, 1);
-    const uniform = (name) => gl.getUniformLocation(program, name);
-    // Texture units: 0 the frame's indices, 1 the palette, 2 a picture in colour.
-    ['indices', 'palette', 'picture'].forEach((name, unit) => {
-      gl.activeTexture(gl.TEXTURE0 + unit);
-      gl.bindTexture(gl.TEXTURE_2D, gl.createTexture());
-      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
-      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
-      gl.uniform1i(uniform(name), unit);
+    let uniform = build();
+    if (!uniform) return null;
+    // A lost context (a driver reset, a GPU taken away) draws nothing until it comes back;
+    // then everything is made again and the picture shown again.
+    let lost = false;
+    target.addEventListener('webglcontextlost', (e) => {
+      e.preventDefault(); // asks for the context back
+      lost = true;
     });
-    gl.activeTexture(gl.TEXTURE0);
-    gl.texStorage2D(gl.TEXTURE_2D, 1, gl.R8, 320, 200);
-    gl.activeTexture(gl.TEXTURE1);
-    gl.texStorage2D(gl.TEXTURE_2D, 1, gl.RGB8, 256, 1);
-    return {
+    target.addEventListener('webglcontextrestored', () => {
+      uniform = build();
+      lost = !uniform;
+      if (!lost && screen.restored) screen.restored();
+    });
+    const screen = {
+      restored: null,
       show(picture, width, height, scaleX, scaleY) {
+        if (lost) return;
         const indexed = !(picture instanceof HTMLCanvasElement);
         if (indexed) {
           gl.activeTexture(gl.TEXTURE0);
@@ -161,6 +182,7 @@
         gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
       },
     };
+    return screen;
   }
 
   // What the PC shows is drawn at its own size (320 x 200, or 640 x 400 for the text screen),
@@ -231,6 +253,7 @@
     }
   }
   let shownIndexed = false; // what present() shows again when the area changes
+  if (screen) screen.restored = () => present(shownIndexed);
 
   function setSourceSize(width, height) {
     if (source.width !== width || source.height !== height) {

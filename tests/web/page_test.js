@@ -367,8 +367,19 @@ async function checkSeeks(browser, address, title, report) {
 // Sharp scaling: one white row in every four, on black. Each white row's height on the
 // screen (the sum of its share of every device row it lights) must be the same for all rows
 // within half a device row; the old nearest-pixel look gives rows a whole device row apart.
-async function rowHeights(browser, address, query) {
+async function rowHeights(browser, address, query, loseContext) {
   const page = await openPage(browser, address + query, { width: 1280, height: 800 });
+  if (loseContext) {
+    // A context comes back only to a page that asked for it when it was lost.
+    await page.evaluate(() => new Promise((resolve) => {
+      const screen = document.getElementById('screen');
+      const lose = screen.getContext('webgl2').getExtension('WEBGL_lose_context');
+      screen.addEventListener('webglcontextrestored', resolve, { once: true });
+      screen.addEventListener('webglcontextlost', () => setTimeout(() => lose.restoreContext(), 100), { once: true });
+      lose.loseContext();
+      setTimeout(resolve, 3000);
+    }));
+  }
   const renderer = await page.evaluate(() => {
     const pixels = new Uint8Array(320 * 200), palette = new Uint8Array(768);
     for (let y = 0; y < 200; y += 4) pixels.fill(1, y * 320, (y + 1) * 320);
@@ -415,6 +426,9 @@ async function checkScaling(browser, address) {
     assert.ok(sharp.max - sharp.min <= 0.5, `sharp: every row the same height: ${JSON.stringify(sharp)}`);
     assert.ok(nearest.max - nearest.min >= 0.9, `nearest: rows a device row apart: ${JSON.stringify(nearest)}`);
   }
+  const restored = await rowHeights(browser, address, '?render=webgl', true);
+  assert.ok(restored.max - restored.min <= 0.5, `a WebGL context lost and back draws again: ${JSON.stringify(restored)}`);
+  console.log('WebGL: a lost context that comes back draws again');
 }
 
 // Drawn by WebGL, the page's picture at its own size (what tests read back) is the native one.
