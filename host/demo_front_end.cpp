@@ -5,7 +5,7 @@
 #include "common/replace_file.h"
 #include "host/display_rgb.h"
 #include "host/png.h"
-#include "host/virtual/stop_signals.h"
+#include "process/stop_signals.h"
 
 #include <algorithm>
 #include <atomic>
