@@ -40,9 +40,9 @@ struct DemoSettings {
 };
 
 // Runs the demo once. Returns the exit status: 0 after the credits, 1 when the sound did not
-// start, 128 + the signal when a signal interrupted the run (PcInterruptSignal), which then
-// ends after the shutdown order without credits; a reader that cannot open its file ends the
-// process from within.
+// start or the song did not load, 128 + the signal when a signal interrupted the run
+// (PcInterruptSignal), which then ends after the shutdown order without credits; a reader
+// that cannot open its file ends the process from within.
 int RunDemo(const DemoSettings& settings, DemoHooks& hooks);
 
 // Gives the demo's data, and that of the timer service and the sound kit, the values they
