@@ -8,7 +8,6 @@
 #include "demo/sprite.h"
 #include "demo/text.h"
 #include "music/kit.h"
-#include "music/status_text.h"
 #include "pc/pc.h"
 #include "timer/timer.h"
 
@@ -40,25 +39,25 @@ void GiveBack() {
     started = Started{};
 }
 
-void (*fileMissingHook)(const char* file) = nullptr;
+// The hooks of the run under way, for an end from within a file reader.
+DemoHooks* runHooks = nullptr;
 
 // An end from within a file reader: give back what was started, then tell the caller.
 void EndFromReader(const char* file) {
     GiveBack();
-    if (fileMissingHook != nullptr)
-        fileMissingHook(file);
+    if (runHooks != nullptr)
+        runHooks->Failed({DemoFailureKind::FileMissing, file});
 }
 
 Ticks musicStart = 0;
 
-void TraceScene(const DemoHooks& hooks, int scene, byte position) {
-    if (hooks.SceneStarted != nullptr)
-        hooks.SceneStarted(scene);
-    if (hooks.Trace == nullptr)
+void TraceScene(std::FILE* trace, DemoHooks& hooks, int scene, byte position) {
+    hooks.SceneStarted(scene);
+    if (trace == nullptr)
         return;
-    std::fprintf(hooks.Trace, "scene %d %.0f %u\n", scene, PcMilliseconds(PcNow() - musicStart),
+    std::fprintf(trace, "scene %d %.0f %u\n", scene, PcMilliseconds(PcNow() - musicStart),
                  static_cast<unsigned>(position));
-    std::fflush(hooks.Trace);
+    std::fflush(trace);
 }
 
 // Waits until the music's position equals n. The position is read afresh at every test;
@@ -74,7 +73,7 @@ bool WaitFor(const DSMMusicInfo* Music, byte n) {
 }
 
 // The six scenes; they end early when the program is asked to end.
-void Scenes(const DemoHooks& hooks, const DSMMusicInfo* Music) {
+void Scenes(std::FILE* trace, DemoHooks& hooks, const DSMMusicInfo* Music) {
     object cube[8] = {{-25, 25, -25}, {25, 25, -25}, {-25, -25, -25}, {25, -25, -25},
                       {-25, 25, 25},  {25, 25, 25},  {-25, -25, 25},  {25, -25, 25}};
     static const char texti[26] = {'t', 'A', 'V', '$', 'O', 'n', '$', 'H', 'i', 'E', 'm', 'A', 'n',
@@ -87,19 +86,19 @@ void Scenes(const DemoHooks& hooks, const DSMMusicInfo* Music) {
     float kulma = 0.0f;
     static byte bitmap[1024];
 
-    TraceScene(hooks, 1, Music->OrderPosition);
+    TraceScene(trace, hooks, 1, Music->OrderPosition);
     LoadPcx("leka.tav");
     RunkkaaMemorya();
     if (!WaitFor(Music, 4))
         return;
 
-    TraceScene(hooks, 2, Music->OrderPosition);
+    TraceScene(trace, hooks, 2, Music->OrderPosition);
     LoadPcx("galzarit.tav");
     RunkkaaMemorya();
     if (!WaitFor(Music, 8))
         return;
 
-    TraceScene(hooks, 3, Music->OrderPosition);
+    TraceScene(trace, hooks, 3, Music->OrderPosition);
     rotate(cube, 0, 0, 0, 8);
     for (;;) {
         ClrMemo();
@@ -123,13 +122,13 @@ void Scenes(const DemoHooks& hooks, const DSMMusicInfo* Music) {
             break;
     }
 
-    TraceScene(hooks, 4, Music->OrderPosition);
+    TraceScene(trace, hooks, 4, Music->OrderPosition);
     LoadPcx("bambrz.tav");
     RunkkaaMemorya();
     if (!WaitFor(Music, 20))
         return;
 
-    TraceScene(hooks, 5, Music->OrderPosition);
+    TraceScene(trace, hooks, 5, Music->OrderPosition);
     ClrMemox();
     LoadBOB(bitmap, "kakka.tav");
     for (;;) {
@@ -147,7 +146,7 @@ void Scenes(const DemoHooks& hooks, const DSMMusicInfo* Music) {
             return;
     }
 
-    TraceScene(hooks, 6, Music->OrderPosition);
+    TraceScene(trace, hooks, 6, Music->OrderPosition);
     LoadPcx("city.tav");
     RunkkaaMemorya();
     WaitFor(Music, 0);
@@ -155,9 +154,18 @@ void Scenes(const DemoHooks& hooks, const DSMMusicInfo* Music) {
 
 } // namespace
 
+void DemoHooks::SceneStarted(int) {}
+
+void DemoHooks::WriteCredits(const char* text) {
+    std::fwrite(text, 1, std::strlen(text), stdout);
+    std::fflush(stdout);
+}
+
+void DemoHooks::Failed(const DemoFailure&) {}
+
 void DemoReload() {
     started = Started{};
-    fileMissingHook = nullptr;
+    runHooks = nullptr;
     musicStart = 0;
     // The timer service keeps its running sum from one installation to the next within a
     // run; a program loaded afresh starts it at 0, and with it the phase of the system's
@@ -166,32 +174,31 @@ void DemoReload() {
     DSMFreeLoaded();
 }
 
-int RunDemo(const DemoHooks& hooks) {
+int RunDemo(const DemoSettings& settings, DemoHooks& hooks) {
     DSMCard Card{};
 
-    fileMissingHook = hooks.FileMissing;
+    runHooks = &hooks;
     DemoSetExitHandler(EndFromReader);
     Set256();
     ClrMemo();
     GetPalette("leka.tav");
 
-    if (!hooks.Silent && DSMLoadSetup(&Card) != 0) {
-        if (hooks.SoundFailed != nullptr)
-            hooks.SoundFailed(DemoSoundFailure::NoSetup);
+    if (!settings.Silent && DSMLoadSetup(&Card) != 0) {
+        hooks.Failed({DemoFailureKind::NoSetup});
         return 1;
     }
     if (DSMInit(&Card) != 0) {
-        if (hooks.SoundFailed != nullptr)
-            hooks.SoundFailed(DemoSoundFailure::NoDevice);
+        hooks.Failed({DemoFailureKind::NoDevice});
         return 1;
     }
     started.Kit = true;
 
-    DSM* Module = DSMLoad("kiksa.tav", 0);
+    const char* const song = "kiksa.tav";
+    DSM* Module = DSMLoad(song, 0);
     if (Module == nullptr) {
         const std::int16_t status = DSMStatus;
         GiveBack();
-        std::fprintf(stderr, "demo: kiksa.tav: %s (status %d)\n", DSMStatusText(status), status);
+        hooks.Failed({DemoFailureKind::SongNotLoaded, song, status});
         return 1;
     }
     DSMSetupVoices(Module->Song.NumChannels, Module->Song.MasterVolume);
@@ -206,22 +213,17 @@ int RunDemo(const DemoHooks& hooks) {
     musicStart = PcNow();
 
     const DSMMusicInfo* Music = DSMGetMusicInfo();
-    Scenes(hooks, Music);
+    Scenes(settings.Trace, hooks, Music);
 
-    if (hooks.Trace != nullptr) {
-        std::fprintf(hooks.Trace, "end %.0f\n", PcMilliseconds(PcNow() - musicStart));
-        std::fflush(hooks.Trace);
+    if (settings.Trace != nullptr) {
+        std::fprintf(settings.Trace, "end %.0f\n", PcMilliseconds(PcNow() - musicStart));
+        std::fflush(settings.Trace);
     }
     GiveBack();
     BiosSetMode(0x03);
     // A run that a signal interrupted gives everything back but did not complete: no credits.
     if (const int signal = PcInterruptSignal(); signal != 0)
         return 128 + signal;
-    if (hooks.WriteCredits != nullptr) {
-        hooks.WriteCredits(DemoCredits);
-    } else {
-        std::fwrite(DemoCredits, 1, std::strlen(DemoCredits), stdout);
-        std::fflush(stdout);
-    }
+    hooks.WriteCredits(DemoCredits);
     return 0;
 }

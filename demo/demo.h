@@ -2,35 +2,48 @@
 // emulated PC that the caller has powered on with its host.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
-enum class DemoSoundFailure {
-    NoSetup,  // SOUND.CFG missing or shorter than a record
-    NoDevice, // the card did not start: its host output did not open
+// Why a run ended with status 1.
+enum class DemoFailureKind {
+    NoSetup,       // SOUND.CFG missing or shorter than a record
+    NoDevice,      // the card did not start: its host output did not open
+    FileMissing,   // a reader could not open its file; the process then exits
+    SongNotLoaded, // the song's file did not load
 };
 
-// What the caller learns of a run, and where the credits go. Every member may be left empty.
-struct DemoHooks {
-    std::FILE* Trace = nullptr;                // a line as each scene starts, and at the end
-    void (*SceneStarted)(int scene) = nullptr; // 1 to 6, as each scene starts
-    // Writes the credits' code page 437 bytes; when empty they go to standard output as
-    // they are.
-    void (*WriteCredits)(const char* text) = nullptr;
-    // Called when a reader cannot open its file, after the demo has given back what it
-    // started and before the process exits with status 1.
-    void (*FileMissing)(const char* file) = nullptr;
-    // Called when the sound does not start (status 1): SOUND.CFG holds no record, or the
-    // card it names did not open.
-    void (*SoundFailed)(DemoSoundFailure failure) = nullptr;
+struct DemoFailure {
+    DemoFailureKind Kind;
+    const char* File = nullptr; // the file, for FileMissing and SongNotLoaded
+    std::int16_t Status = 0;    // the sound kit's DSMStatus, for SongNotLoaded
+};
+
+// What the caller learns of a run, and where the credits go. A caller overrides the hooks it
+// needs; its object carries whatever state they use.
+class DemoHooks {
+  public:
+    virtual ~DemoHooks() = default;
+    // 1 to 6, as each scene starts.
+    virtual void SceneStarted(int scene);
+    // Writes the credits' code page 437 bytes; by default to standard output as they are.
+    virtual void WriteCredits(const char* text);
+    // Every failure the run ends on, once, after the demo has given back what it started:
+    // before RunDemo returns 1, or before the process exits with status 1 (FileMissing).
+    virtual void Failed(const DemoFailure& failure);
+};
+
+struct DemoSettings {
+    std::FILE* Trace = nullptr; // a line as each scene starts, and at the end
     // Runs on the silent device without reading SOUND.CFG: the same timing, no sound.
     bool Silent = false;
 };
 
 // Runs the demo once. Returns the exit status: 0 after the credits, 1 when the sound did not
-// start, 128 + the signal when a signal interrupted the run (PcInterruptSignal), which then
-// ends after the shutdown order without credits; a reader that cannot open its file ends the
-// process from within.
-int RunDemo(const DemoHooks& hooks);
+// start or the song did not load, 128 + the signal when a signal interrupted the run
+// (PcInterruptSignal), which then ends after the shutdown order without credits; a reader
+// that cannot open its file ends the process from within.
+int RunDemo(const DemoSettings& settings, DemoHooks& hooks);
 
 // Gives the demo's data, and that of the timer service and the sound kit, the values they
 // have when the program is loaded, and frees the module the last run loaded: for a host that

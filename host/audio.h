@@ -3,8 +3,6 @@
 
 #include "pc/host.h"
 
-#include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,10 +10,3 @@
 // small buffer. Returns nullptr, and the reason SDL gave in error, when the device cannot be
 // opened.
 std::unique_ptr<AudioOut> OpenSdlAudio(const AudioFormat& format, std::string& error);
-
-// An output paced by the PC's virtual clock: the play position is the PC's time at the
-// format's rate. Every frame written is handed to the listener (a recorder), or dropped when
-// there is none.
-using AudioListener =
-    std::function<void(const AudioFormat& format, const void* frames, std::uint32_t count)>;
-std::unique_ptr<AudioOut> OpenVirtualAudio(const AudioFormat& format, AudioListener listener);

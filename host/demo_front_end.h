@@ -1,10 +1,10 @@
-// How a run of the demo is shown: a window in real time, or nothing in virtual time, with
-// screenshots and a recording taken at the display's retraces.
+// The host a run of the demo is shown on: a window in real time, or nothing in virtual time,
+// with screenshots and a recording taken at the display's retraces. It decorates the window
+// or the headless host it holds.
 //
 // A run can be shown from any moment on. The PC then runs from power-on in virtual time with
 // nothing presented and nothing played, and at the first retrace at or after that moment it
-// goes live: the window's clock turns to real time and its sound starts there. A seek in the
-// window ends the run (PcRestart) and runs the demo again from power-on to the new moment.
+// goes live: the window's clock turns to real time and its sound starts there.
 #pragma once
 
 #include "host/demo_options.h"
@@ -42,31 +42,6 @@ struct FrontEnd : Host {
     void Retrace() override;
 };
 
-// Whether the options ask for a window, in real time.
-bool WantsWindow(const DemoOptions& options);
-
-// Before the PC powers on: where the run starts (--start) and ends (--seconds).
-void PlanFrontEnd(FrontEnd& front, const DemoOptions& options);
-
-// Opens what the options ask for: the window, or the recorder, or nothing, once the PC is on.
-// False, with the reason printed, when it cannot. From here on INT, TERM and HUP interrupt
-// the run on the PC (PcInterruptSignal) instead of ending the process.
-bool OpenFrontEnd(FrontEnd& front, const DemoOptions& options);
-
-// The run ended for a seek in the window (and no signal came): the PC is powered on again,
-// the next run to be shown from the moment asked for. False when the run really ended.
-bool RestartForSeek(FrontEnd& front);
-
-// Ends what the front end started: the recording is finished and the window closed.
-void CloseFrontEnd(FrontEnd& front);
-
-// A scene of the demo has started: the window's title names it.
+// A scene of the demo has started: its start is kept for seeks, and the window's title
+// names it.
 void FrontEndScene(FrontEnd& front, int scene);
-
-// One line on standard error for a file the demo could not open: its name and the folder
-// the demo looked in.
-void SayFileMissing(const char* file);
-
-// One line on standard error for a sound that did not start, with the ways on: setupMissing
-// when SOUND.CFG holds no record, otherwise the reason the host's sound output gave.
-void SaySoundFailed(const FrontEnd& front, bool setupMissing);

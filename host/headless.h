@@ -3,7 +3,7 @@
 // retrace.
 #pragma once
 
-#include "host/audio.h"
+#include "host/virtual/audio_virtual.h"
 #include "pc/host.h"
 
 #include <functional>

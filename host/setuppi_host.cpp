@@ -2,7 +2,7 @@
 
 #include "host/terminal.h"
 #include "host/virtual/keys_stdin.h"
-#include "host/virtual/stop_signals.h"
+#include "process/stop_signals.h"
 
 #include <unistd.h>
 

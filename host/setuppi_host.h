@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-// Catches the stop signals first (host/virtual/stop_signals.h): each then backs the program
+// Catches the stop signals first (process/stop_signals.h): each then backs the program
 // out of its menus as Esc keys would. Returns nullptr with a one-line reason when the terminal
 // cannot be taken over.
 std::unique_ptr<Host> OpenSetuppiHost(std::string& error);

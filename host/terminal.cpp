@@ -1,8 +1,8 @@
 #include "host/terminal.h"
 
 #include "host/terminal_cp437.h"
-#include "host/virtual/stop_signals.h"
 #include "pc/bios_keys.h"
+#include "process/stop_signals.h"
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>

@@ -15,6 +15,6 @@
 // terminal made too small later shows one line saying so, and ignores keys, until it is
 // large enough again.
 // Destroying the host gives the terminal back as it was. It catches the stop signals
-// (host/virtual/stop_signals.h); once one came every key is Esc, so the program backs out of
+// (process/stop_signals.h); once one came every key is Esc, so the program backs out of
 // its menus and the caller can end with the signal's status.
 std::unique_ptr<Host> OpenTerminalHost(int spareRow, std::string& error);

@@ -61,7 +61,9 @@ struct StoppingHost : TestHost {
     }
 };
 
-void NoCredits(const char*) {}
+struct NoCredits final : DemoHooks {
+    void WriteCredits(const char*) override {}
+};
 
 RunLog RunUntil(StoppingHost& host, double seconds, bool restart) {
     RunLog log;
@@ -75,10 +77,10 @@ RunLog RunUntil(StoppingHost& host, double seconds, bool restart) {
     std::FILE* trace = std::tmpfile();
     DemoReload(); // as the demo's front end does before it runs the demo again
     PcPowerOn(host);
-    DemoHooks hooks;
-    hooks.Trace = trace;
-    hooks.WriteCredits = NoCredits;
-    log.Status = RunDemo(hooks);
+    NoCredits hooks;
+    DemoSettings settings;
+    settings.Trace = trace;
+    log.Status = RunDemo(settings, hooks);
     std::rewind(trace);
     char line[128];
     while (std::fgets(line, sizeof line, trace) != nullptr)

@@ -1,5 +1,5 @@
-#include "host/audio.h"
 #include "host/ring.h"
+#include "host/virtual/audio_virtual.h"
 #include "host/wav.h"
 #include "tests/support/dsm_bytes.h"
 #include "tests/support/test_host.h"

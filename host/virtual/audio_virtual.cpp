@@ -1,6 +1,6 @@
 // Sound output paced by the PC's clock: the listener takes the frames as they are written,
 // and the play position is the PC's time since opening, at the output's rate.
-#include "host/audio.h"
+#include "audio_virtual.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
-#include "host/virtual/keys_stdin.h"
+#include "keys_stdin.h"
 
-#include "host/virtual/stop_signals.h"
 #include "pc/bios_keys.h"
+#include "process/stop_signals.h"
 
 #include <cerrno>
 #include <poll.h>

@@ -5,6 +5,7 @@
 #include "demo/demo.h"
 #include "host/terminal_cp437.h"
 #include "host/web/web_host.h"
+#include "music/status_text.h"
 #include "pc/pc.h"
 #include "setuppi/setup.h"
 
@@ -22,19 +23,28 @@ std::unique_ptr<WebHost> TheHost;
 
 enum Program { Demo = 0, Setup = 1 };
 
-void SceneStarted(int scene) {
-    TheHost->Scene = scene;
-}
+// The scenes go to the page's host, which shows the run from a scene on; the song's load
+// failure is told on the page's console.
+class PageHooks final : public DemoHooks {
+  public:
+    void SceneStarted(int scene) override { TheHost->Scene = scene; }
+
+    void Failed(const DemoFailure& failure) override {
+        if (failure.Kind == DemoFailureKind::SongNotLoaded)
+            std::fprintf(stderr, "demo: %s: %s (status %d)\n", failure.File,
+                         DSMStatusText(failure.Status), failure.Status);
+    }
+};
 
 // The scene trace goes to the page's console. A visitor who never ran the setup program gets
 // its defaults, as its menus stand before any key: the record is not kept.
 int RunDemoInPage() {
     if (access(SoundCfgName, F_OK) != 0 && !WriteSoundCfg(SoundCfgName, BuildSoundCard()))
         std::fprintf(stderr, "demo: cannot write the default %s\n", SoundCfgName);
-    DemoHooks hooks;
-    hooks.Trace = stderr;
-    hooks.SceneStarted = SceneStarted;
-    return RunDemo(hooks);
+    PageHooks hooks;
+    DemoSettings settings;
+    settings.Trace = stderr;
+    return RunDemo(settings, hooks);
 }
 
 int RunSetupInPage() {

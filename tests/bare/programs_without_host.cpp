@@ -23,8 +23,10 @@ struct BareHost : Host {
 int main(int argc, char** argv) {
     static BareHost host;
     PcPowerOn(host);
-    if (argc > 1 && std::strcmp(argv[1], "demo") == 0)
-        return RunDemo({});
+    if (argc > 1 && std::strcmp(argv[1], "demo") == 0) {
+        DemoHooks hooks;
+        return RunDemo({}, hooks);
+    }
     RunSetup();
     return 0;
 }

@@ -1,6 +1,6 @@
 #include "tests/support/test_host.h"
 
-#include "host/audio.h"
+#include "host/virtual/audio_virtual.h"
 
 bool TestHost::PollKey(word& key) {
     if (Keys.empty())

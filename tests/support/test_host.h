@@ -3,7 +3,7 @@
 // its outputs (or drops it). Links no SDL.
 #pragma once
 
-#include "host/audio.h"
+#include "host/virtual/audio_virtual.h"
 #include "pc/host.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "tools/dsmplay/keys.h"
 
-#include "host/virtual/stop_signals.h"
+#include "process/stop_signals.h"
 
 #include <csignal>
 #include <cstdio>

@@ -1,8 +1,8 @@
 #include "tools/dsmplay/play.h"
 
 #include "host/audio.h"
-#include "host/virtual/stop_signals.h"
 #include "music/kit.h"
+#include "process/stop_signals.h"
 #include "tools/dsmplay/clock_text.h"
 #include "tools/dsmplay/keys.h"
 #include "tools/dsmplay/output_control.h"

@@ -1,8 +1,8 @@
 #include "tools/dsmplay/render.h"
 
 #include "host/headless.h"
-#include "host/virtual/stop_signals.h"
 #include "music/kit.h"
+#include "process/stop_signals.h"
 #include "tools/dsmplay/clock_text.h"
 #include "tools/dsmplay/render_file.h"
 #include "tools/dsmplay/session.h"

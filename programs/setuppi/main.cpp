@@ -3,8 +3,8 @@
 // standard input it runs without showing anything.
 #include "host/print_cp437.h"
 #include "host/setuppi_host.h"
-#include "host/virtual/stop_signals.h"
 #include "pc/pc.h"
+#include "process/stop_signals.h"
 #include "setuppi/setup.h"
 
 #include <clocale>

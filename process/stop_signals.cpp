@@ -1,4 +1,4 @@
-#include "host/virtual/stop_signals.h"
+#include "process/stop_signals.h"
 
 #include <cerrno>
 #include <csignal>
