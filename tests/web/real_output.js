@@ -103,13 +103,13 @@ async function main() {
     const nativeStatus = await Promise.race([ended(native),
       new Promise((r) => setTimeout(() => r('still running'), 30000))]);
     const page_ = await page.evaluate(() => ({ ended: window.tavPage.ended[0], dropouts: window.tavPage.dropouts,
-      cushionMs: window.tavPage.cushionMs, longestWriteGapMs: window.tavPage.longestWriteGapMs,
+      silentMs: window.tavPage.silentMs, longestWriteGapMs: window.tavPage.longestWriteGapMs,
       outputLatencyMs: window.tavPage.outputLatencyMs }));
     assert.deepStrictEqual(page_.ended, { program: 'demo', status: 0 }, lines.slice(-5).join(' | '));
     assert.strictEqual(nativeStatus, 0, 'the native demo ends with status 0');
     assert.strictEqual(await ended(player), 0, 'paplay ends with status 0');
     report.pageRingDropouts = page_.dropouts;
-    report.pageCushionMs = page_.cushionMs;
+    report.pageSilentMs = page_.silentMs;
     report.pageOutputLatencyMs = page_.outputLatencyMs;
     report.pageLongestWriteGapMs = page_.longestWriteGapMs;
     await new Promise((r) => setTimeout(r, 1000));
@@ -138,8 +138,8 @@ async function main() {
       `correlation with dsmplay --wav ${r.correlation.toFixed(4)} (median of ${r.cleanStretches} ` +
       `stretches of 0.25 s without a dropout, lowest ${r.lowestCorrelation.toFixed(4)})`);
   }
-  console.log(`the page's ring ran dry ${report.pageRingDropouts} times (its cushion grew to ` +
-    `${report.pageCushionMs} ms, the output's own latency ${Math.round(report.pageOutputLatencyMs)} ms); ` +
+  console.log(`the page's ring ran dry ${report.pageRingDropouts} times (${Math.round(report.pageSilentMs)} ms ` +
+    `of silence in all, the output's own latency ${Math.round(report.pageOutputLatencyMs)} ms); ` +
     `the program's longest wait between two writes: ${Math.round(report.pageLongestWriteGapMs)} ms`);
   console.log(`load average at the end: ${report.loadAverage}`);
   for (const side of sides) {
