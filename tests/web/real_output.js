@@ -147,11 +147,15 @@ async function main() {
     assert.ok(report[side].cleanStretches >= 5 && report[side].correlation >= minCorrelation,
       `${side}: the recording matches the render: ${JSON.stringify(report[side])}`);
   }
-  // Neither side is free of dropouts into this sink yet (50 to 90 a run each on a quiet
-  // machine), and which of the two has more changes from run to run: the counts are figures
-  // to bring down, kept in the report, not yet a line a run must stay under.
-  console.log(`dropouts: the page ${report.page.dropouts}, the native window ${report.window.dropouts}; ` +
-    `the page's first: ${JSON.stringify(report.page.firstRuns)}`);
+  console.log(`dropouts: the page ${report.page.dropouts}, the native window ${report.window.dropouts}, ` +
+    `paplay ${report.file.dropouts}; the page's first: ${JSON.stringify(report.page.firstRuns)}`);
+  // The render through paplay comes through whole, or the run tells about the machine and not
+  // about the outputs. Then the page drops out no more than the native window in the same run
+  // (on a machine at a load average of 16 to 20: 351 against 1324, 1148 against 3011).
+  assert.strictEqual(report.file.dropouts, 0,
+    `the sound server and the recording lose nothing of a file played by paplay: ${JSON.stringify(report.file)}`);
+  assert.ok(report.page.dropouts <= report.window.dropouts,
+    `the page drops out no more than the native window: ${report.page.dropouts} against ${report.window.dropouts}`);
   fs.rmSync(path.join(outDir, 'page.raw'));
   fs.rmSync(path.join(outDir, 'window.raw'));
   fs.rmSync(path.join(outDir, 'file.raw'));
