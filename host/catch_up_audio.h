@@ -31,6 +31,7 @@ struct CatchUpAudio : AudioOut {
     std::uint64_t FramesPlayed() override;
     void Write(const void* frames, std::uint32_t count) override;
     void SetPaused(bool paused) override; // ignored while catching up
+    std::uint32_t WantedLead() const override { return Live->WantedLead(); }
     // The run has caught up: the device gets the frames from the present play position on
     // and plays them, unless paused.
     void GoLive(bool paused);

@@ -33,8 +33,9 @@ std::uint64_t TickCarry = 0;  // the fraction of a frame carried between ticks, 
 bool Running = false;         // the song was playing at the last mixed frame
 byte Buffer[BufferFrames * 2];
 
+// 20 ms, or more where the host asks for it.
 std::uint32_t Lead() {
-    return Rate / 50; // 20 ms
+    return std::max(Rate / 50, Out->WantedLead());
 }
 
 // The player's tick falls due: play it and count the frames up to the next one. A tick lasts

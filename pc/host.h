@@ -28,6 +28,10 @@ struct AudioOut {
     // While paused: drops the frames written and not played yet, so that an output used
     // again starts with what is written next.
     virtual void Discard() {}
+    // Frames the output wants queued ahead of its play position: more than a card's own short
+    // lead where the frames reach the listener late and unevenly (a browser page, whose
+    // program runs between the page's other work).
+    virtual std::uint32_t WantedLead() const { return 0; }
 };
 
 struct Host {

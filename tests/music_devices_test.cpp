@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -64,6 +65,24 @@ TEST_F(DeviceTest, SoundBlasterWritesUpToAShortLeadAheadOfThePlayPosition) {
             const std::uint64_t played = t * c.Rate / PitHz;
             EXPECT_EQ(Machine.Audio.size(), (played + c.Rate / 50) * c.Channels)
                 << int(c.CardID) << " at " << t;
+        }
+        DSMDone();
+    }
+}
+
+// An output whose frames reach the listener unevenly (the page) asks for more than 20 ms;
+// one that asks for less gets the card's own 20 ms.
+TEST_F(DeviceTest, SoundBlasterKeepsTheLeadItsOutputAsksFor) {
+    for (std::uint32_t asked : {2400u, 100u}) {
+        Machine.AudioLead = asked;
+        SetUp();
+        ASSERT_EQ(Start(1, 16000), 0);
+        for (Ticks t : {Ticks{0}, Second / 70, 5 * Second}) {
+            PcIdleUntil(t);
+            DSMPoll();
+            const std::uint64_t played = t * 16000 / PitHz;
+            EXPECT_EQ(Machine.Audio.size(), played + std::max(asked, 16000u / 50))
+                << asked << " at " << t;
         }
         DSMDone();
     }

@@ -409,26 +409,25 @@
 
   // The output's side of the ring, on the browser's audio rendering thread: it plays the
   // frames the page sends, in order, at the output's own pace. When it runs dry it plays
-  // silence until it holds a cushion again, so that one late turn of the program is one gap,
-  // not a stutter, and the cushion grows for the next time: an output that takes larger
-  // blocks, or a machine that got busier, is absorbed. Now and then it tells the page how
-  // loud it played and how often it ran dry.
+  // silence for as long as nothing is there and goes on with the next frames as they come:
+  // the play position is the output's clock, so the card skips what fell behind it and the
+  // song keeps its time; the card's lead ahead of the position is the cushion, and it is
+  // whole again with the card's next turn. Now and then it tells the page how loud it
+  // played and how often it ran dry.
   const ringProcessor = `
     class TavRing extends AudioWorkletProcessor {
       constructor(options) {
         super();
         const o = options.processorOptions;
-        this.cushion = o.cushion;
-        this.growth = o.growth;
-        this.largest = o.largest;
         this.limit = o.limit;
         this.reportEvery = o.reportEvery;
         this.chunks = [];
         this.at = 0;
         this.queued = 0;
-        this.playing = false;
         this.started = false;
+        this.dry = false;
         this.dropouts = 0;
+        this.silentFrames = 0;
         this.overflow = 0;
         this.peak = 0;
         this.sinceReport = 0;
@@ -444,12 +443,8 @@
       }
       process(inputs, outputs) {
         const out = outputs[0], n = out[0].length;
-        if (!this.playing && this.queued >= this.cushion) {
-          this.playing = true;
-          this.started = true;
-        }
         let i = 0;
-        while (this.playing && i < n && this.chunks.length > 0) {
+        while (i < n && this.chunks.length > 0) {
           const chunk = this.chunks[0];
           const take = Math.min(n - i, chunk[0].length - this.at);
           for (let c = 0; c < out.length; c++) {
@@ -465,16 +460,19 @@
             this.at = 0;
           }
         }
-        if (this.playing && i < n) {
-          this.playing = false;
-          this.dropouts++;
-          this.cushion = Math.min(this.largest, this.cushion + this.growth);
+        if (i > 0) this.started = true;
+        if (i < n && this.started) {
+          if (!this.dry) this.dropouts++;
+          this.dry = true;
+          this.silentFrames += n - i;
+        } else {
+          this.dry = false;
         }
         for (let c = 0; c < out.length; c++) out[c].fill(0, i);
         this.sinceReport += n;
         if (this.sinceReport >= this.reportEvery) {
           this.port.postMessage({ peak: this.peak, dropouts: this.dropouts, overflow: this.overflow,
-            cushion: this.cushion });
+            silentFrames: this.silentFrames });
           this.sinceReport = 0;
         }
         return true;
@@ -486,11 +484,10 @@
 
   // Each card's output is an AudioContext of its own at the card's rate: the browser resamples
   // it once, cleanly, to what the device takes. It asks for the output's small blocks (for
-  // interaction): larger ones cost less CPU but, on a busy machine, ran dry far more often. The card's play position is what the ring's
-  // side has taken, on the context's clock (the frames its renderer has passed, silence
-  // included), so the song follows what is heard whatever the output's latency. The card
-  // mixes a short lead ahead of that; the ring's cushion absorbs a late turn of the program.
-  const cushionSeconds = 0.05, cushionGrowth = 0.02, largestCushion = 0.25;
+  // interaction). The card's play position is what the ring's side has taken, on the
+  // context's clock (the frames its renderer has passed, silence included), so the song
+  // follows what is heard whatever the output's latency. The card mixes the output's lead
+  // (web_audio.cpp) ahead of that, which absorbs a late turn of the program.
   const outputs = new Map();
   let nextOutput = 1, lastOutput = 0;
   const sound = { muted: false, volume: 1 };
@@ -523,14 +520,12 @@
     context.audioWorklet.addModule(ringUrl).then(() => {
       if (o.closed) return;
       o.node = new AudioWorkletNode(context, 'tav-ring', { numberOfInputs: 0, numberOfOutputs: 1,
-        outputChannelCount: [channels], processorOptions: { cushion: Math.round(rate * cushionSeconds),
-          growth: Math.round(rate * cushionGrowth), largest: Math.round(rate * largestCushion),
-          limit: rate, reportEvery: Math.round(rate / 4) } });
+        outputChannelCount: [channels], processorOptions: { limit: rate, reportEvery: Math.round(rate / 4) } });
       o.node.port.onmessage = (e) => {
         state.peak = Math.max(state.peak, e.data.peak);
         state.dropouts = e.data.dropouts;
         state.overflow = e.data.overflow;
-        state.cushionMs = e.data.cushion * 1000 / rate;
+        state.silentMs = e.data.silentFrames * 1000 / rate;
         state.outputLatencyMs = (context.baseLatency + (context.outputLatency || 0)) * 1000;
       };
       o.node.connect(gain);

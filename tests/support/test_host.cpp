@@ -2,6 +2,21 @@
 
 #include "host/virtual/audio_virtual.h"
 
+namespace {
+
+// A virtual output that asks for a lead of its own.
+struct LeadingAudio : AudioOut {
+    std::unique_ptr<AudioOut> Out;
+    std::uint32_t Lead;
+    LeadingAudio(std::unique_ptr<AudioOut> out, std::uint32_t lead)
+        : Out(std::move(out)), Lead(lead) {}
+    std::uint64_t FramesPlayed() override { return Out->FramesPlayed(); }
+    void Write(const void* frames, std::uint32_t count) override { Out->Write(frames, count); }
+    std::uint32_t WantedLead() const override { return Lead; }
+};
+
+} // namespace
+
 bool TestHost::PollKey(word& key) {
     if (Keys.empty())
         return false;
@@ -13,8 +28,8 @@ bool TestHost::PollKey(word& key) {
 std::unique_ptr<AudioOut> TestHost::OpenAudio(const AudioFormat& format) {
     if (NoAudio)
         return nullptr;
-    return OpenVirtualAudio(format, [this](const AudioFormat& f, const void* frames,
-                                           std::uint32_t count) {
+    auto out = OpenVirtualAudio(format, [this](const AudioFormat& f, const void* frames,
+                                               std::uint32_t count) {
         if (Listener)
             Listener(f, frames, count);
         if (!KeepAudio)
@@ -22,4 +37,7 @@ std::unique_ptr<AudioOut> TestHost::OpenAudio(const AudioFormat& format) {
         auto bytes = static_cast<const std::uint8_t*>(frames);
         Audio.insert(Audio.end(), bytes, bytes + std::size_t{count} * f.Channels * (f.Bits / 8));
     });
+    if (AudioLead == 0)
+        return out;
+    return std::make_unique<LeadingAudio>(std::move(out), AudioLead);
 }

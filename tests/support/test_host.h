@@ -13,10 +13,11 @@
 struct TestHost : Host {
     TimeMode Time = TimeMode::Virtual;
     int Retraces = 0;
-    std::vector<byte> Modes; // every mode the PC reported, in order
-    std::deque<word> Keys;   // taken one at a time by PollKey
-    bool NoAudio = false;    // no sound output opens, as on a machine without a device
-    bool KeepAudio = false;  // keep what the sound outputs are given in Audio
+    std::vector<byte> Modes;     // every mode the PC reported, in order
+    std::deque<word> Keys;       // taken one at a time by PollKey
+    bool NoAudio = false;        // no sound output opens, as on a machine without a device
+    bool KeepAudio = false;      // keep what the sound outputs are given in Audio
+    std::uint32_t AudioLead = 0; // the lead the sound outputs ask for (AudioOut::WantedLead)
     std::vector<std::uint8_t> Audio;
     AudioListener Listener; // hears every frame the sound outputs are given, if set
 

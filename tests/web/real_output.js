@@ -1,8 +1,12 @@
 // The page and the native window, side by side, each playing a whole run of the demo into a
-// null sink of a real PulseAudio server, recorded from the sink's monitor with parec. Both
-// recordings are checked the same way against `dsmplay --wav` of the same card: dropouts of
-// 3 ms or more, and the correlation where they are aligned. Run by real_output.sh, which starts
-// the sound server with the sinks tav_page and tav_window:
+// null sink of a real PulseAudio server, recorded from the sink's monitor with parec, and
+// alongside them `dsmplay --wav` of the same card played by paplay into a third sink and
+// recorded the same way: the measurement's own baseline, a client with a deep buffer that
+// shows what the server, the null sink's timer and the recording lose on this machine as it
+// is during the run. All three recordings are checked the same way against the render:
+// dropouts of 3 ms or more, and the correlation where they are aligned. Run by
+// real_output.sh, which starts the sound server with the sinks tav_page, tav_window and
+// tav_file:
 //   node real_output.js SITE_DIR NATIVE_BIN_DIR DATA_DIR OUT_DIR
 'use strict';
 const assert = require('assert');
@@ -62,6 +66,7 @@ async function main() {
   const { server, address } = await startServer(site);
   const pageRecorder = record('tav_page', path.join(outDir, 'page.raw'));
   const windowRecorder = record('tav_window', path.join(outDir, 'window.raw'));
+  const fileRecorder = record('tav_file', path.join(outDir, 'file.raw'));
   const browser = await puppeteer.launch({
     executablePath: chromium, headless: true,
     env: { ...process.env, PULSE_SINK: 'tav_page' },
@@ -69,7 +74,7 @@ async function main() {
     args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking',
       '--disable-component-update', '--disable-sync', '--no-first-run'],
   });
-  let native = null;
+  let native = null, player = null;
   const report = {};
   try {
     const page = await browser.newPage();
@@ -85,8 +90,9 @@ async function main() {
     // Both start together; each plays the whole song once.
     native = spawn(path.join(bin, 'demo'), [], { cwd: work, stdio: ['ignore', 'ignore', 'inherit'],
       env: { ...process.env, DISPLAY: display, PULSE_SINK: 'tav_window', SDL_AUDIODRIVER: 'pulseaudio' } });
+    player = spawn('paplay', ['-d', 'tav_file', reference], { stdio: ['ignore', 'ignore', 'inherit'] });
     await page.click('#play');
-    console.log('the page and the native window play the demo (about four minutes)...');
+    console.log('the page, the native window and paplay play the demo (about four minutes)...');
     // Asked from here every second: one wait in the page longer than the browser's protocol
     // allows a call would fail on its own.
     const clicked = Date.now();
@@ -97,50 +103,62 @@ async function main() {
     const nativeStatus = await Promise.race([ended(native),
       new Promise((r) => setTimeout(() => r('still running'), 30000))]);
     const page_ = await page.evaluate(() => ({ ended: window.tavPage.ended[0], dropouts: window.tavPage.dropouts,
-      cushionMs: window.tavPage.cushionMs, longestWriteGapMs: window.tavPage.longestWriteGapMs,
+      silentMs: window.tavPage.silentMs, longestWriteGapMs: window.tavPage.longestWriteGapMs,
       outputLatencyMs: window.tavPage.outputLatencyMs }));
     assert.deepStrictEqual(page_.ended, { program: 'demo', status: 0 }, lines.slice(-5).join(' | '));
     assert.strictEqual(nativeStatus, 0, 'the native demo ends with status 0');
+    assert.strictEqual(await ended(player), 0, 'paplay ends with status 0');
     report.pageRingDropouts = page_.dropouts;
-    report.pageCushionMs = page_.cushionMs;
+    report.pageSilentMs = page_.silentMs;
     report.pageOutputLatencyMs = page_.outputLatencyMs;
     report.pageLongestWriteGapMs = page_.longestWriteGapMs;
     await new Promise((r) => setTimeout(r, 1000));
   } finally {
     pageRecorder.kill('SIGTERM');
     windowRecorder.kill('SIGTERM');
+    fileRecorder.kill('SIGTERM');
+    if (player && player.exitCode === null) player.kill('SIGTERM');
     if (native && native.exitCode === null) native.kill('SIGTERM');
     await browser.close();
     server.kill();
     xvfb.kill();
   }
-  await Promise.all([ended(pageRecorder), ended(windowRecorder)]);
+  await Promise.all([ended(pageRecorder), ended(windowRecorder), ended(fileRecorder)]);
+  const sides = ['page', 'window', 'file'];
 
   report.page = checkRecording(path.join(outDir, 'page.raw'), reference, rate);
   report.window = checkRecording(path.join(outDir, 'window.raw'), reference, rate);
+  report.file = checkRecording(path.join(outDir, 'file.raw'), reference, rate);
+  report.loadAverage = fs.readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
   fs.writeFileSync(path.join(outDir, 'report.json'), JSON.stringify(report, null, 1) + '\n');
-  for (const side of ['page', 'window']) {
+  for (const side of sides) {
     const r = report[side];
     console.log(`${side}: ${r.seconds.toFixed(1)} s of sound, ${r.dropouts} dropouts of 3 ms or more ` +
       `(${r.silenceMs.toFixed(0)} ms of silence in ${r.silentRuns} runs, the song has ${r.referenceSilentRuns}), ` +
       `correlation with dsmplay --wav ${r.correlation.toFixed(4)} (median of ${r.cleanStretches} ` +
       `stretches of 0.25 s without a dropout, lowest ${r.lowestCorrelation.toFixed(4)})`);
   }
-  console.log(`the page's ring ran dry ${report.pageRingDropouts} times (its cushion grew to ` +
-    `${report.pageCushionMs} ms, the output's own latency ${Math.round(report.pageOutputLatencyMs)} ms); ` +
+  console.log(`the page's ring ran dry ${report.pageRingDropouts} times (${Math.round(report.pageSilentMs)} ms ` +
+    `of silence in all, the output's own latency ${Math.round(report.pageOutputLatencyMs)} ms); ` +
     `the program's longest wait between two writes: ${Math.round(report.pageLongestWriteGapMs)} ms`);
-  for (const side of ['page', 'window']) {
+  console.log(`load average at the end: ${report.loadAverage}`);
+  for (const side of sides) {
     assert.ok(report[side].seconds > 200, `${side}: the whole run is recorded`);
     assert.ok(report[side].cleanStretches >= 5 && report[side].correlation >= minCorrelation,
       `${side}: the recording matches the render: ${JSON.stringify(report[side])}`);
   }
-  // Neither side is free of dropouts into this sink yet (50 to 90 a run each on a quiet
-  // machine), and which of the two has more changes from run to run: the counts are figures
-  // to bring down, kept in the report, not yet a line a run must stay under.
-  console.log(`dropouts: the page ${report.page.dropouts}, the native window ${report.window.dropouts}; ` +
-    `the page's first: ${JSON.stringify(report.page.firstRuns)}`);
+  console.log(`dropouts: the page ${report.page.dropouts}, the native window ${report.window.dropouts}, ` +
+    `paplay ${report.file.dropouts}; the page's first: ${JSON.stringify(report.page.firstRuns)}`);
+  // The render through paplay comes through whole, or the run tells about the machine and not
+  // about the outputs. Then the page drops out no more than the native window in the same run
+  // (on a machine at a load average of 16 to 20: 351 against 1324, 1148 against 3011).
+  assert.strictEqual(report.file.dropouts, 0,
+    `the sound server and the recording lose nothing of a file played by paplay: ${JSON.stringify(report.file)}`);
+  assert.ok(report.page.dropouts <= report.window.dropouts,
+    `the page drops out no more than the native window: ${report.page.dropouts} against ${report.window.dropouts}`);
   fs.rmSync(path.join(outDir, 'page.raw'));
   fs.rmSync(path.join(outDir, 'window.raw'));
+  fs.rmSync(path.join(outDir, 'file.raw'));
 }
 
 main().then(() => console.log('real output test passed'), (error) => {

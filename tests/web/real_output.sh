@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The page and the native window playing into a real sound server (tests/web/real_output.js),
 # and the window's sound starting partway and after a seek (tests/web/seek_sound.js):
-# starts a PulseAudio server of its own, as the user, in temporary folders, with two null sinks
-# (tav_page and tav_window) and nothing else, and stops it at the end. Needs the native build in
+# starts a PulseAudio server of its own, as the user, in temporary folders, with three null
+# sinks (tav_page, tav_window, and tav_file for the render played by paplay alongside) and
+# nothing else, and stops it at the end. Needs the native build in
 # build/, the page in build-web/site/ (./web.sh), pulseaudio, pulseaudio-utils, xvfb and sox.
 # Figures go to build-web/real-output/.
 set -euo pipefail
@@ -19,6 +20,7 @@ cat > "$runtime/tav.pa" <<'PA'
 load-module module-native-protocol-unix
 load-module module-null-sink sink_name=tav_page rate=48000 channels=2
 load-module module-null-sink sink_name=tav_window rate=48000 channels=2
+load-module module-null-sink sink_name=tav_file rate=48000 channels=2
 set-default-sink tav_page
 PA
 pulseaudio --daemonize=no --exit-idle-time=-1 --disallow-exit -n --log-target=stderr \
