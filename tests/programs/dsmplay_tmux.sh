@@ -10,18 +10,18 @@ work=$(mktemp -d)
 runs=0
 socket="dsmplay-test-$$-0"
 cleanup() {
-    tmux -L "$socket" kill-server > /dev/null 2>&1 || true
-    rm -rf "$work"
+  tmux -L "$socket" kill-server > /dev/null 2>&1 || true
+  rm -rf "$work"
 }
 trap cleanup EXIT
 source "$SOURCE_DIR/tests/programs/lib/dsm.sh"
 cd "$work"
 
 fail() {
-    echo "FAIL: $*" >&2
-    echo "--- screen:" >&2
-    screen >&2 || true
-    exit 1
+  echo "FAIL: $*" >&2
+  echo "--- screen:" >&2
+  screen >&2 || true
+  exit 1
 }
 
 # Four positions of one empty pattern at speed 6 and 125 BPM: 7.68 s each, 30.72 s in all.
@@ -31,29 +31,29 @@ screen() { tmux -L "$socket" capture-pane -p -t play; }
 keys() { tmux -L "$socket" send-keys -t play "$@"; }
 # Waits up to 5 s for the screen to show the text.
 await() {
-    for _ in $(seq 50); do
-        screen | grep -qF -- "$1" && return 0
-        sleep 0.1
-    done
-    fail "the screen never showed \"$1\""
+  for _ in $(seq 50); do
+    screen | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "the screen never showed \"$1\""
 }
 # Starts dsmplay in a terminal of the given width, on the silent card with the files given
 # (long.tav when none); after it ends the shell prints its status and the terminal's settings.
 start() {
-    local width=$1
-    shift
-    local args="${*:-long.tav}"
-    # A fresh server each time: one being shut down must not take the new session with it.
-    tmux -L "$socket" kill-server > /dev/null 2>&1 || true
-    runs=$((runs + 1))
-    socket="dsmplay-test-$$-$runs"
-    rm -f pid.txt
-    tmux -L "$socket" new-session -d -s play -x "$width" -y 12 \
-        "stty -g > before.txt; sh -c 'echo \$\$ > pid.txt; exec $dsmplay --card 0 $args'; s=\$?; stty -g > after.txt; echo \"status \$s\"; sleep 60"
+  local width=$1
+  shift
+  local args="${*:-long.tav}"
+  # A fresh server each time: one being shut down must not take the new session with it.
+  tmux -L "$socket" kill-server > /dev/null 2>&1 || true
+  runs=$((runs + 1))
+  socket="dsmplay-test-$$-$runs"
+  rm -f pid.txt
+  tmux -L "$socket" new-session -d -s play -x "$width" -y 12 \
+    "stty -g > before.txt; sh -c 'echo \$\$ > pid.txt; exec $dsmplay --card 0 $args'; s=\$?; stty -g > after.txt; echo \"status \$s\"; sleep 60"
 }
 restored() {
-    await "status $1"
-    cmp -s before.txt after.txt || fail "the terminal was not given back: $(cat before.txt) / $(cat after.txt)"
+  await "status $1"
+  cmp -s before.txt after.txt || fail "the terminal was not given back: $(cat before.txt) / $(cat after.txt)"
 }
 
 start 100
@@ -178,12 +178,12 @@ restored 0
 tmux -L "$socket" kill-server > /dev/null 2>&1 || true
 socket="dsmplay-test-$$-bg"
 tmux -L "$socket" new-session -d -s play -x 100 -y 12 \
-    "bash --norc -ic '$dsmplay --card 0 --seconds 1 - < long.tav 2> /dev/null & wait \$!; echo \"bg status \$?\"'; sleep 60"
+  "bash --norc -ic '$dsmplay --card 0 --seconds 1 - < long.tav 2> /dev/null & wait \$!; echo \"bg status \$?\"'; sleep 60"
 await "bg status 0"
 
 # A wrong command line: one line, pointing to the help.
 start 100 --bogus long.tav
 restored 2
 [ "$(screen | grep -c .)" = 2 ] && screen | grep -qx "dsmplay: unknown option --bogus; try dsmplay --help" ||
-    fail "a wrong command line"
+  fail "a wrong command line"
 echo "dsmplay tmux: ok"

@@ -13,15 +13,15 @@ REFUSED="Vittu On Paska Kovalevy Sulla"
 
 # Saves the defaults (Down, Enter) in a folder; checks the message and the exit status.
 save_defaults() { # folder, message, status
-    local dir="$1" out rc=0
-    out="$(cd "$dir" && printf '\e[B\r' | timeout 20 "$SETUPPI")" || rc=$?
-    [ "$out" = "$2" ] || fail "$dir: message '$out', not '$2'"
-    [ "$rc" -eq "$3" ] || fail "$dir: exit status $rc, not $3"
+  local dir="$1" out rc=0
+  out="$(cd "$dir" && printf '\e[B\r' | timeout 20 "$SETUPPI")" || rc=$?
+  [ "$out" = "$2" ] || fail "$dir: message '$out', not '$2'"
+  [ "$rc" -eq "$3" ] || fail "$dir: exit status $rc, not $3"
 }
 
 old_cfg() { # path, mode
-    printf '\x05\x00\x40\x02\x0b\x03\x44\xac' >"$1"
-    chmod "$2" "$1"
+  printf '\x05\x00\x40\x02\x0b\x03\x44\xac' >"$1"
+  chmod "$2" "$1"
 }
 
 # A read-only SOUND.CFG: refused, kept byte for byte with its mode.
@@ -61,16 +61,16 @@ mkdir "$d"
 mkfifo "$d/fifo"
 nodes="fifo"
 if mknod -m 666 "$d/mynull" c 1 3 2>/dev/null; then
-    nodes="$nodes mynull"
+  nodes="$nodes mynull"
 else
-    echo "no private device node (mknod needs root); devices left untried"
+  echo "no private device node (mknod needs root); devices left untried"
 fi
 for node in $nodes; do
-    kind="$(stat -c %F "$d/$node")"
-    ln -sf "$node" "$d/SOUND.CFG"
-    save_defaults "$d" "$REFUSED" 1
-    [ "$(stat -c %F "$d/$node")" = "$kind" ] || fail "$node became $(stat -c %F "$d/$node")"
-    [ "$(readlink "$d/SOUND.CFG")" = "$node" ] || fail "the link to $node was replaced"
+  kind="$(stat -c %F "$d/$node")"
+  ln -sf "$node" "$d/SOUND.CFG"
+  save_defaults "$d" "$REFUSED" 1
+  [ "$(stat -c %F "$d/$node")" = "$kind" ] || fail "$node became $(stat -c %F "$d/$node")"
+  [ "$(readlink "$d/SOUND.CFG")" = "$node" ] || fail "the link to $node was replaced"
 done
 rm "$d/SOUND.CFG"
 [ -z "$(find "$d" -name '.*.tmp')" ] || fail "temporaries left beside the nodes"

@@ -10,10 +10,10 @@ DEFAULTS="01 00 20 02 07 01 80 3e"
 
 # ---- keys piped into standard input -----------------------------------------------------------
 piped() { # folder, input bytes (printf format)[, status]; prints the output, fails on another status
-    local dir="$1" keys="$2" want="${3:-0}" out rc=0
-    out="$(cd "$dir" && printf "$keys" | timeout 20 "$SETUPPI")" || rc=$?
-    [ "$rc" -eq "$want" ] || fail "piped '$keys': exit status $rc, not $want"
-    printf '%s' "$out"
+  local dir="$1" keys="$2" want="${3:-0}" out rc=0
+  out="$(cd "$dir" && printf "$keys" | timeout 20 "$SETUPPI")" || rc=$?
+  [ "$rc" -eq "$want" ] || fail "piped '$keys': exit status $rc, not $want"
+  printf '%s' "$out"
 }
 
 d="$WORK/piped"
@@ -23,7 +23,7 @@ mkdir -p "$d"
 
 # Sound Blaster Pro at 44100 Hz through ESC O arrows and LF: stored as 22050.
 [ "$(piped "$d" '\n\eOB\eOB\n\n\n\n\eOB\eOB\eOB\eOB\eOB\n\n')" = "Setuppi Savetetu." ] ||
-    fail "SB Pro: message"
+  fail "SB Pro: message"
 [ "$(hexbytes "$d/SOUND.CFG")" = "03 00 20 02 07 01 22 56" ] || fail "SB Pro: bytes"
 
 # A lone Esc, and the end of input, abort and leave the file alone.
@@ -53,11 +53,11 @@ tmux_or_skip
 # stays open after it ends and shows its exit status.
 # Settings after the size (NAME=value) go into setuppi's environment.
 start() {
-    local session="$1" dir="$2" size="$3"
-    shift 3
-    mkdir -p "$dir"
-    T new-session -d -s "$session" -x "${size%x*}" -y "${size#*x}" \
-        "cd '$dir' && env LC_ALL=C.UTF-8 $* '$SETUPPI' 2>'$dir/stderr'; echo EXIT=\$?; sleep 600"
+  local session="$1" dir="$2" size="$3"
+  shift 3
+  mkdir -p "$dir"
+  T new-session -d -s "$session" -x "${size%x*}" -y "${size#*x}" \
+    "cd '$dir' && env LC_ALL=C.UTF-8 $* '$SETUPPI' 2>'$dir/stderr'; echo EXIT=\$?; sleep 600"
 }
 
 t="$WORK/term"
@@ -70,16 +70,16 @@ grep -qF "▓▓▓▓┌───── PääValiko ─────┐▓▓▓
 grep -qF "│  Valihe ÄäniKortsu  │" <<<"$screen" || fail "main menu item"
 # n copies of a character (the desktop's shade unless given).
 shade() {
-    local n="$1" c="${2:-▓}" out=""
-    while [ "$n" -gt 0 ]; do
-        out+="$c"
-        n=$((n - 1))
-    done
-    printf '%s' "$out"
+  local n="$1" c="${2:-▓}" out=""
+  while [ "$n" -gt 0 ]; do
+    out+="$c"
+    n=$((n - 1))
+  done
+  printf '%s' "$out"
 }
 # Row 12: columns 0-27 desktop, the box in 28-50, desktop again in 51-79.
 [ "$(sed -n 13p <<<"$screen")" = "$(shade 28)│    Seivaa&Poistu    │$(shade 29)" ] ||
-    fail "second item: $(sed -n 13p <<<"$screen")"
+  fail "second item: $(sed -n 13p <<<"$screen")"
 [ "$(T display -p -t main '#{cursor_x},#{cursor_y}')" = "0,0" ] || fail "cursor not at top left"
 
 # Into the card menu and back out with Esc, then Down and Enter save the defaults.
@@ -87,8 +87,8 @@ open_card_menu main
 grep -qF "│  Gravis Ultrasound    │" <<<"$(screen_of main)" || fail "card menu items"
 T send-keys -t main Escape
 for i in $(seq 1 100); do
-    screen_of main | grep -qF "Valitse Kortsusi" || break
-    sleep 0.1
+  screen_of main | grep -qF "Valitse Kortsusi" || break
+  sleep 0.1
 done
 wait_for main "PääValiko"
 T send-keys -t main Down Enter
@@ -107,11 +107,11 @@ wait_for intr "EXIT=130"
 
 # A terminal smaller than 80 x 24: a message, status 1, SOUND.CFG untouched.
 for size in 70x20 79x24 80x23; do
-    s="$WORK/small-$size"
-    start "small-$size" "$s" "$size"
-    wait_for "small-$size" "EXIT=1"
-    grep -q "80 columns by 24 rows" "$s/stderr" || fail "$size: $(cat "$s/stderr")"
-    [ ! -e "$s/SOUND.CFG" ] || fail "$size: SOUND.CFG written"
+  s="$WORK/small-$size"
+  start "small-$size" "$s" "$size"
+  wait_for "small-$size" "EXIT=1"
+  grep -q "80 columns by 24 rows" "$s/stderr" || fail "$size: $(cat "$s/stderr")"
+  [ ! -e "$s/SOUND.CFG" ] || fail "$size: SOUND.CFG written"
 done
 
 # 80 x 24, the size most terminals open with: one row of the desktop's shade is left out,
@@ -128,7 +128,7 @@ grep -qF "└│         280         │┘" <<<"$(sed -n 16p <<<"$screen")" || 
 grep -qF "└─────────────────────┘" <<<"$(sed -n 17p <<<"$screen")" || fail "80x24: menu bottom"
 [ "$(sed -n 23p <<<"$screen")" = "$(shade 80)" ] || fail "80x24: shade row"
 grep -qF "Pimpeli PimPom Pax pililiil moothiip" <<<"$(sed -n 24p <<<"$screen")" ||
-    fail "80x24: bottom line: $(sed -n 24p <<<"$screen")"
+  fail "80x24: bottom line: $(sed -n 24p <<<"$screen")"
 T send-keys -t rows24 Escape Escape
 wait_for rows24 "EXIT=0"
 
@@ -156,11 +156,11 @@ wait_for resized "EXIT=0"
 # A capture with escapes (capture-pane -e) as a person sees it: text between SO and SI is in
 # the terminal's line-drawing set, whose letters stand for lines and the shade; colours go.
 line_drawing() {
-    perl -CS -pe 'BEGIN { our $on = 0; our %draw = (l => "\x{250C}", k => "\x{2510}",
-        m => "\x{2514}", j => "\x{2518}", q => "\x{2500}", x => "\x{2502}", a => "\x{2592}") }
-        s/\e\[[0-9;]*m//g;
-        $_ = join "", map { $_ eq "\x0e" ? do { $on = 1; "" } : $_ eq "\x0f" ? do { $on = 0; "" }
-            : ($on && exists $draw{$_}) ? $draw{$_} : $_ } split //;'
+  perl -CS -pe 'BEGIN { our $on = 0; our %draw = (l => "\x{250C}", k => "\x{2510}",
+    m => "\x{2514}", j => "\x{2518}", q => "\x{2500}", x => "\x{2502}", a => "\x{2592}") }
+    s/\e\[[0-9;]*m//g;
+    $_ = join "", map { $_ eq "\x0e" ? do { $on = 1; "" } : $_ eq "\x0f" ? do { $on = 0; "" }
+      : ($on && exists $draw{$_}) ? $draw{$_} : $_ } split //;'
 }
 
 # The C locale cannot show the box characters: the terminal's own line drawing stands in for
@@ -170,9 +170,9 @@ start clocale "$d" 80x25 LC_ALL=C
 wait_for clocale "PaaValiko"
 screen="$(T capture-pane -e -p -t clocale | line_drawing)"
 [ "$(sed -n 11p <<<"$screen")" = "$(shade 28 ▒)┌───── PaaValiko ─────┐$(shade 29 ▒)" ] ||
-    fail "C locale, main menu: $(sed -n 11p <<<"$screen")"
+  fail "C locale, main menu: $(sed -n 11p <<<"$screen")"
 [ "$(sed -n 2p <<<"$screen")" = "│$(shade 21 ' ')TAV aaanisetuppi ohojelma-dwdwed-m$(shade 23 ' ')│" ] ||
-    fail "C locale, title: $(sed -n 2p <<<"$screen")"
+  fail "C locale, title: $(sed -n 2p <<<"$screen")"
 T send-keys -t clocale Escape
 wait_for clocale "EXIT=0"
 
