@@ -2,9 +2,9 @@
 # setuppi saving over a SOUND.CFG the user already has, with keys piped in: a file its owner
 # made read-only stays byte for byte, a saved file keeps the old one's mode, a link stays a
 # link to the file it names, and a device, FIFO or socket is never replaced.
-set -euo pipefail
+source "$(dirname "$0")/lib/common.sh" || exit 1
 
-source "$SOURCE_DIR/tests/programs/lib/setuppi.sh" setuppi-saves
+source "$(dirname "$0")/lib/setuppi.sh" setuppi-saves
 
 OLD="05 00 40 02 0b 03 44 ac"
 DEFAULTS="01 00 20 02 07 01 80 3e"
@@ -25,7 +25,7 @@ old_cfg() { # path, mode
 }
 
 # A read-only SOUND.CFG: refused, kept byte for byte with its mode.
-d="$WORK/readonly"
+d="$work/readonly"
 mkdir "$d"
 old_cfg "$d/SOUND.CFG" 444
 save_defaults "$d" "$REFUSED" 1
@@ -34,7 +34,7 @@ save_defaults "$d" "$REFUSED" 1
 only "$d" SOUND.CFG
 
 # A private SOUND.CFG (600) stays private once saved.
-d="$WORK/private"
+d="$work/private"
 mkdir "$d"
 old_cfg "$d/SOUND.CFG" 600
 (umask 022 && save_defaults "$d" "$SAVED" 0)
@@ -44,7 +44,7 @@ only "$d" SOUND.CFG
 
 # A SOUND.CFG that is a link to a file in another folder: the file there is updated (its mode
 # kept, no temporary left beside it) and the link stays.
-d="$WORK/linked"
+d="$work/linked"
 mkdir -p "$d/run" "$d/keep"
 old_cfg "$d/keep/sound.cfg" 640
 ln -s ../keep/sound.cfg "$d/run/SOUND.CFG"
@@ -56,7 +56,7 @@ only "$d/run" SOUND.CFG
 only "$d/keep" sound.cfg
 
 # A SOUND.CFG that leads to a device or FIFO: refused, the node left as it was.
-d="$WORK/nodes"
+d="$work/nodes"
 mkdir "$d"
 mkfifo "$d/fifo"
 nodes="fifo"
@@ -77,7 +77,7 @@ rm "$d/SOUND.CFG"
 
 # Past the file-size limit (ulimit -f 0): refused as a full disk is, the old file kept, no
 # temporary left, not a death by SIGXFSZ.
-d="$WORK/limited"
+d="$work/limited"
 mkdir "$d"
 old_cfg "$d/SOUND.CFG" 644
 (ulimit -f 0 && save_defaults "$d" "$REFUSED" 1)

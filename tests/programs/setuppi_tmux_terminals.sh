@@ -3,14 +3,14 @@
 # monochrome ones (vt100, xterm-mono) the menu bar stands out from the box around it; where
 # there is no alternate screen (vt100) the last message starts on a line of its own below the
 # status line; on a larger terminal the text screen is centred.
-set -euo pipefail
+source "$(dirname "$0")/lib/common.sh" || exit 1
 
-source "$SOURCE_DIR/tests/programs/lib/setuppi.sh" setuppi-terminals
+source "$(dirname "$0")/lib/setuppi.sh" setuppi-terminals
 tmux_or_skip
 
 start() { # session, TERM, size
   T new-session -d -s "$1" -x "${3%x*}" -y "${3#*x}" \
-    "cd '$WORK' && env LC_ALL=C.UTF-8 TERM=$2 '$SETUPPI' 2>'$WORK/$1.err'; echo EXIT=\$?; sleep 600"
+    "cd '$work' && env LC_ALL=C.UTF-8 TERM=$2 '$SETUPPI' 2>'$work/$1.err'; echo EXIT=\$?; sleep 600"
 }
 
 # The rows of the session's screen with their attributes as escape sequences.
