@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
 # Every set of the mixer's loops the processor runs (DSM_MIX) renders the demo's whole song to
 # the same bytes, on every card and at several rates.
-set -euo pipefail
+source "$(dirname "$0")/lib/common.sh" || exit 1
 dsmplay=$BIN_DIR/dsmplay
 song=$DATA_DIR/kiksa.tav
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 paths=()
 for path in avx2 sse2 plain; do

@@ -3,39 +3,25 @@
 # seeking, the volume, quitting by key and by Ctrl+C, Ctrl+Z and fg, and the terminal given
 # back each time.
 # The silent card plays in real time, so no sound device is needed.
-set -euo pipefail
-dsmplay="${BIN_DIR:?BIN_DIR is not set}/dsmplay"
+source "$(dirname "$0")/lib/common.sh" || exit 1
+source "$(dirname "$0")/lib/dsm.sh"
+dsmplay="$BIN_DIR/dsmplay"
 export LC_ALL=C.UTF-8
-work=$(mktemp -d)
 runs=0
 socket="dsmplay-test-$$-0"
-cleanup() {
-  tmux -L "$socket" kill-server > /dev/null 2>&1 || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-source "$SOURCE_DIR/tests/programs/lib/dsm.sh"
+exit_steps+=('tmux -L "$socket" kill-server > /dev/null 2>&1')
+fail_shows=screen
 cd "$work"
-
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- screen:" >&2
-  screen >&2 || true
-  exit 1
-}
 
 # Four positions of one empty pattern at speed 6 and 125 BPM: 7.68 s each, 30.72 s in all.
 empty_song long 4 6 > long.tav
 
 screen() { tmux -L "$socket" capture-pane -p -t play; }
 keys() { tmux -L "$socket" send-keys -t play "$@"; }
-# Waits up to 5 s for the screen to show the text.
+shows() { screen | grep -qF -- "$1"; }
+# Waits up to 20 s for the screen to show the text.
 await() {
-  for _ in $(seq 50); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "the screen never showed \"$1\""
+  wait_until 20 shows "$1" || fail "the screen never showed \"$1\""
 }
 # Starts dsmplay in a terminal of the given width, on the silent card with the files given
 # (long.tav when none); after it ends the shell prints its status and the terminal's settings.
@@ -75,8 +61,7 @@ first=$(screen | grep -o '[0-9]:[0-9][0-9]\.[0-9] /' | head -n 1)
 sleep 0.6
 [ "$(screen | grep -o '[0-9]:[0-9][0-9]\.[0-9] /' | head -n 1)" = "$first" ] || fail "time went on while paused"
 keys Space
-sleep 0.3
-screen | grep -qF "[paused]" && fail "still paused"
+wait_until 20 eval '! shows "[paused]"' || fail "still paused"
 screen | grep -q '\^\[' && fail "keys were echoed"
 keys q
 restored 0
@@ -92,6 +77,7 @@ keys C-c
 restored 130
 start 100
 await "order 0/4"
+wait_catches "$(cat pid.txt)" TERM "dsmplay in the terminal"
 kill -TERM "$(cat pid.txt)"
 restored 143
 
@@ -107,13 +93,15 @@ await "order 0/4"
 keys C-z
 await "Stopped"
 keys "stty -g > stopped.txt" Enter
-for _ in $(seq 50); do [ -s stopped.txt ] && break; sleep 0.1; done
+wait_until 20 test -s stopped.txt || fail "the shell did not come back after Ctrl+Z"
 cmp -s before.txt stopped.txt || fail "Ctrl+Z did not give the terminal back: $(cat before.txt) / $(cat stopped.txt)"
 keys clear Enter
 keys fg Enter
 await "/ 0:30.7"
 keys q
-sleep 0.5
+# The shell's job has ended when the shell in the pane has no child left.
+wait_until 20 eval '! pgrep -P "$(tmux -L "$socket" display -p -t play "#{pane_pid}")" > /dev/null' ||
+  fail "q after fg did not end dsmplay"
 keys 'echo "status $?"' Enter
 await "status 0"
 
@@ -148,8 +136,8 @@ keys p
 await "long.tav  order 0/4"
 [ "$(screen | grep -c '^long.tav (1/2)')" = 2 ] || fail "p did not go back to the first file"
 keys p
-for _ in $(seq 50); do [ "$(screen | grep -c '^long.tav (1/2)')" = 3 ] && break; sleep 0.1; done
-[ "$(screen | grep -c '^long.tav (1/2)')" = 3 ] || fail "p on the first file did not play it again"
+starts_shown() { [ "$(screen | grep -c '^long.tav (1/2)')" = "$1" ]; }
+wait_until 20 starts_shown 3 || fail "p on the first file did not play it again"
 keys n
 await "two.tav  order 0/2"
 keys n
