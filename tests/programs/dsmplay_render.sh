@@ -3,14 +3,11 @@
 # exactly the WAV render's samples, an Ogg Vorbis render holds as many frames at the card's
 # rate, and --render writes each module's file beside it or into --out-dir, each replaced
 # only when complete.
-set -euo pipefail
+source "$(dirname "$0")/lib/common.sh" || exit 1
+source "$(dirname "$0")/lib/dsm.sh"
 dsmplay="$BIN_DIR/dsmplay"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-source "$SOURCE_DIR/tests/programs/lib/dsm.sh"
 cd "$work"
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
 # The sound of a WAV file: what follows its 44-byte header.
 samples() { tail -c +45 "$1"; }
 
@@ -49,7 +46,7 @@ set +e; "$dsmplay" --seconds 1 --out full.flac song.tav 2> err.txt; got=$?; set 
   [ -L full.flac ] || fail "a FLAC named as a device: status $got, $(cat err.txt)"
 mkdir small
 if mount -t tmpfs -o size=64k tmpfs small 2>/dev/null; then
-  trap 'umount "$work/small"; rm -rf "$work"' EXIT
+  exit_steps+=('umount "$work/small"')
   echo old > small/old.flac
   set +e; "$dsmplay" --seconds 1 --out small/old.flac song.tav 2> err.txt; got=$?; set -e
   [ "$got" = 1 ] && grep -qx 'dsmplay: small/old.flac: No space left on device' err.txt &&
@@ -65,9 +62,11 @@ chmod u+w old.flac
 set -m
 "$dsmplay" --loop --seconds 100000 --out old.flac song.tav 2> err.txt &
 pid=$!
-sleep 0.5
+wait_catches "$pid" INT "an interrupted FLAC"
+wait_until 30 compgen -G '.old.flac.*' > /dev/null || fail "an interrupted FLAC: no temporary after 30 s"
 kill -INT "$pid"
-set +e; wait "$pid"; got=$?; set -e
+wait_ended "$pid" 30 "an interrupted FLAC"
+got=$status
 set +m
 [ "$got" = 130 ] && [ "$(cat old.flac)" = old ] && ! ls .old.flac.* 2> /dev/null ||
   fail "an interrupted FLAC: status $got, $(cat err.txt)"

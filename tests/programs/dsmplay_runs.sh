@@ -1,13 +1,10 @@
 #!/usr/bin/env bash
 # dsmplay as a person runs it: errors, rendering to WAV, the timeline and the description.
-set -euo pipefail
+source "$(dirname "$0")/lib/common.sh" || exit 1
+source "$(dirname "$0")/lib/dsm.sh"
 dsmplay="$BIN_DIR/dsmplay"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-source "$SOURCE_DIR/tests/programs/lib/dsm.sh"
 cd "$work"
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
 u32at() { od -An -tu4 -j"$2" -N4 "$1" | tr -d ' '; }
 u16at() { od -An -tu2 -j"$2" -N2 "$1" | tr -d ' '; }
 
@@ -143,9 +140,11 @@ for sig in INT TERM HUP; do
   echo old > old.wav
   "$dsmplay" --loop --seconds 100000 --wav old.wav tiny.tav 2> err.txt &
   pid=$!
-  sleep 0.5
+  wait_catches "$pid" "$sig" "render stopped by $sig"
+  wait_until 30 compgen -G '.old.wav.*' > /dev/null || fail "render stopped by $sig: no temporary after 30 s"
   kill -s "$sig" "$pid"
-  set +e; wait "$pid"; got=$?; set -e
+  wait_ended "$pid" 30 "render stopped by $sig"
+  got=$status
   want=$((128 + $(kill -l "$sig")))
   [ "$got" = "$want" ] || fail "render stopped by $sig: status $got, not $want"
   [ "$(cat err.txt)" = "dsmplay: interrupted; old.wav was not written" ] ||
@@ -156,6 +155,7 @@ done
 
 # Into a pipe whose reader has stopped reading: a signal still ends the render at once, with
 # its message and status.
+stalled() { [[ $(cat "/proc/$1/wchan" 2> /dev/null) == *pipe_write ]]; } # waiting for room in a pipe
 for sig in INT TERM; do
   rm -f stalled
   mkfifo stalled
@@ -163,15 +163,12 @@ for sig in INT TERM; do
   reader=$!
   "$dsmplay" --loop --seconds 100000 --wav - tiny.tav > stalled 2> err.txt &
   pid=$!
-  sleep 1
+  wait_catches "$pid" "$sig" "a render into a stalled pipe"
+  wait_until 30 stalled "$pid" || fail "a render into a stalled pipe: not stalled after 30 s"
   kill -s "$sig" "$pid"
-  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$pid" 2>/dev/null; then
-    kill -KILL "$pid" "$reader"
-    fail "a render into a stalled pipe did not end on $sig"
-  fi
-  set +e; wait "$pid"; got=$?; set -e
-  kill "$reader" 2>/dev/null || true
+  wait_ended "$pid" 5 "a render into a stalled pipe, $sig"
+  got=$status
+  end_job "$reader"
   want=$((128 + $(kill -l "$sig")))
   [ "$got" = "$want" ] || fail "a render into a stalled pipe, $sig: status $got, not $want"
   [ "$(cat err.txt)" = "dsmplay: interrupted; the WAV on standard output is cut short" ] ||
