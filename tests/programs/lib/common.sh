@@ -114,7 +114,8 @@ start_display() { # screen
   local xvfb=$!
   wait_until 30 eval "[ -s '$number' ] || ! running $xvfb" && [ -s "$number" ] ||
     fail "the virtual display did not start: $(cat "$log")"
-  export DISPLAY=":$(cat "$number")"
+  DISPLAY=":$(cat "$number")"
+  export DISPLAY
   wait_until 30 xdpyinfo -display "$DISPLAY" > /dev/null 2>&1 ||
     fail "the virtual display $DISPLAY does not answer: $(cat "$log")"
 }

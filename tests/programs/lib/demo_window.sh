@@ -19,7 +19,7 @@ wait_title() {
   echo "$id"
 }
 
-# Ends the demo ($demo) with Escape, pressed only: the window is gone before a release could
+# Ends the demo (its process id in $demo) with Escape, pressed only: the window is gone before a release could
 # reach it. Sets $status to the demo's.
 press_escape() { # window, what
   xdotool keydown --window "$1" Escape
@@ -28,6 +28,7 @@ press_escape() { # window, what
 
 # Waits for F12's screenshot: its line on the demo's standard error, which follows the file.
 wait_screenshot() { # file
-  local line="demo: screenshot saved as $(pwd -P)/$1"
+  local line
+  line="demo: screenshot saved as $(pwd -P)/$1"
   wait_until 30 grep -qx "$line" err.txt || fail "no screenshot $1: $(cat err.txt)"
 }
