@@ -1,8 +1,10 @@
 # Sourced first by every whole-program test: strict mode, a work folder of the test's own,
 # removed on exit after every background job the test started has been ended and waited for,
 # fail(), waits with a deadline, and the setups many tests share (the demo's folder, a
-# virtual display).
+# virtual display). A script runs alone as ctest runs it, from the source folder:
+#   BIN_DIR=$PWD/build/bin DATA_DIR=$PWD/build/data SOURCE_DIR=$PWD tests/programs/NAME.sh
 set -euo pipefail
+: "${BIN_DIR:?BIN_DIR is not set}" "${DATA_DIR:?DATA_DIR is not set}" "${SOURCE_DIR:?SOURCE_DIR is not set}"
 
 work=$(mktemp -d)
 # Commands (strings) run on exit after the background jobs have ended, before the work folder
