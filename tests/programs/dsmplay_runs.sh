@@ -159,7 +159,7 @@ stalled() { [[ $(cat "/proc/$1/wchan" 2> /dev/null) == *pipe_write ]]; } # waiti
 for sig in INT TERM; do
   rm -f stalled
   mkfifo stalled
-  sleep 60 < stalled &
+  sleep 600 < stalled &
   reader=$!
   "$dsmplay" --loop --seconds 100000 --wav - tiny.tav > stalled 2> err.txt &
   pid=$!
