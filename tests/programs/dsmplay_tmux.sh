@@ -119,6 +119,11 @@ await 'long.tav (1/2): "long", 1 channel, 0:30.7'
 await "silent device; h or ? lists the keys"
 keys h
 await "n/p next/previous file, +/- volume, h or ? these keys, q or Esc quit"
+# Paused at the start, so that each seek lands where it is counted from, however long the
+# machine takes between the keys (playing, order 1 runs out 13 s in and Up from there skips
+# order 2).
+keys Space Down
+await "0:00.0 / 0:30.7  vol 100%  [paused]"
 keys Up
 await "order 1/4"
 screen | grep -Eq "  0:(09|1[0-2])\.[0-9] / 0:30.7" || fail "Up did not go on by 10 s"
@@ -128,6 +133,8 @@ keys Down
 await "order 1/4"
 keys Down Down
 await "order 0/4"
+keys Space
+wait_until 20 eval '! shows "[paused]"' || fail "still paused after the seeks"
 # Next and previous file; p on the first file plays it again; n on the last ends the list.
 keys n
 await 'two.tav (2/2): "pair", 1 channel, 0:15.3'
