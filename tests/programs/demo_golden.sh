@@ -3,12 +3,9 @@
 # checksums of screenshots at fixed times in every scene and the credits' bytes are kept in
 # tests/data/golden/<card>.txt. Any change shows as a diff of the expected and actual text.
 # UPDATE_GOLDEN=1 writes the files anew after an intended change.
-set -euo pipefail
+source "$(dirname "$0")/lib/common.sh" || exit 1
 golden=$SOURCE_DIR/tests/data/golden
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cp "$DATA_DIR"/*.tav "$work"/
-cd "$work"
+demo_folder
 
 # Seconds of PC time: two moments in each of the six scenes.
 shots=(5 20 35 50 70 110 128 145 160 200 218 228)
@@ -56,4 +53,4 @@ run_card() {
 run_card silent '\000\000\040\002\007\001\200\076'
 run_card sound-blaster-pro '\003\000\040\002\005\001\042\126'
 run_card gravis-ultrasound '\005\000\040\002\005\001\104\254'
-exit $failed
+[ "$failed" = 0 ] || fail "a run differs from its golden run (above)"

@@ -1,11 +1,8 @@
 #!/usr/bin/env bash
 # Whole runs of the demo in virtual time: the silent device and a Sound Blaster model play all
 # six scenes in order, each starting at its position, and end with the credits and status 0.
-set -euo pipefail
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cp "$DATA_DIR"/*.tav "$work"/
-cd "$work"
+source "$(dirname "$0")/lib/common.sh" || exit 1
+demo_folder
 
 printf 'Teki: Koodi: Nuha-Kalle\r\n     Musa: Nuha-Kalle\r\n       Taide: Pirpana!\r\n              Nuha-Kalle\r\n\r\n     Ilmapula Est\204\204 minut!' > credits.expected
 
@@ -16,8 +13,8 @@ check_run() {
   "$BIN_DIR"/demo --headless --trace > out.bin 2> trace.txt
   local status=$?
   set -e
-  [ "$status" -eq 0 ] || { echo "$name: exit status $status"; cat trace.txt; exit 1; }
-  cmp credits.expected out.bin || { echo "$name: credits differ"; od -c out.bin | head; exit 1; }
+  [ "$status" -eq 0 ] || fail "$name: exit status $status: $(cat trace.txt)"
+  cmp credits.expected out.bin || fail "$name: credits differ: $(od -c out.bin | head)"
   awk -v name="$name" '
     $1 == "scene" { n++; if ($2 != n) { print name ": scene " $2 " out of order"; bad = 1 }
                     pos[$2] = $4 }
@@ -27,7 +24,7 @@ check_run() {
       if (pos[1] != 0 || pos[2] != 4 || pos[3] != 8 || pos[4] < 16 || pos[5] != 20 || pos[6] != 28) {
         print name ": scene positions " pos[1] " " pos[2] " " pos[3] " " pos[4] " " pos[5] " " pos[6]; exit 1 }
       exit bad
-    }' trace.txt
+    }' trace.txt || fail "$name: the scenes of the trace"
   echo "$name: ok"
 }
 

@@ -4,13 +4,8 @@
 # at 0, inside scenes, on a scene's first retrace and past the end; and a recorded clip holds
 # the same pictures and, sample for sample, the same sound as the same stretch of a whole
 # recording.
-set -euo pipefail
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cp "$DATA_DIR"/*.tav "$work"/
-cd "$work"
-
-fail() { echo "$*"; exit 1; }
+source "$(dirname "$0")/lib/common.sh" || exit 1
+demo_folder
 
 # Screenshot times for every start: the start itself and a little later, so that the first
 # retrace shown and the run after it are both compared.

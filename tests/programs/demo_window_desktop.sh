@@ -2,40 +2,35 @@
 # The demo's window on a 1920x1080 display, without a window manager and with one (openbox):
 # full screen covers the display either way and F11 gives the old size back; --scale 16 opens
 # the largest window that fits, saying so.
-set -euo pipefail
+source "$(dirname "$0")/lib/common.sh" || exit 1
 screen=1920x1080x24
-source "$SOURCE_DIR/tests/programs/lib/demo_window.sh"
+source "$(dirname "$0")/lib/demo_window.sh"
 
-# Waits up to 10 s until the window is $2 (WIDTHxHEIGHT); fails with what it is.
-wait_size() {
-  local size=""
-  for _ in $(seq 100); do
-    size=$(xdotool getwindowgeometry --shell "$1" 2>/dev/null |
-      awk -F= '/^WIDTH/ {w = $2} /^HEIGHT/ {h = $2} END {print w "x" h}')
-    [ "$size" = "$2" ] && return 0
-    sleep 0.1
-  done
-  echo "FAIL: $3: the window is $size, not $2" >&2
-  kill -0 "$demo" 2>/dev/null || echo "the demo has ended; its standard error: $(cat err.txt)" >&2
-  return 1
+# The window's size, WIDTHxHEIGHT.
+size_of() {
+  xdotool getwindowgeometry --shell "$1" 2> /dev/null |
+    awk -F= '/^WIDTH/ {w = $2} /^HEIGHT/ {h = $2} END {print w "x" h}'
+}
+sized() { [ "$(size_of "$1")" = "$2" ]; }
+# Waits up to 30 s until the window is $2 (WIDTHxHEIGHT); fails with what it is.
+wait_size() { # window, size, what
+  wait_until 30 sized "$1" "$2" && return 0
+  running "$demo" || fail "$3: the demo has ended; its standard error: $(cat err.txt)"
+  fail "$3: the window is $(size_of "$1"), not $2"
 }
 
 # Ends the run with SIGTERM (a key sent to a window that a manager has not focused may not
 # reach it) and checks that it ended as an interrupted run does.
 finish() {
   kill -TERM "$demo"
-  local status=0
-  wait "$demo" || status=$?
-  demo=""
-  [ "$status" -eq 143 ] || { echo "FAIL: $1: status $status"; cat err.txt; exit 1; }
+  wait_ended "$demo" 30 "$1"
+  [ "$status" -eq 143 ] || fail "$1: status $status: $(cat err.txt)"
 }
 
 for wm in none openbox; do
   if [ "$wm" = openbox ]; then
     openbox >/dev/null 2>&1 &
-    openbox=$!
-    trap 'kill $openbox 2>/dev/null || true; cleanup' EXIT
-    for _ in $(seq 100); do xdotool get_num_desktops >/dev/null 2>&1 && break; sleep 0.1; done
+    wait_until 30 eval 'xdotool get_num_desktops > /dev/null 2>&1' || fail "openbox did not start"
   fi
 
   "$BIN_DIR"/demo --fullscreen > out.txt 2> err.txt &
@@ -54,7 +49,7 @@ for wm in none openbox; do
   # 4 x 320 by 4 x 240 is the largest that fits 1080 rows (less a panel's, if any).
   wait_size "$window" 1280x960 "$wm: --scale 16"
   grep -q "^demo: a window at scale 16 does not fit the desktop's .*; it opens at scale 4$" err.txt ||
-    { echo "FAIL: $wm: --scale 16: no line saying so"; cat err.txt; exit 1; }
+    fail "$wm: --scale 16: no line saying so: $(cat err.txt)"
   finish "$wm: --scale 16"
 done
 echo ok

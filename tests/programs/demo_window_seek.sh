@@ -4,8 +4,8 @@
 # shows at that retrace: Home the start, Page Down the first retrace of the next scene, the
 # full stop the retrace after it, Right 10 s (700 retraces) on, Left back, Page Up the scene
 # before. Playing, Right moves on too, and Esc still ends the run with the credits.
-set -euo pipefail
-source "$SOURCE_DIR/tests/programs/lib/demo_window.sh"
+source "$(dirname "$0")/lib/common.sh" || exit 1
+source "$(dirname "$0")/lib/demo_window.sh"
 
 # Seconds that fall between retrace k - 1 and retrace k: a screenshot asked for then is
 # taken at retrace k.
@@ -42,9 +42,8 @@ check() {
   local file
   file=$(printf 'demo-%03d.png' "$saved")
   xdotool key --window "$window" F12
-  for _ in $(seq 100); do [ -s "$file" ] && break; sleep 0.1; done
-  sleep 0.2
-  cmp -s "$file" "want-$k.png" || { echo "at '$title': the window does not show retrace $k"; exit 1; }
+  wait_screenshot "$file"
+  cmp -s "$file" "want-$k.png" || fail "at '$title': the window does not show retrace $k"
 }
 
 "$BIN_DIR"/demo > out.txt 2> err.txt &
@@ -72,13 +71,7 @@ xdotool key --window "$window" p
 wait_title "demo - 2/6 - 0:3[0-9]" > /dev/null
 xdotool key --window "$window" Right
 wait_title "demo - 2/6 - 0:4[0-9]" > /dev/null
-xdotool keydown --window "$window" Escape
-for _ in $(seq 50); do kill -0 "$demo" 2>/dev/null || break; sleep 0.1; done
-set +e
-wait "$demo"
-status=$?
-set -e
-demo=""
-[ "$status" -eq 0 ] || { echo "Esc after seeks: status $status"; cat err.txt; exit 1; }
-grep -q "Nuha-Kalle" out.txt || { echo "Esc after seeks: no credits"; exit 1; }
+press_escape "$window" "Esc after seeks"
+[ "$status" -eq 0 ] || fail "Esc after seeks: status $status: $(cat err.txt)"
+grep -q "Nuha-Kalle" out.txt || fail "Esc after seeks: no credits"
 echo ok

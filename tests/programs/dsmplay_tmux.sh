@@ -3,57 +3,43 @@
 # seeking, the volume, quitting by key and by Ctrl+C, Ctrl+Z and fg, and the terminal given
 # back each time.
 # The silent card plays in real time, so no sound device is needed.
-set -euo pipefail
-dsmplay="${BIN_DIR:?BIN_DIR is not set}/dsmplay"
+source "$(dirname "$0")/lib/common.sh" || exit 1
+source "$(dirname "$0")/lib/dsm.sh"
+dsmplay="$BIN_DIR/dsmplay"
 export LC_ALL=C.UTF-8
-work=$(mktemp -d)
 runs=0
 socket="dsmplay-test-$$-0"
-cleanup() {
-    tmux -L "$socket" kill-server > /dev/null 2>&1 || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-source "$SOURCE_DIR/tests/programs/lib/dsm.sh"
+exit_steps+=('tmux -L "$socket" kill-server > /dev/null 2>&1')
+fail_shows=screen
 cd "$work"
-
-fail() {
-    echo "FAIL: $*" >&2
-    echo "--- screen:" >&2
-    screen >&2 || true
-    exit 1
-}
 
 # Four positions of one empty pattern at speed 6 and 125 BPM: 7.68 s each, 30.72 s in all.
 empty_song long 4 6 > long.tav
 
 screen() { tmux -L "$socket" capture-pane -p -t play; }
 keys() { tmux -L "$socket" send-keys -t play "$@"; }
-# Waits up to 5 s for the screen to show the text.
+shows() { screen | grep -qF -- "$1"; }
+# Waits up to 20 s for the screen to show the text.
 await() {
-    for _ in $(seq 50); do
-        screen | grep -qF -- "$1" && return 0
-        sleep 0.1
-    done
-    fail "the screen never showed \"$1\""
+  wait_until 20 shows "$1" || fail "the screen never showed \"$1\""
 }
 # Starts dsmplay in a terminal of the given width, on the silent card with the files given
 # (long.tav when none); after it ends the shell prints its status and the terminal's settings.
 start() {
-    local width=$1
-    shift
-    local args="${*:-long.tav}"
-    # A fresh server each time: one being shut down must not take the new session with it.
-    tmux -L "$socket" kill-server > /dev/null 2>&1 || true
-    runs=$((runs + 1))
-    socket="dsmplay-test-$$-$runs"
-    rm -f pid.txt
-    tmux -L "$socket" new-session -d -s play -x "$width" -y 12 \
-        "stty -g > before.txt; sh -c 'echo \$\$ > pid.txt; exec $dsmplay --card 0 $args'; s=\$?; stty -g > after.txt; echo \"status \$s\"; sleep 60"
+  local width=$1
+  shift
+  local args="${*:-long.tav}"
+  # A fresh server each time: one being shut down must not take the new session with it.
+  tmux -L "$socket" kill-server > /dev/null 2>&1 || true
+  runs=$((runs + 1))
+  socket="dsmplay-test-$$-$runs"
+  rm -f pid.txt
+  tmux -L "$socket" new-session -d -s play -x "$width" -y 12 \
+    "stty -g > before.txt; sh -c 'echo \$\$ > pid.txt; exec $dsmplay --card 0 $args'; s=\$?; stty -g > after.txt; echo \"status \$s\"; sleep 60"
 }
 restored() {
-    await "status $1"
-    cmp -s before.txt after.txt || fail "the terminal was not given back: $(cat before.txt) / $(cat after.txt)"
+  await "status $1"
+  cmp -s before.txt after.txt || fail "the terminal was not given back: $(cat before.txt) / $(cat after.txt)"
 }
 
 start 100
@@ -75,8 +61,7 @@ first=$(screen | grep -o '[0-9]:[0-9][0-9]\.[0-9] /' | head -n 1)
 sleep 0.6
 [ "$(screen | grep -o '[0-9]:[0-9][0-9]\.[0-9] /' | head -n 1)" = "$first" ] || fail "time went on while paused"
 keys Space
-sleep 0.3
-screen | grep -qF "[paused]" && fail "still paused"
+wait_until 20 eval '! shows "[paused]"' || fail "still paused"
 screen | grep -q '\^\[' && fail "keys were echoed"
 keys q
 restored 0
@@ -92,6 +77,7 @@ keys C-c
 restored 130
 start 100
 await "order 0/4"
+wait_catches "$(cat pid.txt)" TERM "dsmplay in the terminal"
 kill -TERM "$(cat pid.txt)"
 restored 143
 
@@ -107,13 +93,15 @@ await "order 0/4"
 keys C-z
 await "Stopped"
 keys "stty -g > stopped.txt" Enter
-for _ in $(seq 50); do [ -s stopped.txt ] && break; sleep 0.1; done
+wait_until 20 test -s stopped.txt || fail "the shell did not come back after Ctrl+Z"
 cmp -s before.txt stopped.txt || fail "Ctrl+Z did not give the terminal back: $(cat before.txt) / $(cat stopped.txt)"
 keys clear Enter
 keys fg Enter
 await "/ 0:30.7"
 keys q
-sleep 0.5
+# The shell's job has ended when the shell in the pane has no child left.
+wait_until 20 eval '! pgrep -P "$(tmux -L "$socket" display -p -t play "#{pane_pid}")" > /dev/null' ||
+  fail "q after fg did not end dsmplay"
 keys 'echo "status $?"' Enter
 await "status 0"
 
@@ -131,6 +119,11 @@ await 'long.tav (1/2): "long", 1 channel, 0:30.7'
 await "silent device; h or ? lists the keys"
 keys h
 await "n/p next/previous file, +/- volume, h or ? these keys, q or Esc quit"
+# Paused at the start, so that each seek lands where it is counted from, however long the
+# machine takes between the keys (playing, order 1 runs out 13 s in and Up from there skips
+# order 2).
+keys Space Down
+await "0:00.0 / 0:30.7  vol 100%  [paused]"
 keys Up
 await "order 1/4"
 screen | grep -Eq "  0:(09|1[0-2])\.[0-9] / 0:30.7" || fail "Up did not go on by 10 s"
@@ -140,6 +133,8 @@ keys Down
 await "order 1/4"
 keys Down Down
 await "order 0/4"
+keys Space
+wait_until 20 eval '! shows "[paused]"' || fail "still paused after the seeks"
 # Next and previous file; p on the first file plays it again; n on the last ends the list.
 keys n
 await 'two.tav (2/2): "pair", 1 channel, 0:15.3'
@@ -148,8 +143,8 @@ keys p
 await "long.tav  order 0/4"
 [ "$(screen | grep -c '^long.tav (1/2)')" = 2 ] || fail "p did not go back to the first file"
 keys p
-for _ in $(seq 50); do [ "$(screen | grep -c '^long.tav (1/2)')" = 3 ] && break; sleep 0.1; done
-[ "$(screen | grep -c '^long.tav (1/2)')" = 3 ] || fail "p on the first file did not play it again"
+starts_shown() { [ "$(screen | grep -c '^long.tav (1/2)')" = "$1" ]; }
+wait_until 20 starts_shown 3 || fail "p on the first file did not play it again"
 keys n
 await "two.tav  order 0/2"
 keys n
@@ -178,12 +173,12 @@ restored 0
 tmux -L "$socket" kill-server > /dev/null 2>&1 || true
 socket="dsmplay-test-$$-bg"
 tmux -L "$socket" new-session -d -s play -x 100 -y 12 \
-    "bash --norc -ic '$dsmplay --card 0 --seconds 1 - < long.tav 2> /dev/null & wait \$!; echo \"bg status \$?\"'; sleep 60"
+  "bash --norc -ic '$dsmplay --card 0 --seconds 1 - < long.tav 2> /dev/null & wait \$!; echo \"bg status \$?\"'; sleep 60"
 await "bg status 0"
 
 # A wrong command line: one line, pointing to the help.
 start 100 --bogus long.tav
 restored 2
 [ "$(screen | grep -c .)" = 2 ] && screen | grep -qx "dsmplay: unknown option --bogus; try dsmplay --help" ||
-    fail "a wrong command line"
+  fail "a wrong command line"
 echo "dsmplay tmux: ok"

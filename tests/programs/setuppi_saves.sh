@@ -2,9 +2,9 @@
 # setuppi saving over a SOUND.CFG the user already has, with keys piped in: a file its owner
 # made read-only stays byte for byte, a saved file keeps the old one's mode, a link stays a
 # link to the file it names, and a device, FIFO or socket is never replaced.
-set -euo pipefail
+source "$(dirname "$0")/lib/common.sh" || exit 1
 
-source "$SOURCE_DIR/tests/programs/lib/setuppi.sh" setuppi-saves
+source "$(dirname "$0")/lib/setuppi.sh" setuppi-saves
 
 OLD="05 00 40 02 0b 03 44 ac"
 DEFAULTS="01 00 20 02 07 01 80 3e"
@@ -13,19 +13,19 @@ REFUSED="Vittu On Paska Kovalevy Sulla"
 
 # Saves the defaults (Down, Enter) in a folder; checks the message and the exit status.
 save_defaults() { # folder, message, status
-    local dir="$1" out rc=0
-    out="$(cd "$dir" && printf '\e[B\r' | timeout 20 "$SETUPPI")" || rc=$?
-    [ "$out" = "$2" ] || fail "$dir: message '$out', not '$2'"
-    [ "$rc" -eq "$3" ] || fail "$dir: exit status $rc, not $3"
+  local dir="$1" out rc=0
+  out="$(cd "$dir" && printf '\e[B\r' | timeout 20 "$SETUPPI")" || rc=$?
+  [ "$out" = "$2" ] || fail "$dir: message '$out', not '$2'"
+  [ "$rc" -eq "$3" ] || fail "$dir: exit status $rc, not $3"
 }
 
 old_cfg() { # path, mode
-    printf '\x05\x00\x40\x02\x0b\x03\x44\xac' >"$1"
-    chmod "$2" "$1"
+  printf '\x05\x00\x40\x02\x0b\x03\x44\xac' >"$1"
+  chmod "$2" "$1"
 }
 
 # A read-only SOUND.CFG: refused, kept byte for byte with its mode.
-d="$WORK/readonly"
+d="$work/readonly"
 mkdir "$d"
 old_cfg "$d/SOUND.CFG" 444
 save_defaults "$d" "$REFUSED" 1
@@ -34,7 +34,7 @@ save_defaults "$d" "$REFUSED" 1
 only "$d" SOUND.CFG
 
 # A private SOUND.CFG (600) stays private once saved.
-d="$WORK/private"
+d="$work/private"
 mkdir "$d"
 old_cfg "$d/SOUND.CFG" 600
 (umask 022 && save_defaults "$d" "$SAVED" 0)
@@ -44,7 +44,7 @@ only "$d" SOUND.CFG
 
 # A SOUND.CFG that is a link to a file in another folder: the file there is updated (its mode
 # kept, no temporary left beside it) and the link stays.
-d="$WORK/linked"
+d="$work/linked"
 mkdir -p "$d/run" "$d/keep"
 old_cfg "$d/keep/sound.cfg" 640
 ln -s ../keep/sound.cfg "$d/run/SOUND.CFG"
@@ -56,28 +56,28 @@ only "$d/run" SOUND.CFG
 only "$d/keep" sound.cfg
 
 # A SOUND.CFG that leads to a device or FIFO: refused, the node left as it was.
-d="$WORK/nodes"
+d="$work/nodes"
 mkdir "$d"
 mkfifo "$d/fifo"
 nodes="fifo"
 if mknod -m 666 "$d/mynull" c 1 3 2>/dev/null; then
-    nodes="$nodes mynull"
+  nodes="$nodes mynull"
 else
-    echo "no private device node (mknod needs root); devices left untried"
+  echo "no private device node (mknod needs root); devices left untried"
 fi
 for node in $nodes; do
-    kind="$(stat -c %F "$d/$node")"
-    ln -sf "$node" "$d/SOUND.CFG"
-    save_defaults "$d" "$REFUSED" 1
-    [ "$(stat -c %F "$d/$node")" = "$kind" ] || fail "$node became $(stat -c %F "$d/$node")"
-    [ "$(readlink "$d/SOUND.CFG")" = "$node" ] || fail "the link to $node was replaced"
+  kind="$(stat -c %F "$d/$node")"
+  ln -sf "$node" "$d/SOUND.CFG"
+  save_defaults "$d" "$REFUSED" 1
+  [ "$(stat -c %F "$d/$node")" = "$kind" ] || fail "$node became $(stat -c %F "$d/$node")"
+  [ "$(readlink "$d/SOUND.CFG")" = "$node" ] || fail "the link to $node was replaced"
 done
 rm "$d/SOUND.CFG"
 [ -z "$(find "$d" -name '.*.tmp')" ] || fail "temporaries left beside the nodes"
 
 # Past the file-size limit (ulimit -f 0): refused as a full disk is, the old file kept, no
 # temporary left, not a death by SIGXFSZ.
-d="$WORK/limited"
+d="$work/limited"
 mkdir "$d"
 old_cfg "$d/SOUND.CFG" 644
 (ulimit -f 0 && save_defaults "$d" "$REFUSED" 1)

@@ -1,11 +1,8 @@
 #!/usr/bin/env bash
 # The record that setuppi writes is the one the demo starts: pick the Sound Blaster 16 at
 # 44,100 Hz and the Gravis Ultrasound by keys, then run the demo on each.
-set -euo pipefail
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cp "$DATA_DIR"/*.tav "$work"/
-cd "$work"
+source "$(dirname "$0")/lib/common.sh" || exit 1
+demo_folder
 
 down=$'\e[B' enter=$'\r'
 
@@ -13,10 +10,10 @@ pick() {
   local keys=$1 want=$2
   rm -f SOUND.CFG
   printf '%s' "$keys" | "$BIN_DIR"/setuppi > message.txt
-  [ "$(cat message.txt)" = "Setuppi Savetetu." ] || { echo "setuppi said: $(cat message.txt)"; exit 1; }
-  [ "$(od -An -tx1 SOUND.CFG | tr -d ' \n')" = "$want" ] || { echo "SOUND.CFG: $(od -An -tx1 SOUND.CFG)"; exit 1; }
+  [ "$(cat message.txt)" = "Setuppi Savetetu." ] || fail "setuppi said: $(cat message.txt)"
+  [ "$(od -An -tx1 SOUND.CFG | tr -d ' \n')" = "$want" ] || fail "SOUND.CFG: $(od -An -tx1 SOUND.CFG)"
   "$BIN_DIR"/demo --headless --trace > /dev/null 2> trace.txt
-  [ "$(grep -c '^scene' trace.txt)" -eq 6 ] || { echo "demo with $want:"; cat trace.txt; exit 1; }
+  [ "$(grep -c '^scene' trace.txt)" -eq 6 ] || fail "demo with $want:: $(cat trace.txt)"
 }
 
 # Main menu: the cards; Sound Blaster 16 (three down from the default); port, IRQ and DMA as

@@ -9,12 +9,12 @@ zeros() { head -c "$1" /dev/zero; }
 # A song of one channel and one empty pattern, played at 125 BPM from every position of its
 # order list, printed to standard output.
 empty_song() { # name (four letters), positions, speed
-    printf RIFF; le32 $((4 + 8 + 192 + 8 + 66)); printf DSMF
-    printf SONG; le32 192
-    printf '%s' "$1"; zeros 24; zeros 8
-    le16 "$2"; le16 0; le16 1; le16 1 # orders, samples, patterns, channels
-    bytes 64 32 "$3" 125              # global volume, master volume, speed, BPM
-    for _ in $(seq 16); do bytes 64; done
-    zeros 128                         # order list: pattern 0
-    printf PATT; le32 66; le16 66; zeros 64
+  printf RIFF; le32 $((4 + 8 + 192 + 8 + 66)); printf DSMF
+  printf SONG; le32 192
+  printf '%s' "$1"; zeros 24; zeros 8
+  le16 "$2"; le16 0; le16 1; le16 1 # orders, samples, patterns, channels
+  bytes 64 32 "$3" 125              # global volume, master volume, speed, BPM
+  for _ in $(seq 16); do bytes 64; done
+  zeros 128                         # order list: pattern 0
+  printf PATT; le32 66; le16 66; zeros 64
 }
