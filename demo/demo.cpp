@@ -63,8 +63,8 @@ void TraceScene(std::FILE* trace, DemoHooks& hooks, int scene, byte position) {
 // Waits until the music's position equals n. The position is read afresh at every test;
 // between tests the PC's time passes, so the wait costs no CPU. False when the program was
 // asked to end meanwhile.
-bool WaitFor(const DSMMusicInfo* Music, byte n) {
-    while (Music->OrderPosition != n) {
+bool WaitFor(const DSMMusicInfo* music, byte n) {
+    while (music->OrderPosition != n) {
         if (PcQuitRequested())
             return false;
         PcIdle();
@@ -73,7 +73,7 @@ bool WaitFor(const DSMMusicInfo* Music, byte n) {
 }
 
 // The six scenes; they end early when the program is asked to end.
-void Scenes(std::FILE* trace, DemoHooks& hooks, const DSMMusicInfo* Music) {
+void Scenes(std::FILE* trace, DemoHooks& hooks, const DSMMusicInfo* music) {
     object cube[8] = {{-25, 25, -25}, {25, 25, -25}, {-25, -25, -25}, {25, -25, -25},
                       {-25, 25, 25},  {25, 25, 25},  {-25, -25, 25},  {25, -25, 25}};
     static const char texti[26] = {'t', 'A', 'V', '$', 'O', 'n', '$', 'H', 'i', 'E', 'm', 'A', 'n',
@@ -86,21 +86,23 @@ void Scenes(std::FILE* trace, DemoHooks& hooks, const DSMMusicInfo* Music) {
     float kulma = 0.0f;
     static byte bitmap[1024];
 
-    TraceScene(trace, hooks, 1, Music->OrderPosition);
+    TraceScene(trace, hooks, 1, music->OrderPosition);
     LoadPcx("leka.tav");
     RunkkaaMemorya();
-    if (!WaitFor(Music, 4))
+    if (!WaitFor(music, 4))
         return;
 
-    TraceScene(trace, hooks, 2, Music->OrderPosition);
+    TraceScene(trace, hooks, 2, music->OrderPosition);
     LoadPcx("galzarit.tav");
     RunkkaaMemorya();
-    if (!WaitFor(Music, 8))
+    if (!WaitFor(music, 8))
         return;
 
-    TraceScene(trace, hooks, 3, Music->OrderPosition);
+    TraceScene(trace, hooks, 3, music->OrderPosition);
     rotate(cube, 0, 0, 0, 8);
     for (;;) {
+        // Quirk: the points are drawn before they are turned, so each frame shows the
+        // previous frame's rotation.
         ClrMemo();
         DrawObject(100, 100, 100, 8, 10);
         rotate(cube, static_cast<std::int16_t>(ix), static_cast<std::int16_t>(o),
@@ -118,17 +120,17 @@ void Scenes(std::FILE* trace, DemoHooks& hooks, const DSMMusicInfo* Music) {
         delay(200);
         if (PcQuitRequested())
             return;
-        if (Music->OrderPosition >= 16)
+        if (music->OrderPosition >= 16)
             break;
     }
 
-    TraceScene(trace, hooks, 4, Music->OrderPosition);
+    TraceScene(trace, hooks, 4, music->OrderPosition);
     LoadPcx("bambrz.tav");
     RunkkaaMemorya();
-    if (!WaitFor(Music, 20))
+    if (!WaitFor(music, 20))
         return;
 
-    TraceScene(trace, hooks, 5, Music->OrderPosition);
+    TraceScene(trace, hooks, 5, music->OrderPosition);
     ClrMemox();
     LoadBOB(bitmap, "kakka.tav");
     for (;;) {
@@ -138,18 +140,18 @@ void Scenes(std::FILE* trace, DemoHooks& hooks, const DSMMusicInfo* Music) {
         RotaBOBnPUT(bitmap, 160, 100, static_cast<std::int16_t>(whole));
         RunkkaaMemorya();
         ClrMemox();
-        kulma += 6.0f;
-        if (Music->OrderPosition == 28)
+        kulma += 6.0f; // Quirk: 6 whole radians a frame, about 16.2 degrees the other way
+        if (music->OrderPosition == 28)
             break;
         delay(50);
         if (PcQuitRequested())
             return;
     }
 
-    TraceScene(trace, hooks, 6, Music->OrderPosition);
+    TraceScene(trace, hooks, 6, music->OrderPosition);
     LoadPcx("city.tav");
     RunkkaaMemorya();
-    WaitFor(Music, 0);
+    WaitFor(music, 0);
 }
 
 } // namespace
