@@ -3,6 +3,7 @@
 #include "common/dsmcard.h"
 #include "demo/demo.h"
 #include "pc/pc.h"
+#include "tests/support/demo_folder.h"
 #include "tests/support/test_host.h"
 
 #include <gtest/gtest.h>
@@ -39,21 +40,11 @@ struct FailureLine final : DemoHooks {
 
 class DemoFailureHook : public testing::Test {
   protected:
-    fs::path Old, Dir;
-    void SetUp() override {
-        Old = fs::current_path();
-        Dir = fs::temp_directory_path() / ("demo_failure_hook_" + std::to_string(getpid()));
-        fs::create_directories(Dir);
-        for (const auto& f : fs::directory_iterator(DATA_DIR))
-            if (f.path().extension() == ".tav")
-                fs::copy_file(f.path(), Dir / f.path().filename(),
-                              fs::copy_options::overwrite_existing);
-        fs::current_path(Dir);
-    }
+    DemoFolder Folder;
+    void SetUp() override { Folder.Enter("demo_failure_hook"); }
     void TearDown() override {
         DemoReload();
-        fs::current_path(Old);
-        fs::remove_all(Dir);
+        Folder.Leave();
     }
 };
 

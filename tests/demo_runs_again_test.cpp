@@ -4,6 +4,7 @@
 #include "common/dsmcard.h"
 #include "demo/demo.h"
 #include "pc/pc.h"
+#include "tests/support/demo_folder.h"
 #include "tests/support/test_host.h"
 
 #include <gtest/gtest.h>
@@ -97,22 +98,12 @@ struct Card {
 
 class DemoRunsAgain : public testing::TestWithParam<Card> {
   protected:
-    fs::path Old, Dir;
+    DemoFolder Folder;
     void SetUp() override {
-        Old = fs::current_path();
-        Dir = fs::temp_directory_path() / ("demo_again_" + std::to_string(getpid()));
-        fs::create_directories(Dir);
-        for (const auto& f : fs::directory_iterator(DATA_DIR))
-            if (f.path().extension() == ".tav")
-                fs::copy_file(f.path(), Dir / f.path().filename(),
-                              fs::copy_options::overwrite_existing);
-        fs::current_path(Dir);
+        Folder.Enter("demo_again");
         ASSERT_TRUE(WriteSoundCfg(SoundCfgName, GetParam().Record));
     }
-    void TearDown() override {
-        fs::current_path(Old);
-        fs::remove_all(Dir);
-    }
+    void TearDown() override { Folder.Leave(); }
 };
 
 TEST_P(DemoRunsAgain, EveryRunFromPowerOnIsTheFirstOneAgain) {
