@@ -23,8 +23,8 @@ namespace {
 constexpr std::uint32_t CardMemoryBytes = 1u << 20;
 constexpr std::uint32_t BufferFrames = 1024;
 constexpr byte IdleBPM = 125; // the timer's rate while no song sets one
-// In real time the card starts a little behind its timer, so that the host never waits for
-// the frames of a tick that is just being mixed.
+// In real time the card starts a little behind its timer (or as far as its output asks), so
+// that the host never waits for the frames of a tick that is just being mixed.
 constexpr std::uint32_t StartLeadFrames = GUSMixRate / 100;
 
 struct Block {
@@ -91,9 +91,15 @@ std::int16_t GUSInit(const DSMCard&) {
     FrameCarry = 0;
     Written = 0;
     if (PcTimeMode() == TimeMode::Real) {
+        // The output may want more ahead of its play position than the card's own lead.
         std::memset(Buffer, 0, sizeof Buffer);
-        Out->Write(Buffer, StartLeadFrames);
-        Written = StartLeadFrames;
+        const std::uint32_t lead = std::max(StartLeadFrames, Out->WantedLead());
+        for (std::uint32_t left = lead; left > 0;) {
+            const std::uint32_t n = std::min(left, BufferFrames);
+            Out->Write(Buffer, n);
+            left -= n;
+        }
+        Written = lead;
     }
     NextAt = PcNow();
     Timer = PcSchedule(NextAt, TimerEvent, nullptr);

@@ -88,6 +88,25 @@ TEST_F(DeviceTest, SoundBlasterKeepsTheLeadItsOutputAsksFor) {
     }
 }
 
+// The Gravis Ultrasound writes on its own timer from a start behind it: 10 ms, or the lead its
+// output asks for when that is more, so that the page's sound has the same cushion on either
+// card. Counted against a start with nothing asked.
+TEST_F(DeviceTest, GravisUltrasoundStartsTheLeadItsOutputAsksForBehind) {
+    std::size_t written[3] = {};
+    const std::uint32_t asked[3] = {0, 100, 6615};
+    for (int i = 0; i < 3; ++i) {
+        Machine.Time = TimeMode::Real;
+        Machine.AudioLead = asked[i];
+        SetUp();
+        ASSERT_EQ(Start(5, 0), 0);
+        written[i] = Machine.Audio.size();
+        DSMDone();
+    }
+    EXPECT_EQ(written[1], written[0]) << "less than 10 ms asked";
+    EXPECT_EQ(written[2] - written[0], 4 * (6615 - GUSMixRate / 100))
+        << "150 ms asked"; // 16-bit stereo
+}
+
 TEST_F(DeviceTest, SoundBlasterSongMovesOnlyInsidePoll) {
     ASSERT_EQ(Start(4, 22050), 0);
     TestModule m;
