@@ -23,6 +23,7 @@ struct Block {
     std::vector<MixPair> Pairs;
     std::vector<MixPair> Tail;  // the pairs from the block's last partial group on
     std::vector<MixStep> Steps; // each voice's, by its number
+    std::vector<MixKeep> Keeps; // each voice's, by its number
 };
 
 std::uint32_t WholeGroups(std::uint32_t n) {
@@ -43,6 +44,7 @@ std::size_t VoiceValues(const MixKernels& k, Block& b, DSMVoice* voices, std::si
         b.Pairs.resize((count + 1) / 2);
         b.Tail.resize((count + 1) / 2);
         b.Steps.resize(count);
+        b.Keeps.resize(count);
     }
     std::size_t heard = 0;
     for (std::size_t v = 0; v < count; ++v) {
@@ -52,9 +54,9 @@ std::size_t VoiceValues(const MixKernels& k, Block& b, DSMVoice* voices, std::si
         std::int16_t* row = b.Values.data() + heard * RowValues;
         const std::uint32_t walked = WalkVoice<Interpolate>(
             voice, b.Steps[v], n, rate, g.Left != 0 || g.Right != 0,
-            [&k, row](const MixRun& run) {
+            [&k, &keep = b.Keeps[v], row](const MixRun& run) {
                 (Interpolate ? k.Interpolate : k.Nearest)(run.Data, run.Length, run.Pos, run.Step,
-                                                          row + run.First, run.Count);
+                                                          keep, row + run.First, run.Count);
             },
             [row](std::uint32_t frame, std::int32_t s) {
                 row[frame] = static_cast<std::int16_t>(s);
