@@ -18,6 +18,10 @@ namespace {
 // The constants of a step for the grouped loops below, and one group made with them.
 template <bool Interpolate> struct GroupMaker {
     __m256i AheadLow, AheadHigh, AboveLow, AboveHigh, NoCarry;
+    // 255 in every 16-bit lane: f x 255 + 128 is (128 - f, f) as a pair of bytes. Held as a
+    // value rather than a constant, which the compiler would make into three instructions
+    // instead of the one multiply.
+    __m256i TimesWeights;
     std::uint64_t HalfStep;
 
     // The values of the sixteen frames from at, whose halves' flipped fractions are first.
@@ -35,9 +39,8 @@ template <bool Interpolate> struct GroupMaker {
             const __m256i f =
                 _mm256_packs_epi32(_mm256_srli_epi32(_mm256_add_epi32(first, AheadLow), 25),
                                    _mm256_srli_epi32(_mm256_add_epi32(first, AheadHigh), 25));
-            // (128 - f, f) as a pair of bytes
-            const __m256i weights = _mm256_add_epi16(_mm256_mullo_epi16(f, _mm256_set1_epi16(255)),
-                                                     _mm256_set1_epi16(128));
+            const __m256i weights =
+                _mm256_add_epi16(_mm256_mullo_epi16(f, TimesWeights), _mm256_set1_epi16(128));
             return _mm256_maddubs_epi16(weights, samples);
         } else {
             return _mm256_srai_epi16(samples, 8);
@@ -141,6 +144,7 @@ __attribute__((target("avx2"))) void MakeStepGroups(StepGroups<Interpolate>& s,
                                            _mm256_set1_epi16(0x0100))
                         : _mm256_add_epi16(_mm256_slli_epi16(_mm256_broadcastsi128_si256(whole), 8),
                                            _mm256_set1_epi16(0x0080));
+    maker.TimesWeights = _mm256_set1_epi16(255);
     maker.HalfStep = 8 * step;
     s.FracStep = _mm256_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(16 * step)));
 }
@@ -198,7 +202,8 @@ __attribute__((target("avx2"))) void Groups(const std::int8_t* data, std::uint32
     // might otherwise, for all the compiler knows, change the constants.
     const GroupMaker<Interpolate>& kept = constants.Maker;
     const GroupMaker<Interpolate> maker{kept.AheadLow,  kept.AheadHigh, kept.AboveLow,
-                                        kept.AboveHigh, kept.NoCarry,   kept.HalfStep};
+                                        kept.AboveHigh, kept.NoCarry,   kept.TimesWeights,
+                                        kept.HalfStep};
     const std::uint64_t halfStep = maker.HalfStep;
     std::uint64_t at = pos;
     // The halves' fractions, flipped, moving on by sixteen steps' fraction a group; only

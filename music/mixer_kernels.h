@@ -33,7 +33,7 @@ inline constexpr std::uint32_t MixValuesSlack = 16;
 // for, in the loops' own terms; 0: nothing yet.
 struct alignas(32) MixKeep {
     std::uint64_t Made;
-    alignas(32) unsigned char Constants[224];
+    alignas(32) unsigned char Constants[256];
 };
 
 struct MixKernels {
