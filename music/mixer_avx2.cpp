@@ -95,8 +95,7 @@ struct GroupRun {
     }
 };
 
-// The constants of a step for Groups: the maker's, the step of a group in the data, and in the
-// fractions.
+// The constants of a step for Groups: the maker's, and the step of a group in the fractions.
 template <bool Interpolate> struct StepGroups {
     GroupMaker<Interpolate> Maker;
     __m256i FracStep;
