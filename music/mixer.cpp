@@ -12,10 +12,11 @@
 namespace {
 
 constexpr std::uint32_t BlockFrames = 1024;
-// A voice's row of values: a block's and the slack the kernels may write past it.
-constexpr std::uint32_t RowValues = BlockFrames + MixValuesSlack;
 // The sums' widest group of frames; BlockFrames is a multiple of it.
 constexpr std::uint32_t SumGroup = 32;
+// A voice's row of values: a block's, and room past it for what the kernels may write there
+// and for a group of zeros after its last value.
+constexpr std::uint32_t RowValues = BlockFrames + std::max(MixValuesSlack, SumGroup);
 
 // Room for every voice's values for a block, kept from call to call.
 struct Block {
@@ -23,6 +24,7 @@ struct Block {
     std::vector<MixPair> Pairs;
     std::vector<MixPair> Tail;  // the pairs from the block's last partial group on
     std::vector<MixStep> Steps; // each voice's, by its number
+    std::vector<MixKeep> Keeps; // each voice's, by its number
 };
 
 std::uint32_t WholeGroups(std::uint32_t n) {
@@ -43,6 +45,7 @@ std::size_t VoiceValues(const MixKernels& k, Block& b, DSMVoice* voices, std::si
         b.Pairs.resize((count + 1) / 2);
         b.Tail.resize((count + 1) / 2);
         b.Steps.resize(count);
+        b.Keeps.resize(count);
     }
     std::size_t heard = 0;
     for (std::size_t v = 0; v < count; ++v) {
@@ -52,17 +55,22 @@ std::size_t VoiceValues(const MixKernels& k, Block& b, DSMVoice* voices, std::si
         std::int16_t* row = b.Values.data() + heard * RowValues;
         const std::uint32_t walked = WalkVoice<Interpolate>(
             voice, b.Steps[v], n, rate, g.Left != 0 || g.Right != 0,
-            [&k, row](const MixRun& run) {
+            [&k, &keep = b.Keeps[v], row](const MixRun& run) {
                 (Interpolate ? k.Interpolate : k.Nearest)(run.Data, run.Length, run.Pos, run.Step,
-                                                          row + run.First, run.Count);
+                                                          keep, row + run.First, run.Count);
             },
             [row](std::uint32_t frame, std::int32_t s) {
                 row[frame] = static_cast<std::int16_t>(s);
             });
         if (walked == 0)
             continue;
-        std::fill(row + walked, row + std::min(WholeGroups(n + SumGroup - 1), BlockFrames),
-                  std::int16_t{0});
+        // Zeros from the voice's last value to the end of its last group: a group's worth, in a
+        // few fixed stores, unless a one-shot ended further back.
+        const std::uint32_t end = std::min(WholeGroups(n + SumGroup - 1), BlockFrames);
+        if (end - walked <= SumGroup)
+            std::fill_n(row + walked, SumGroup, std::int16_t{0});
+        else
+            std::fill(row + walked, row + end, std::int16_t{0});
         MixPair& pair = b.Pairs[heard / 2];
         if (heard % 2 == 0) {
             pair = MixPair{row, row, PairOf(g.Left, 0), PairOf(g.Right, 0)};

@@ -6,6 +6,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <new>
 
 bool MixHasAvx2() {
     static const bool has = __builtin_cpu_supports("avx2");
@@ -17,6 +18,10 @@ namespace {
 // The constants of a step for the grouped loops below, and one group made with them.
 template <bool Interpolate> struct GroupMaker {
     __m256i AheadLow, AheadHigh, AboveLow, AboveHigh, NoCarry;
+    // 255 in every 16-bit lane: f x 255 + 128 is (128 - f, f) as a pair of bytes. Held as a
+    // value rather than a constant, which the compiler would make into three instructions
+    // instead of the one multiply.
+    __m256i TimesWeights;
     std::uint64_t HalfStep;
 
     // The values of the sixteen frames from at, whose halves' flipped fractions are first.
@@ -34,9 +39,8 @@ template <bool Interpolate> struct GroupMaker {
             const __m256i f =
                 _mm256_packs_epi32(_mm256_srli_epi32(_mm256_add_epi32(first, AheadLow), 25),
                                    _mm256_srli_epi32(_mm256_add_epi32(first, AheadHigh), 25));
-            // (128 - f, f) as a pair of bytes
-            const __m256i weights = _mm256_add_epi16(_mm256_mullo_epi16(f, _mm256_set1_epi16(255)),
-                                                     _mm256_set1_epi16(128));
+            const __m256i weights =
+                _mm256_add_epi16(_mm256_mullo_epi16(f, TimesWeights), _mm256_set1_epi16(128));
             return _mm256_maddubs_epi16(weights, samples);
         } else {
             return _mm256_srai_epi16(samples, 8);
@@ -91,6 +95,77 @@ struct GroupRun {
     }
 };
 
+// The constants of a step for Groups: the maker's, and the step of a group in the fractions.
+template <bool Interpolate> struct StepGroups {
+    GroupMaker<Interpolate> Maker;
+    __m256i FracStep;
+};
+
+template <bool Interpolate>
+__attribute__((target("avx2"))) void MakeStepGroups(StepGroups<Interpolate>& s,
+                                                    std::uint64_t step) {
+    constexpr std::uint32_t flip = 0x80000000u;
+    // k x step for k = 0-7: its fraction, and its whole part (below 15), k x the step's whole
+    // part plus the top half of k x its fraction as 64 bits. Frames 0-3 (and 8-11) go in the
+    // first register of fractions, 4-7 (and 12-15) in the second: packing the two to 16 bits
+    // puts them in order.
+    const auto stepFrac = static_cast<int>(static_cast<std::uint32_t>(step));
+    const auto stepWhole = static_cast<int>(step >> 32);
+    const __m256i ks = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i fracs8 = _mm256_mullo_epi32(_mm256_set1_epi32(stepFrac), ks);
+    const __m256i stepFrac64 = _mm256_set1_epi64x(static_cast<std::uint32_t>(step));
+    // The carries of k = 0-3 in the even lanes, of 4-7 in the odd ones, then in order.
+    const __m256i carries = _mm256_permutevar8x32_epi32(
+        _mm256_or_si256(
+            _mm256_srli_epi64(_mm256_mul_epu32(stepFrac64, _mm256_setr_epi64x(0, 1, 2, 3)), 32),
+            _mm256_and_si256(_mm256_mul_epu32(stepFrac64, _mm256_setr_epi64x(4, 5, 6, 7)),
+                             _mm256_set1_epi64x(static_cast<long long>(0xFFFFFFFF00000000u)))),
+        _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
+    const __m256i whole8 =
+        _mm256_add_epi32(_mm256_mullo_epi32(_mm256_set1_epi32(stepWhole), ks), carries);
+    const __m128i low4 = _mm256_castsi256_si128(fracs8);
+    const __m128i high4 = _mm256_extracti128_si256(fracs8, 1);
+    const __m256i flips = _mm256_set1_epi32(static_cast<int>(flip));
+    GroupMaker<Interpolate>& maker = s.Maker;
+    maker.AheadLow = _mm256_add_epi32(_mm256_broadcastsi128_si256(low4), flips);
+    maker.AheadHigh = _mm256_add_epi32(_mm256_broadcastsi128_si256(high4), flips);
+    // ~fraction ^ flip
+    maker.AboveLow = _mm256_xor_si256(maker.AheadLow, _mm256_set1_epi32(-1));
+    maker.AboveHigh = _mm256_xor_si256(maker.AheadHigh, _mm256_set1_epi32(-1));
+    // The shuffle's bytes for each 16-bit lane without the carry; the carry adds one to both.
+    // Interpolating: offset, offset + 1. Nearest: none (0x80 picks zero; 0x81 still does),
+    // offset.
+    const __m128i whole =
+        _mm_packs_epi32(_mm256_castsi256_si128(whole8), _mm256_extracti128_si256(whole8, 1));
+    maker.NoCarry = Interpolate
+                        ? _mm256_add_epi16(_mm256_mullo_epi16(_mm256_broadcastsi128_si256(whole),
+                                                              _mm256_set1_epi16(0x0101)),
+                                           _mm256_set1_epi16(0x0100))
+                        : _mm256_add_epi16(_mm256_slli_epi16(_mm256_broadcastsi128_si256(whole), 8),
+                                           _mm256_set1_epi16(0x0080));
+    maker.TimesWeights = _mm256_set1_epi16(255);
+    maker.HalfStep = 8 * step;
+    s.FracStep = _mm256_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(16 * step)));
+}
+
+// The constants of a voice's step, as made for its last run, or made now: the voices of a mix
+// keep their steps from call to call, and the runs of a call are a few hundred frames, so
+// making them for every run would cost a good part of the run.
+template <bool Interpolate>
+__attribute__((target("avx2"))) const StepGroups<Interpolate>& StepGroupsOf(MixKeep& keep,
+                                                                            std::uint64_t step) {
+    static_assert(sizeof(StepGroups<Interpolate>) <= sizeof keep.Constants);
+    static_assert(alignof(StepGroups<Interpolate>) <= alignof(MixKeep));
+    // Twice the step (at most two bytes, so this cannot wrap), plus 1 for nearest values or 2
+    // for interpolated ones: never 0.
+    const std::uint64_t made = step * 2 + (Interpolate ? 2 : 1);
+    if (keep.Made != made) {
+        MakeStepGroups(*new (keep.Constants) StepGroups<Interpolate>, step);
+        keep.Made = made;
+    }
+    return *std::launder(reinterpret_cast<const StepGroups<Interpolate>*>(keep.Constants));
+}
+
 // Sixteen frames' values at a time, in two halves of eight: frames 0-7 in the register's low
 // half, 8-15 in its high half, each half with its own 16-byte load from its first frame's byte.
 // Frame k of a half sits k x step past the half's first frame: its offset in the load is
@@ -116,51 +191,19 @@ struct GroupRun {
 // and n move past the frames done.
 template <bool Interpolate>
 __attribute__((target("avx2"))) void Groups(const std::int8_t* data, std::uint32_t length,
-                                            std::uint64_t& pos, std::uint64_t step,
+                                            std::uint64_t& pos, std::uint64_t step, MixKeep& keep,
                                             std::int16_t*& values, std::uint32_t& n) {
     if (step > (std::uint64_t{2} << 32) || n == 0)
         return;
     constexpr std::uint32_t flip = 0x80000000u;
-    // k x step for k = 0-7: its fraction, and its whole part (below 15), k x the step's whole
-    // part plus the top half of k x its fraction as 64 bits. Frames 0-3 (and 8-11) go in the
-    // first register of fractions, 4-7 (and 12-15) in the second: packing the two to 16 bits
-    // puts them in order.
-    const auto stepFrac = static_cast<int>(static_cast<std::uint32_t>(step));
-    const auto stepWhole = static_cast<int>(step >> 32);
-    const __m256i ks = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i fracs8 = _mm256_mullo_epi32(_mm256_set1_epi32(stepFrac), ks);
-    const __m256i stepFrac64 = _mm256_set1_epi64x(static_cast<std::uint32_t>(step));
-    // The carries of k = 0-3 in the even lanes, of 4-7 in the odd ones, then in order.
-    const __m256i carries = _mm256_permutevar8x32_epi32(
-        _mm256_or_si256(
-            _mm256_srli_epi64(_mm256_mul_epu32(stepFrac64, _mm256_setr_epi64x(0, 1, 2, 3)), 32),
-            _mm256_and_si256(_mm256_mul_epu32(stepFrac64, _mm256_setr_epi64x(4, 5, 6, 7)),
-                             _mm256_set1_epi64x(static_cast<long long>(0xFFFFFFFF00000000u)))),
-        _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
-    const __m256i whole8 =
-        _mm256_add_epi32(_mm256_mullo_epi32(_mm256_set1_epi32(stepWhole), ks), carries);
-    const __m128i low4 = _mm256_castsi256_si128(fracs8);
-    const __m128i high4 = _mm256_extracti128_si256(fracs8, 1);
-    const __m256i flips = _mm256_set1_epi32(static_cast<int>(flip));
-    GroupMaker<Interpolate> maker;
-    maker.AheadLow = _mm256_add_epi32(_mm256_broadcastsi128_si256(low4), flips);
-    maker.AheadHigh = _mm256_add_epi32(_mm256_broadcastsi128_si256(high4), flips);
-    // ~fraction ^ flip
-    maker.AboveLow = _mm256_xor_si256(maker.AheadLow, _mm256_set1_epi32(-1));
-    maker.AboveHigh = _mm256_xor_si256(maker.AheadHigh, _mm256_set1_epi32(-1));
-    // The shuffle's bytes for each 16-bit lane without the carry; the carry adds one to both.
-    // Interpolating: offset, offset + 1. Nearest: none (0x80 picks zero; 0x81 still does),
-    // offset.
-    const __m128i whole =
-        _mm_packs_epi32(_mm256_castsi256_si128(whole8), _mm256_extracti128_si256(whole8, 1));
-    maker.NoCarry = Interpolate
-                        ? _mm256_add_epi16(_mm256_mullo_epi16(_mm256_broadcastsi128_si256(whole),
-                                                              _mm256_set1_epi16(0x0101)),
-                                           _mm256_set1_epi16(0x0100))
-                        : _mm256_add_epi16(_mm256_slli_epi16(_mm256_broadcastsi128_si256(whole), 8),
-                                           _mm256_set1_epi16(0x0080));
-    const std::uint64_t halfStep = 8 * step;
-    maker.HalfStep = halfStep;
+    const StepGroups<Interpolate>& constants = StepGroupsOf<Interpolate>(keep, step);
+    // Copied member by member, so that the loops keep them in registers: the values they store
+    // might otherwise, for all the compiler knows, change the constants.
+    const GroupMaker<Interpolate>& kept = constants.Maker;
+    const GroupMaker<Interpolate> maker{kept.AheadLow,  kept.AheadHigh, kept.AboveLow,
+                                        kept.AboveHigh, kept.NoCarry,   kept.TimesWeights,
+                                        kept.HalfStep};
+    const std::uint64_t halfStep = maker.HalfStep;
     std::uint64_t at = pos;
     // The halves' fractions, flipped, moving on by sixteen steps' fraction a group; only
     // their low 32 bits matter, so they wrap freely.
@@ -169,8 +212,7 @@ __attribute__((target("avx2"))) void Groups(const std::int8_t* data, std::uint32
     __m256i first = _mm256_permutevar8x32_epi32(
         _mm256_castsi128_si256(_mm_cvtsi64_si128(static_cast<long long>(fracs))),
         _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1));
-    GroupRun run{values, n, 2 * halfStep,
-                 _mm256_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(2 * halfStep)))};
+    GroupRun run{values, n, 2 * halfStep, constants.FracStep};
     const std::uint32_t groups = (n + 15) / 16;
     run.Make(maker, data, at, first, step,
              GroupsWithin(at + halfStep, run.GroupStep, length, groups));
@@ -266,17 +308,22 @@ __attribute__((target("avx2"), always_inline)) inline __m256i ScaleSB(__m256i su
 
 __attribute__((target("avx2"))) void InterpolatePath(const std::int8_t* data, std::uint32_t length,
                                                      std::uint64_t& pos, std::uint64_t step,
-                                                     std::int16_t* values, std::uint32_t n) {
-    Groups<true>(data, length, pos, step, values, n);
+                                                     MixKeep& keep, std::int16_t* values,
+                                                     std::uint32_t n) {
+    Groups<true>(data, length, pos, step, keep, values, n);
+    if (n == 0)
+        return;
     MixInterpolateSse2(data, pos, step, values, n);
     MixInterpolatePlain(data, pos, step, values, n);
 }
 
 __attribute__((target("avx2"))) void NearestPath(const std::int8_t* data, std::uint32_t length,
                                                  std::uint64_t& pos, std::uint64_t step,
-                                                 std::int16_t* values, std::uint32_t n) {
-    Groups<false>(data, length, pos, step, values, n);
-    MixNearestPlain(data, pos, step, values, n);
+                                                 MixKeep& keep, std::int16_t* values,
+                                                 std::uint32_t n) {
+    Groups<false>(data, length, pos, step, keep, values, n);
+    if (n > 0)
+        MixNearestPlain(data, pos, step, values, n);
 }
 
 // The Gravis Ultrasound's frames from sums.

@@ -28,16 +28,25 @@ struct MixPair {
 // The values a grouped loop may write past the frames asked for: its widest group.
 inline constexpr std::uint32_t MixValuesSlack = 16;
 
+// What a set of loops keeps of one voice from call to call: the constants its grouped loops
+// make for the voice's step, made again only when that changes. Made says what they were made
+// for, in the loops' own terms; 0: nothing yet.
+struct alignas(32) MixKeep {
+    std::uint64_t Made;
+    alignas(32) unsigned char Constants[256];
+};
+
 struct MixKernels {
     const char* Name;
     // The values of n frames from pos, step apart (32.32 fixed point), whose bytes (and, when
     // interpolating, the bytes after them) lie within data's first length bytes; pos moves
     // past them. Grouped loads may read ahead within the length; values has room for
-    // MixValuesSlack more past n, which a last partial group may overwrite.
+    // MixValuesSlack more past n, which a last partial group may overwrite. keep is the
+    // voice's, for these loops to use as they like.
     void (*Interpolate)(const std::int8_t* data, std::uint32_t length, std::uint64_t& pos,
-                        std::uint64_t step, std::int16_t* values, std::uint32_t n);
+                        std::uint64_t step, MixKeep& keep, std::int16_t* values, std::uint32_t n);
     void (*Nearest)(const std::int8_t* data, std::uint32_t length, std::uint64_t& pos,
-                    std::uint64_t step, std::int16_t* values, std::uint32_t n);
+                    std::uint64_t step, MixKeep& keep, std::int16_t* values, std::uint32_t n);
     // The Gravis Ultrasound's n frames from count pairs: each side's sum, wrapping as 32-bit
     // integers would, down 13 bits and clipped to 16 bits; left and right interleaved.
     void (*SumGUS)(const MixPair* pairs, std::size_t count, std::uint32_t n, std::int16_t* out);

@@ -74,9 +74,9 @@ void MixSumSBPlain(const MixPair* pairs, std::size_t count, std::uint32_t from, 
 
 const MixKernels MixPlain = {
     "plain",
-    [](const std::int8_t* data, std::uint32_t, std::uint64_t& pos, std::uint64_t step,
+    [](const std::int8_t* data, std::uint32_t, std::uint64_t& pos, std::uint64_t step, MixKeep&,
        std::int16_t* values, std::uint32_t n) { MixInterpolatePlain(data, pos, step, values, n); },
-    [](const std::int8_t* data, std::uint32_t, std::uint64_t& pos, std::uint64_t step,
+    [](const std::int8_t* data, std::uint32_t, std::uint64_t& pos, std::uint64_t step, MixKeep&,
        std::int16_t* values, std::uint32_t n) { MixNearestPlain(data, pos, step, values, n); },
     [](const MixPair* pairs, std::size_t count, std::uint32_t n, std::int16_t* out) {
         MixSumGUSPlain(pairs, count, 0, n, out);

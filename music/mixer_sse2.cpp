@@ -51,13 +51,13 @@ __m128i ScaleSB(__m128i sum, __m128i limit, __m128i amp) {
 }
 
 void InterpolateSse2Path(const std::int8_t* data, std::uint32_t, std::uint64_t& pos,
-                         std::uint64_t step, std::int16_t* values, std::uint32_t n) {
+                         std::uint64_t step, MixKeep&, std::int16_t* values, std::uint32_t n) {
     MixInterpolateSse2(data, pos, step, values, n);
     MixInterpolatePlain(data, pos, step, values, n);
 }
 
 void NearestSse2Path(const std::int8_t* data, std::uint32_t, std::uint64_t& pos, std::uint64_t step,
-                     std::int16_t* values, std::uint32_t n) {
+                     MixKeep&, std::int16_t* values, std::uint32_t n) {
     MixNearestPlain(data, pos, step, values, n);
 }
 

@@ -459,6 +459,28 @@ TEST(MixerSB, LongRunsMatchTheFrameByFrameDefinition) {
     }
 }
 
+TEST(Mixer, CardsTakingTurnsOnAVoiceMixAsEachDoesAlone) {
+    // The loops may keep what they make for a voice's step from call to call: both cards at
+    // the same rate and period taking turns on voice 0, and a period that changes and comes
+    // back, still mix as their definitions.
+    const std::vector<std::int8_t> data = NoiseBytes(20000);
+    Sample s(data, DSMInstLooped, 100, 20000);
+    DSMVoice sb = VoiceOf(s, 300), gus = VoiceOf(s, 300);
+    std::uint64_t pos = 0;
+    for (word period : {word{300}, word{300}, word{150}, word{150}, word{300}}) {
+        sb.Period = gus.Period = period;
+        const std::uint64_t step = StepOf(period);
+        std::vector<byte> sbOut(2 * 700);
+        std::vector<std::int16_t> gusOut(2 * 700);
+        MixSB(&sb, 1, 44100, true, 16, sbOut.data(), 700);
+        MixGUS(&gus, 1, GUSMixRate, gusOut.data(), 700);
+        EXPECT_EQ(sbOut, PlainSB(data, 100, {SBVoice{pos, step, 4096, 4096}}, 2, 16, 700))
+            << period;
+        EXPECT_EQ(gusOut, PlainGUS(data, 100, pos, step, 4096, 4096, 700)) << period;
+        pos += step * 700;
+    }
+}
+
 // Every set of the mixer's loops this processor runs gives the same output and leaves the
 // voices in the same state, for both cards: one-shots that end inside a call, short and long
 // loops, silent voices, steps from tiny to huge, and call lengths around the group sizes.
