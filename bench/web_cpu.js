@@ -2,7 +2,9 @@
 // the page in headless chromium (every process of the browser) and in the native window (under
 // Xvfb, sound to SDL's dummy device), both measured over the same seconds. Run by
 // bench/web_cpu.sh.
-//   node web_cpu.js SITE_DIR NATIVE_BIN_DIR DATA_DIR [SECONDS]
+//   node web_cpu.js SITE_DIR NATIVE_BIN_DIR DATA_DIR [SECONDS] [still|sprite]
+// With "still" or "sprite" only that part is measured; "sprite" starts both at 2:36, in the
+// sprite scene (as a seek does, from power-on unseen), which takes a minute less.
 'use strict';
 const { spawn } = require('child_process');
 const fs = require('fs');
@@ -12,43 +14,59 @@ const puppeteer = require(path.join(__dirname, '../tests/web/node_modules/puppet
 
 const [site, bin, dataDir] = process.argv.slice(2, 5).map((p) => path.resolve(p));
 const seconds = Number(process.argv[5] || 20);
+const part = process.argv[6] || 'both';
+const spriteAtMs = 156000;
 const tick = 100; // clock ticks a second in /proc/PID/stat (USER_HZ)
 
-// CPU seconds used so far by pid and all its descendants, in all and by the kind of process
-// (chromium's --type: renderer, gpu-process, utility for the audio service; the browser itself).
+// CPU seconds used so far by pid and all its descendants: in all, by the kind of process
+// (chromium's --type: renderer, gpu-process, utility for the audio service; the browser
+// itself) and by the kind and the thread's name ("renderer/CrRendererMain").
+function cpuOf(stat) {
+  const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+  return (Number(fields[11]) + Number(fields[12])) / tick;
+}
+
 function treeCpu(root) {
   const children = new Map();
-  const cpu = new Map();
   for (const entry of fs.readdirSync('/proc')) {
     if (!/^\d+$/.test(entry)) continue;
     try {
       const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      const parent = Number(fields[1]);
+      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
       if (!children.has(parent)) children.set(parent, []);
       children.get(parent).push(Number(entry));
-      cpu.set(Number(entry), (Number(fields[11]) + Number(fields[12])) / tick);
     } catch {
       // the process has ended meanwhile
     }
   }
-  const kinds = {};
+  const kinds = {}, threads = {};
   let total = 0;
   const todo = [root];
   while (todo.length) {
     const pid = todo.pop();
-    let kind = 'other';
+    todo.push(...(children.get(pid) || []));
+    let kind = 'other', tasks = [];
     try {
       const type = /--type=([\w-]+)/.exec(fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8'));
       kind = type ? type[1] : 'browser';
+      const cpu = cpuOf(fs.readFileSync(`/proc/${pid}/stat`, 'utf8')); // ended threads too
+      kinds[kind] = (kinds[kind] || 0) + cpu;
+      total += cpu;
+      tasks = fs.readdirSync(`/proc/${pid}/task`);
     } catch {
-      // ended meanwhile
+      continue; // ended meanwhile
     }
-    kinds[kind] = (kinds[kind] || 0) + (cpu.get(pid) || 0);
-    total += cpu.get(pid) || 0;
-    todo.push(...(children.get(pid) || []));
+    for (const task of tasks) {
+      try {
+        const stat = fs.readFileSync(`/proc/${pid}/task/${task}/stat`, 'utf8');
+        const name = kind + '/' + stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
+        threads[name] = (threads[name] || 0) + cpuOf(stat);
+      } catch {
+        // the thread has ended meanwhile
+      }
+    }
   }
-  return { total, kinds };
+  return { total, kinds, threads };
 }
 
 function waitFor(check, what) {
@@ -83,11 +101,12 @@ async function main() {
   const webScenes = new Set();
   page.on('console', (m) => { const s = /^scene (\d) /.exec(m.text()); if (s) webScenes.add(Number(s[1])); });
   await page.setViewport({ width: 960, height: 780 });
-  await page.goto(address);
+  await page.goto(address + (part === 'sprite' ? '#t=' + spriteAtMs / 1000 : ''));
   await page.waitForFunction(() => !document.getElementById('play').disabled);
 
   const nativeScenes = new Set();
-  const native = spawn(path.join(bin, 'demo'), ['--trace'], { cwd: work,
+  const start = part === 'sprite' ? ['--start', String(spriteAtMs / 1000)] : [];
+  const native = spawn(path.join(bin, 'demo'), ['--trace', ...start], { cwd: work,
     env: { ...process.env, DISPLAY: display, SDL_AUDIODRIVER: 'dummy' }, stdio: ['ignore', 'ignore', 'pipe'] });
   native.stderr.on('data', (d) => { for (const s of d.toString().matchAll(/scene (\d) /g)) nativeScenes.add(Number(s[1])); });
   await page.click('#play');
@@ -108,18 +127,27 @@ async function main() {
     console.log(`${what}, ${wall.toFixed(1)} s: browser ${(100 * web).toFixed(1)}% of one core, ` +
       `native window ${(100 * nat).toFixed(1)}%: ${(web / nat).toFixed(2)}x ` +
       `(load average ${before.load.toFixed(1)} to ${os.loadavg()[0].toFixed(1)})`);
+    const busiest = Object.keys(after.web.threads)
+      .map((t) => [t, (after.web.threads[t] - (before.web.threads[t] || 0)) / wall])
+      .filter(([, share]) => share >= 0.002).sort((a, b) => b[1] - a[1])
+      .map(([t, share]) => `${t} ${(100 * share).toFixed(1)}%`);
     console.log(`  browser by process: ${kinds.join(', ')}; ` +
       `the program woke ${((after.wakes - before.wakes) / wall).toFixed(0)} times a second`);
+    console.log(`  busiest threads: ${busiest.join(', ')}`);
   }
 
   // The title picture stands still for the first 30 seconds.
-  await waitFor(() => webScenes.has(1) && nativeScenes.has(1), 'title picture');
-  await new Promise((r) => setTimeout(r, 4000));
-  await measure('still picture (title)');
-  console.log('waiting for the sprite scene (about 154 s from the start)...');
-  await waitFor(() => webScenes.has(5) && nativeScenes.has(5), 'sprite scene');
-  await new Promise((r) => setTimeout(r, 2000));
-  await measure('sprite scene');
+  if (part !== 'sprite') {
+    await waitFor(() => webScenes.has(1) && nativeScenes.has(1), 'title picture');
+    await new Promise((r) => setTimeout(r, 4000));
+    await measure('still picture (title)');
+  }
+  if (part !== 'still') {
+    console.log('waiting for the sprite scene (about 154 s from the start)...');
+    await waitFor(() => webScenes.has(5) && nativeScenes.has(5), 'sprite scene');
+    await new Promise((r) => setTimeout(r, 2000));
+    await measure('sprite scene');
+  }
 
   native.kill('SIGINT');
   await browser.close();

@@ -717,14 +717,28 @@
     else document.documentElement.requestFullscreen().catch(() => {});
   }
 
-  // The bar shows while the pointer moves or a finger touches, and while paused.
-  let barTimer = 0;
+  // The bar shows while the pointer moves or a finger touches, and while paused. Its time
+  // follows the run only while it shows: a change to a hidden bar still costs the browser a
+  // new layout and paint.
+  let barTimer = 0, timeTimer = 0;
+  const barShown = () => !frame.classList.contains('quiet') && !frame.classList.contains('poster');
   function showBar() {
     frame.classList.remove('quiet');
     clearTimeout(barTimer);
     barTimer = setTimeout(() => {
       if (state.running && control !== Pause) frame.classList.add('quiet');
     }, 2500);
+    showTime();
+    if (!timeTimer) {
+      timeTimer = setInterval(() => {
+        if (barShown()) {
+          showTime();
+        } else {
+          clearInterval(timeTimer);
+          timeTimer = 0;
+        }
+      }, 250);
+    }
   }
   frame.addEventListener('pointermove', showBar);
   frame.addEventListener('pointerdown', showBar);
@@ -797,16 +811,18 @@
   $('volume').addEventListener('input', (e) => setSound({ volume: Number(e.target.value), muted: false }));
   $('fullscreen').addEventListener('click', toggleFullscreen);
 
-  // The time into the run, the PC's, as the demo shows it.
+  // The time into the run, the PC's, as the demo shows it; only what changed is written.
   function showTime() {
     const seconds = Math.floor(state.atMs / 1000);
     const clock = (s) => Math.floor(s / 60) + ':' + String(s % 60).padStart(2, '0');
-    $('time').textContent = state.running === 'demo'
+    const text = state.running === 'demo'
       ? clock(seconds) + (songEndMs ? ' / ' + clock(Math.round(songEndMs / 1000)) : '') : '';
-    const bar = $('seek');
-    if (document.activeElement !== bar) bar.value = String(state.atMs / 1000);
+    const time = $('time'), bar = $('seek'), value = state.atMs / 1000;
+    if (time.textContent !== text) time.textContent = text;
+    if (document.activeElement !== bar && Math.abs(Number(bar.value) - value) >= 0.005) {
+      bar.value = String(value);
+    }
   }
-  setInterval(() => { if (state.running) showTime(); }, 250);
 
   // Where the run stands, at each retrace it shows.
   function at(ms) {
