@@ -208,18 +208,47 @@
   let area = { width: 320, height: 200 }; // the 4:3 area in device pixels
   if (nearest) canvas.classList.add('nearest');
 
-  // The last frame when WebGL showed it: source is brought up to date only when read.
+  // The last frame shown. With WebGL, source is brought up to date only when read; with the
+  // 2D canvas, source holds it (frameInSource) and a new frame redraws only the rectangle
+  // that changed, in source and on the visible canvas, so the browser composites only that.
   const frame8 = { pixels: new Uint8Array(320 * 200), palette: new Uint8Array(768), stale: false };
   const rgba = new Uint32Array(320 * 200), colours = new Uint32Array(256);
-  function frameToSource() {
+  const rgbaImage = new ImageData(new Uint8ClampedArray(rgba.buffer), 320, 200);
+  const wholeFrame = { x: 0, y: 0, width: 320, height: 200 };
+  let frameInSource = false;
+  function frameToSource(rect = wholeFrame) {
     for (let i = 0; i < 256; i++) { // little-endian: red, green, blue, then opaque
       const c = frame8.palette;
       colours[i] = 0xFF000000 | c[3 * i] | c[3 * i + 1] << 8 | c[3 * i + 2] << 16;
     }
-    for (let i = 0; i < rgba.length; i++) rgba[i] = colours[frame8.pixels[i]];
+    for (let y = rect.y; y < rect.y + rect.height; y++) {
+      for (let i = y * 320 + rect.x, end = i + rect.width; i < end; i++) rgba[i] = colours[frame8.pixels[i]];
+    }
     setSourceSize(320, 200);
-    sourceDraw.putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer), 320, 200), 0, 0);
+    sourceDraw.putImageData(rgbaImage, 0, 0, rect.x, rect.y, rect.width, rect.height);
     frame8.stale = false;
+    frameInSource = true;
+  }
+
+  // The smallest rectangle holding every pixel in which pixels differ from the frame in
+  // frame8 (null when none does); the whole frame when the palette differs.
+  function changedRect(pixels, palette) {
+    for (let i = 0; i < 768; i++) if (palette[i] !== frame8.palette[i]) return wholeFrame;
+    const old = frame8.pixels;
+    const rowDiffers = (y) => {
+      for (let i = y * 320, end = i + 320; i < end; i++) if (pixels[i] !== old[i]) return true;
+      return false;
+    };
+    let top = 0, bottom = 200;
+    while (top < 200 && !rowDiffers(top)) top++;
+    if (top === 200) return null;
+    while (!rowDiffers(bottom - 1)) bottom--;
+    let left = 320, right = 0;
+    for (let y = top; y < bottom; y++) {
+      for (let x = 0, i = y * 320; x < left; x++, i++) if (pixels[i] !== old[i]) left = x;
+      for (let x = 319, i = y * 320 + 319; x >= right; x--, i--) if (pixels[i] !== old[i]) right = x + 1;
+    }
+    return { x: left, y: top, width: right - left, height: bottom - top };
   }
   // What tests read: the picture at its own size, 2D canvas.
   Object.defineProperty(state, 'source', { get() {
@@ -236,20 +265,25 @@
       h: height * Math.max(1, Math.floor(area.height / height)) };
   }
 
-  // Shows the frame in frame8 (indexed) or what source holds.
-  function present(indexed) {
+  // Shows the frame in frame8 (indexed) or what source holds; on the 2D canvas, only the
+  // rectangle given of source when the canvas keeps its size (each pixel becomes a block of
+  // whole device pixels there, so the rest stays exact).
+  function present(indexed, rect) {
     const width = indexed ? 320 : source.width, height = indexed ? 200 : source.height;
     const { w, h } = canvasSize(width, height);
+    let r = rect || { x: 0, y: 0, width, height };
     if (canvas.width !== w || canvas.height !== h) {
       canvas.width = w;
       canvas.height = h;
+      r = { x: 0, y: 0, width, height };
     }
     if (screen) {
       screen.show(indexed ? frame8 : source, width, height, nearest ? 1 : Math.max(1, Math.floor(area.width / width)),
         nearest ? 1 : Math.max(1, Math.floor(area.height / height)));
     } else {
+      const kx = w / width, ky = h / height;
       draw.imageSmoothingEnabled = false;
-      draw.drawImage(source, 0, 0, w, h);
+      draw.drawImage(source, r.x, r.y, r.width, r.height, r.x * kx, r.y * ky, r.width * kx, r.height * ky);
     }
   }
   let shownIndexed = false; // what present() shows again when the area changes
@@ -285,6 +319,7 @@
     sourceDraw.fillRect(0, 0, 320, 200);
     if (posterPicture) sourceDraw.drawImage(posterPicture, 0, 0, 320, 200);
     frame8.stale = false;
+    frameInSource = false;
     frame.classList.add('poster');
     frame.classList.remove('ended');
     shownIndexed = false;
@@ -303,15 +338,17 @@
   // A 320 x 200 frame of palette indices and the palette (red, green, blue for each).
   function showFrame(pixels, palette) {
     pictureTaken();
+    const rect = screen || !frameInSource ? wholeFrame : changedRect(pixels, palette);
     frame8.pixels.set(pixels);
     frame8.palette.set(palette);
+    shownIndexed = !!screen;
     if (screen) {
       frame8.stale = true;
-    } else {
-      frameToSource();
+      present(true);
+    } else if (rect) {
+      frameToSource(rect);
+      present(false, rect);
     }
-    shownIndexed = !!screen;
-    present(shownIndexed);
     if (!state.firstPictureAt &&
         pixels.some((v) => palette[3 * v] || palette[3 * v + 1] || palette[3 * v + 2])) {
       state.firstPictureAt = performance.now();
@@ -401,6 +438,7 @@
       sourceDraw.drawImage(cell(characters[i], attributes[i]), (i % 80) * 8, Math.floor(i / 80) * 16);
     }
     frame8.stale = false;
+    frameInSource = false;
     shownIndexed = false;
     present(false);
   }
