@@ -2,9 +2,12 @@
 // the page in headless chromium (every process of the browser) and in the native window (under
 // Xvfb, sound to SDL's dummy device), both measured over the same seconds. Run by
 // bench/web_cpu.sh.
-//   node web_cpu.js SITE_DIR NATIVE_BIN_DIR DATA_DIR [SECONDS] [still|sprite]
+//   node web_cpu.js SITE_DIR NATIVE_BIN_DIR DATA_DIR [SECONDS] [still|sprite|floor]
 // With "still" or "sprite" only that part is measured; "sprite" starts both at 2:36, in the
-// sprite scene (as a seek does, from power-on unseen), which takes a minute less.
+// sprite scene (as a seek does, from power-on unseen), which takes a minute less. A whole
+// run ("both") then measures the floor under the page in the same browser ("floor" alone
+// measures only that): a page that does nothing, and one that only plays
+// silence through an AudioWorklet as the page's sound does.
 'use strict';
 const { spawn } = require('child_process');
 const fs = require('fs');
@@ -69,6 +72,13 @@ function treeCpu(root) {
   return { total, kinds, threads };
 }
 
+// What this run started, ended however it ends.
+const started = [];
+function start(child) {
+  started.push(child);
+  return child;
+}
+
 function waitFor(check, what) {
   return new Promise((resolve, reject) => {
     const started = Date.now();
@@ -89,9 +99,9 @@ async function main() {
   fs.writeFileSync(path.join(work, 'SOUND.CFG'), Buffer.from([1, 0, 0x20, 2, 7, 1, 0x80, 0x3e]));
 
   const display = ':' + (500 + Math.floor(Math.random() * 400));
-  const xvfb = spawn('Xvfb', [display, '-screen', '0', '1280x1024x24'], { stdio: 'ignore' });
-  const server = spawn(process.execPath, [path.join(__dirname, '../scripts/serve-web.js'), site, '0'],
-    { stdio: ['ignore', 'pipe', 'inherit'] });
+  const xvfb = start(spawn('Xvfb', [display, '-screen', '0', '1280x1024x24'], { stdio: 'ignore' }));
+  const server = start(spawn(process.execPath, [path.join(__dirname, '../scripts/serve-web.js'), site, '0'],
+    { stdio: ['ignore', 'pipe', 'inherit'] }));
   const address = await new Promise((resolve) => server.stdout.once('data', (d) => resolve(d.toString().trim())));
   await new Promise((r) => setTimeout(r, 1000));
 
@@ -105,44 +115,48 @@ async function main() {
   await page.waitForFunction(() => !document.getElementById('play').disabled);
 
   const nativeScenes = new Set();
-  const start = part === 'sprite' ? ['--start', String(spriteAtMs / 1000)] : [];
-  const native = spawn(path.join(bin, 'demo'), ['--trace', ...start], { cwd: work,
-    env: { ...process.env, DISPLAY: display, SDL_AUDIODRIVER: 'dummy' }, stdio: ['ignore', 'ignore', 'pipe'] });
+  const from = part === 'sprite' ? ['--start', String(spriteAtMs / 1000)] : [];
+  const native = start(spawn(path.join(bin, 'demo'), ['--trace', ...from], { cwd: work,
+    env: { ...process.env, DISPLAY: display, SDL_AUDIODRIVER: 'dummy' }, stdio: ['ignore', 'ignore', 'pipe'] }));
   native.stderr.on('data', (d) => { for (const s of d.toString().matchAll(/scene (\d) /g)) nativeScenes.add(Number(s[1])); });
   await page.click('#play');
   const browserPid = browser.process().pid;
 
   // The same seconds in both: CPU per second of wall time, as a share of one core.
-  async function measure(what) {
-    const wakes = () => page.evaluate(() => window.tavPage.wakes);
-    const before = { web: treeCpu(browserPid), native: treeCpu(native.pid), wakes: await wakes(),
-      at: Date.now(), load: os.loadavg()[0] };
+  async function measure(what, on = page, other = native) {
+    const wakes = () => on.evaluate(() => (window.tavPage ? window.tavPage.wakes : 0));
+    const before = { web: treeCpu(browserPid), native: other ? treeCpu(other.pid) : null,
+      wakes: await wakes(), at: Date.now(), load: os.loadavg()[0] };
     await new Promise((r) => setTimeout(r, seconds * 1000));
-    const after = { web: treeCpu(browserPid), native: treeCpu(native.pid), wakes: await wakes() };
+    const after = { web: treeCpu(browserPid), native: other ? treeCpu(other.pid) : null, wakes: await wakes() };
     const wall = (Date.now() - before.at) / 1000;
     const web = (after.web.total - before.web.total) / wall;
-    const nat = (after.native.total - before.native.total) / wall;
+    const load = `(load average ${before.load.toFixed(1)} to ${os.loadavg()[0].toFixed(1)})`;
     const kinds = Object.keys(after.web.kinds).map((k) =>
       `${k} ${(100 * (after.web.kinds[k] - (before.web.kinds[k] || 0)) / wall).toFixed(1)}%`);
-    console.log(`${what}, ${wall.toFixed(1)} s: browser ${(100 * web).toFixed(1)}% of one core, ` +
-      `native window ${(100 * nat).toFixed(1)}%: ${(web / nat).toFixed(2)}x ` +
-      `(load average ${before.load.toFixed(1)} to ${os.loadavg()[0].toFixed(1)})`);
+    if (other) {
+      const nat = (after.native.total - before.native.total) / wall;
+      console.log(`${what}, ${wall.toFixed(1)} s: browser ${(100 * web).toFixed(1)}% of one core, ` +
+        `native window ${(100 * nat).toFixed(1)}%: ${(web / nat).toFixed(2)}x ${load}`);
+    } else {
+      console.log(`${what}, ${wall.toFixed(1)} s: browser ${(100 * web).toFixed(1)}% of one core ${load}`);
+    }
     const busiest = Object.keys(after.web.threads)
       .map((t) => [t, (after.web.threads[t] - (before.web.threads[t] || 0)) / wall])
       .filter(([, share]) => share >= 0.002).sort((a, b) => b[1] - a[1])
       .map(([t, share]) => `${t} ${(100 * share).toFixed(1)}%`);
-    console.log(`  browser by process: ${kinds.join(', ')}; ` +
-      `the program woke ${((after.wakes - before.wakes) / wall).toFixed(0)} times a second`);
+    console.log(`  browser by process: ${kinds.join(', ')}` + (other
+      ? `; the program woke ${((after.wakes - before.wakes) / wall).toFixed(0)} times a second` : ''));
     console.log(`  busiest threads: ${busiest.join(', ')}`);
   }
 
   // The title picture stands still for the first 30 seconds.
-  if (part !== 'sprite') {
+  if (part === 'both' || part === 'still') {
     await waitFor(() => webScenes.has(1) && nativeScenes.has(1), 'title picture');
     await new Promise((r) => setTimeout(r, 4000));
     await measure('still picture (title)');
   }
-  if (part !== 'still') {
+  if (part === 'both' || part === 'sprite') {
     console.log('waiting for the sprite scene (about 154 s from the start)...');
     await waitFor(() => webScenes.has(5) && nativeScenes.has(5), 'sprite scene');
     await new Promise((r) => setTimeout(r, 2000));
@@ -150,6 +164,31 @@ async function main() {
   }
 
   native.kill('SIGINT');
+
+  // The floor under the page in this browser: a page that does nothing, then the same with
+  // an audio context at the card's rate (the setup program's default, 16,000 Hz) and the
+  // page's latency hint, its AudioWorklet playing silence.
+  if (part === 'both' || part === 'floor') {
+    const hint = await page.evaluate(() => window.tavPage.latencyHint);
+    await page.close();
+    const empty = await browser.newPage();
+    await empty.setViewport({ width: 960, height: 780 });
+    await empty.goto(address + 'nothing-here'); // the server's short answer: not found
+    await new Promise((r) => setTimeout(r, 2000));
+    await measure('floor: a page of one line of text', empty, null);
+    await empty.mouse.click(10, 10); // lets the page start its sound
+    await empty.evaluate(async (latencyHint) => {
+      const context = new AudioContext({ sampleRate: 16000, latencyHint });
+      const code = "registerProcessor('silence', class extends AudioWorkletProcessor { " +
+        'process() { return true; } });';
+      await context.audioWorklet.addModule('data:text/javascript;base64,' + btoa(code));
+      new AudioWorkletNode(context, 'silence', { numberOfInputs: 0, numberOfOutputs: 1,
+        outputChannelCount: [1] }).connect(context.destination);
+      await context.resume();
+    }, hint);
+    await new Promise((r) => setTimeout(r, 2000));
+    await measure(`floor: the same with a 16,000 Hz AudioWorklet playing silence ('${hint}')`, empty, null);
+  }
   await browser.close();
   server.kill();
   xvfb.kill();
@@ -158,5 +197,6 @@ async function main() {
 
 main().catch((error) => {
   console.error(error);
+  for (const child of started) child.kill();
   process.exit(1);
 });

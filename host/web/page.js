@@ -521,11 +521,14 @@
   let ringUrl = null;
 
   // Each card's output is an AudioContext of its own at the card's rate: the browser resamples
-  // it once, cleanly, to what the device takes. It asks for the output's small blocks (for
-  // interaction). The card's play position is what the ring's side has taken, on the
+  // it once, cleanly, to what the device takes. It asks for the output's blocks for playback
+  // (in chromium 32 ms at 16,000 Hz, against 10 ms for interaction: the audio threads wake a
+  // third as often). The card's play position is what the ring's side has taken, on the
   // context's clock (the frames its renderer has passed, silence included), so the song
   // follows what is heard whatever the output's latency. The card mixes the output's lead
-  // (web_audio.cpp) ahead of that, which absorbs a late turn of the program.
+  // (web_audio.cpp, 150 ms) ahead of that, which absorbs a late turn of the program and leaves
+  // over 100 ms when a whole block has just been taken.
+  state.latencyHint = 'playback';
   const outputs = new Map();
   let nextOutput = 1, lastOutput = 0;
   const sound = { muted: false, volume: 1 };
@@ -538,7 +541,7 @@
     if (!window.AudioContext || !window.AudioWorkletNode) return -1;
     let context;
     try {
-      context = new AudioContext({ sampleRate: rate, latencyHint: 'interactive' });
+      context = new AudioContext({ sampleRate: rate, latencyHint: state.latencyHint });
     } catch (error) {
       console.warn('No sound output at ' + rate + ' Hz: ' + error.message);
       return -1;
