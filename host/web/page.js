@@ -552,7 +552,7 @@
     const gain = context.createGain();
     gain.gain.value = outputGain();
     gain.connect(context.destination);
-    const o = { rate, channels, bits, context, gain, node: null, pending: [], start: 0,
+    const o = { rate, channels, bits, context, gain, node: null, pending: [], unsent: [], start: 0,
       written: 0, paused: false, closed: false };
     outputs.set(id, o);
     // A data: address, not a blob: one: a page opened from disk has no origin that a blob
@@ -604,8 +604,30 @@
     return Math.max(0, Math.floor((o.context.currentTime - o.start) * o.rate));
   }
 
-  // Each write goes to the ring at once, converted from the program's memory through typed
+  // What the program wrote in one turn goes to the ring in one message when the turn ends
+  // (a message wakes the audio thread), converted from the program's memory through typed
   // views.
+  function sendWritten(o) {
+    const chunks = o.unsent;
+    o.unsent = [];
+    if (o.closed || chunks.length === 0) return;
+    let chunk = chunks[0];
+    if (chunks.length > 1) {
+      const frames = chunks.reduce((n, c) => n + c[0].length, 0);
+      chunk = chunk.map((_, channel) => {
+        const out = new Float32Array(frames);
+        let at = 0;
+        for (const c of chunks) {
+          out.set(c[channel], at);
+          at += c[channel].length;
+        }
+        return out;
+      });
+    }
+    if (o.node) o.node.port.postMessage(chunk, chunk.map((c) => c.buffer));
+    else o.pending.push(chunk);
+  }
+
   function audioWrite(id, heap, at, count) {
     const o = outputs.get(id);
     const samples = count * o.channels;
@@ -624,8 +646,8 @@
     const now = performance.now();
     if (o.lastWriteAt) state.longestWriteGapMs = Math.max(state.longestWriteGapMs || 0, now - o.lastWriteAt);
     o.lastWriteAt = now;
-    if (o.node) o.node.port.postMessage(chunk, chunk.map((c) => c.buffer));
-    else o.pending.push(chunk);
+    if (o.unsent.length === 0) queueMicrotask(() => sendWritten(o));
+    o.unsent.push(chunk);
   }
 
   // The context stops with the PC: its clock, and so the card's play position, stands still.
