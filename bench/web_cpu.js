@@ -6,8 +6,8 @@
 // With "still" or "sprite" only that part is measured; "sprite" starts both at 2:36, in the
 // sprite scene (as a seek does, from power-on unseen), which takes a minute less. A whole
 // run ("both") then measures the floor under the page in the same browser ("floor" alone
-// measures only that): a page that does nothing, and one that only plays
-// silence through an AudioWorklet as the page's sound does.
+// measures only that): a page that does nothing, the same playing silence through an
+// AudioWorklet as the page's sound does, and the same drawing a changing square at every frame.
 'use strict';
 const { spawn } = require('child_process');
 const fs = require('fs');
@@ -177,7 +177,7 @@ async function main() {
     await new Promise((r) => setTimeout(r, 2000));
     await measure('floor: a page of one line of text', empty, null);
     await empty.mouse.click(10, 10); // lets the page start its sound
-    await empty.evaluate(async (latencyHint) => {
+    const played = await empty.evaluate(async (latencyHint) => {
       const context = new AudioContext({ sampleRate: 16000, latencyHint });
       const code = "registerProcessor('silence', class extends AudioWorkletProcessor { " +
         'process() { return true; } });';
@@ -185,9 +185,32 @@ async function main() {
       new AudioWorkletNode(context, 'silence', { numberOfInputs: 0, numberOfOutputs: 1,
         outputChannelCount: [1] }).connect(context.destination);
       await context.resume();
+      await new Promise((r) => setTimeout(r, 500));
+      return context.currentTime;
     }, hint);
-    await new Promise((r) => setTimeout(r, 2000));
+    if (!(played > 0.2)) throw new Error(`the floor's sound does not play (${played} s in 0.5 s)`);
+    await new Promise((r) => setTimeout(r, 1500));
     await measure(`floor: the same with a 16,000 Hz AudioWorklet playing silence ('${hint}')`, empty, null);
+    // What the sprite scene adds at the least: a picture of the page's size (960 x 600 device
+    // pixels on a 2D canvas, shown 960 x 720) in which a square as large as the sprite there
+    // (27 x 27 of the PC's pixels, 81 x 81 on the canvas) changes at every frame of the browser's.
+    await empty.evaluate(() => {
+      const canvas = document.createElement('canvas');
+      canvas.width = 960;
+      canvas.height = 600;
+      canvas.style.cssText = 'display: block; width: 960px; height: 720px';
+      document.body.replaceChildren(canvas);
+      const draw = canvas.getContext('2d', { alpha: false });
+      let n = 0;
+      const frame = () => {
+        draw.fillStyle = n++ % 2 ? '#c84' : '#48c';
+        draw.fillRect(440, 260, 81, 81);
+        requestAnimationFrame(frame);
+      };
+      requestAnimationFrame(frame);
+    });
+    await new Promise((r) => setTimeout(r, 2000));
+    await measure('floor: the same with an 81 x 81 square of a 960 x 600 canvas changing every frame', empty, null);
   }
   await browser.close();
   server.kill();
