@@ -114,12 +114,15 @@ async function main() {
   await page.goto(address + (part === 'sprite' ? '#t=' + spriteAtMs / 1000 : ''));
   await page.waitForFunction(() => !document.getElementById('play').disabled);
 
+  // The floor alone plays neither (the demo's page stays on its poster).
   const nativeScenes = new Set();
   const from = part === 'sprite' ? ['--start', String(spriteAtMs / 1000)] : [];
-  const native = start(spawn(path.join(bin, 'demo'), ['--trace', ...from], { cwd: work,
+  const native = part === 'floor' ? null : start(spawn(path.join(bin, 'demo'), ['--trace', ...from], { cwd: work,
     env: { ...process.env, DISPLAY: display, SDL_AUDIODRIVER: 'dummy' }, stdio: ['ignore', 'ignore', 'pipe'] }));
-  native.stderr.on('data', (d) => { for (const s of d.toString().matchAll(/scene (\d) /g)) nativeScenes.add(Number(s[1])); });
-  await page.click('#play');
+  if (native) {
+    native.stderr.on('data', (d) => { for (const s of d.toString().matchAll(/scene (\d) /g)) nativeScenes.add(Number(s[1])); });
+    await page.click('#play');
+  }
   const browserPid = browser.process().pid;
 
   // The same seconds in both: CPU per second of wall time, as a share of one core.
@@ -163,7 +166,7 @@ async function main() {
     await measure('sprite scene');
   }
 
-  native.kill('SIGINT');
+  if (native) native.kill('SIGINT');
 
   // The floor under the page in this browser: a page that does nothing, then the same with
   // an audio context at the card's rate (the setup program's default, 16,000 Hz) and the
