@@ -208,18 +208,47 @@
   let area = { width: 320, height: 200 }; // the 4:3 area in device pixels
   if (nearest) canvas.classList.add('nearest');
 
-  // The last frame when WebGL showed it: source is brought up to date only when read.
+  // The last frame shown. With WebGL, source is brought up to date only when read; with the
+  // 2D canvas, source holds it (frameInSource) and a new frame redraws only the rectangle
+  // that changed, in source and on the visible canvas, so the browser composites only that.
   const frame8 = { pixels: new Uint8Array(320 * 200), palette: new Uint8Array(768), stale: false };
   const rgba = new Uint32Array(320 * 200), colours = new Uint32Array(256);
-  function frameToSource() {
+  const rgbaImage = new ImageData(new Uint8ClampedArray(rgba.buffer), 320, 200);
+  const wholeFrame = { x: 0, y: 0, width: 320, height: 200 };
+  let frameInSource = false;
+  function frameToSource(rect = wholeFrame) {
     for (let i = 0; i < 256; i++) { // little-endian: red, green, blue, then opaque
       const c = frame8.palette;
       colours[i] = 0xFF000000 | c[3 * i] | c[3 * i + 1] << 8 | c[3 * i + 2] << 16;
     }
-    for (let i = 0; i < rgba.length; i++) rgba[i] = colours[frame8.pixels[i]];
+    for (let y = rect.y; y < rect.y + rect.height; y++) {
+      for (let i = y * 320 + rect.x, end = i + rect.width; i < end; i++) rgba[i] = colours[frame8.pixels[i]];
+    }
     setSourceSize(320, 200);
-    sourceDraw.putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer), 320, 200), 0, 0);
+    sourceDraw.putImageData(rgbaImage, 0, 0, rect.x, rect.y, rect.width, rect.height);
     frame8.stale = false;
+    frameInSource = true;
+  }
+
+  // The smallest rectangle holding every pixel in which pixels differ from the frame in
+  // frame8 (null when none does); the whole frame when the palette differs.
+  function changedRect(pixels, palette) {
+    for (let i = 0; i < 768; i++) if (palette[i] !== frame8.palette[i]) return wholeFrame;
+    const old = frame8.pixels;
+    const rowDiffers = (y) => {
+      for (let i = y * 320, end = i + 320; i < end; i++) if (pixels[i] !== old[i]) return true;
+      return false;
+    };
+    let top = 0, bottom = 200;
+    while (top < 200 && !rowDiffers(top)) top++;
+    if (top === 200) return null;
+    while (!rowDiffers(bottom - 1)) bottom--;
+    let left = 320, right = 0;
+    for (let y = top; y < bottom; y++) {
+      for (let x = 0, i = y * 320; x < left; x++, i++) if (pixels[i] !== old[i]) left = x;
+      for (let x = 319, i = y * 320 + 319; x >= right; x--, i--) if (pixels[i] !== old[i]) right = x + 1;
+    }
+    return { x: left, y: top, width: right - left, height: bottom - top };
   }
   // What tests read: the picture at its own size, 2D canvas.
   Object.defineProperty(state, 'source', { get() {
@@ -236,20 +265,25 @@
       h: height * Math.max(1, Math.floor(area.height / height)) };
   }
 
-  // Shows the frame in frame8 (indexed) or what source holds.
-  function present(indexed) {
+  // Shows the frame in frame8 (indexed) or what source holds; on the 2D canvas, only the
+  // rectangle given of source when the canvas keeps its size (each pixel becomes a block of
+  // whole device pixels there, so the rest stays exact).
+  function present(indexed, rect) {
     const width = indexed ? 320 : source.width, height = indexed ? 200 : source.height;
     const { w, h } = canvasSize(width, height);
+    let r = rect || { x: 0, y: 0, width, height };
     if (canvas.width !== w || canvas.height !== h) {
       canvas.width = w;
       canvas.height = h;
+      r = { x: 0, y: 0, width, height };
     }
     if (screen) {
       screen.show(indexed ? frame8 : source, width, height, nearest ? 1 : Math.max(1, Math.floor(area.width / width)),
         nearest ? 1 : Math.max(1, Math.floor(area.height / height)));
     } else {
+      const kx = w / width, ky = h / height;
       draw.imageSmoothingEnabled = false;
-      draw.drawImage(source, 0, 0, w, h);
+      draw.drawImage(source, r.x, r.y, r.width, r.height, r.x * kx, r.y * ky, r.width * kx, r.height * ky);
     }
   }
   let shownIndexed = false; // what present() shows again when the area changes
@@ -285,6 +319,7 @@
     sourceDraw.fillRect(0, 0, 320, 200);
     if (posterPicture) sourceDraw.drawImage(posterPicture, 0, 0, 320, 200);
     frame8.stale = false;
+    frameInSource = false;
     frame.classList.add('poster');
     frame.classList.remove('ended');
     shownIndexed = false;
@@ -303,15 +338,17 @@
   // A 320 x 200 frame of palette indices and the palette (red, green, blue for each).
   function showFrame(pixels, palette) {
     pictureTaken();
+    const rect = screen || !frameInSource ? wholeFrame : changedRect(pixels, palette);
     frame8.pixels.set(pixels);
     frame8.palette.set(palette);
+    shownIndexed = !!screen;
     if (screen) {
       frame8.stale = true;
-    } else {
-      frameToSource();
+      present(true);
+    } else if (rect) {
+      frameToSource(rect);
+      present(false, rect);
     }
-    shownIndexed = !!screen;
-    present(shownIndexed);
     if (!state.firstPictureAt &&
         pixels.some((v) => palette[3 * v] || palette[3 * v + 1] || palette[3 * v + 2])) {
       state.firstPictureAt = performance.now();
@@ -401,6 +438,7 @@
       sourceDraw.drawImage(cell(characters[i], attributes[i]), (i % 80) * 8, Math.floor(i / 80) * 16);
     }
     frame8.stale = false;
+    frameInSource = false;
     shownIndexed = false;
     present(false);
   }
@@ -483,11 +521,14 @@
   let ringUrl = null;
 
   // Each card's output is an AudioContext of its own at the card's rate: the browser resamples
-  // it once, cleanly, to what the device takes. It asks for the output's small blocks (for
-  // interaction). The card's play position is what the ring's side has taken, on the
+  // it once, cleanly, to what the device takes. It asks for the output's blocks for playback
+  // (in chromium 32 ms at 16,000 Hz, against 10 ms for interaction: the audio threads wake a
+  // third as often). The card's play position is what the ring's side has taken, on the
   // context's clock (the frames its renderer has passed, silence included), so the song
   // follows what is heard whatever the output's latency. The card mixes the output's lead
-  // (web_audio.cpp) ahead of that, which absorbs a late turn of the program.
+  // (web_audio.cpp, 150 ms) ahead of that, which absorbs a late turn of the program and leaves
+  // over 100 ms when a whole block has just been taken.
+  state.latencyHint = 'playback';
   const outputs = new Map();
   let nextOutput = 1, lastOutput = 0;
   const sound = { muted: false, volume: 1 };
@@ -500,7 +541,7 @@
     if (!window.AudioContext || !window.AudioWorkletNode) return -1;
     let context;
     try {
-      context = new AudioContext({ sampleRate: rate, latencyHint: 'interactive' });
+      context = new AudioContext({ sampleRate: rate, latencyHint: state.latencyHint });
     } catch (error) {
       console.warn('No sound output at ' + rate + ' Hz: ' + error.message);
       return -1;
@@ -511,7 +552,7 @@
     const gain = context.createGain();
     gain.gain.value = outputGain();
     gain.connect(context.destination);
-    const o = { rate, channels, bits, context, gain, node: null, pending: [], start: 0,
+    const o = { rate, channels, bits, context, gain, node: null, pending: [], unsent: [], start: 0,
       written: 0, paused: false, closed: false };
     outputs.set(id, o);
     // A data: address, not a blob: one: a page opened from disk has no origin that a blob
@@ -563,8 +604,30 @@
     return Math.max(0, Math.floor((o.context.currentTime - o.start) * o.rate));
   }
 
-  // Each write goes to the ring at once, converted from the program's memory through typed
+  // What the program wrote in one turn goes to the ring in one message when the turn ends
+  // (a message wakes the audio thread), converted from the program's memory through typed
   // views.
+  function sendWritten(o) {
+    const chunks = o.unsent;
+    o.unsent = [];
+    if (o.closed || chunks.length === 0) return;
+    let chunk = chunks[0];
+    if (chunks.length > 1) {
+      const frames = chunks.reduce((n, c) => n + c[0].length, 0);
+      chunk = chunk.map((_, channel) => {
+        const out = new Float32Array(frames);
+        let at = 0;
+        for (const c of chunks) {
+          out.set(c[channel], at);
+          at += c[channel].length;
+        }
+        return out;
+      });
+    }
+    if (o.node) o.node.port.postMessage(chunk, chunk.map((c) => c.buffer));
+    else o.pending.push(chunk);
+  }
+
   function audioWrite(id, heap, at, count) {
     const o = outputs.get(id);
     const samples = count * o.channels;
@@ -583,8 +646,8 @@
     const now = performance.now();
     if (o.lastWriteAt) state.longestWriteGapMs = Math.max(state.longestWriteGapMs || 0, now - o.lastWriteAt);
     o.lastWriteAt = now;
-    if (o.node) o.node.port.postMessage(chunk, chunk.map((c) => c.buffer));
-    else o.pending.push(chunk);
+    if (o.unsent.length === 0) queueMicrotask(() => sendWritten(o));
+    o.unsent.push(chunk);
   }
 
   // The context stops with the PC: its clock, and so the card's play position, stands still.
@@ -717,14 +780,28 @@
     else document.documentElement.requestFullscreen().catch(() => {});
   }
 
-  // The bar shows while the pointer moves or a finger touches, and while paused.
-  let barTimer = 0;
+  // The bar shows while the pointer moves or a finger touches, and while paused. Its time
+  // follows the run only while it shows: a change to a hidden bar still costs the browser a
+  // new layout and paint.
+  let barTimer = 0, timeTimer = 0;
+  const barShown = () => !frame.classList.contains('quiet') && !frame.classList.contains('poster');
   function showBar() {
     frame.classList.remove('quiet');
     clearTimeout(barTimer);
     barTimer = setTimeout(() => {
       if (state.running && control !== Pause) frame.classList.add('quiet');
     }, 2500);
+    showTime();
+    if (!timeTimer) {
+      timeTimer = setInterval(() => {
+        if (barShown()) {
+          showTime();
+        } else {
+          clearInterval(timeTimer);
+          timeTimer = 0;
+        }
+      }, 250);
+    }
   }
   frame.addEventListener('pointermove', showBar);
   frame.addEventListener('pointerdown', showBar);
@@ -797,16 +874,18 @@
   $('volume').addEventListener('input', (e) => setSound({ volume: Number(e.target.value), muted: false }));
   $('fullscreen').addEventListener('click', toggleFullscreen);
 
-  // The time into the run, the PC's, as the demo shows it.
+  // The time into the run, the PC's, as the demo shows it; only what changed is written.
   function showTime() {
     const seconds = Math.floor(state.atMs / 1000);
     const clock = (s) => Math.floor(s / 60) + ':' + String(s % 60).padStart(2, '0');
-    $('time').textContent = state.running === 'demo'
+    const text = state.running === 'demo'
       ? clock(seconds) + (songEndMs ? ' / ' + clock(Math.round(songEndMs / 1000)) : '') : '';
-    const bar = $('seek');
-    if (document.activeElement !== bar) bar.value = String(state.atMs / 1000);
+    const time = $('time'), bar = $('seek'), value = state.atMs / 1000;
+    if (time.textContent !== text) time.textContent = text;
+    if (document.activeElement !== bar && Math.abs(Number(bar.value) - value) >= 0.005) {
+      bar.value = String(value);
+    }
   }
-  setInterval(() => { if (state.running) showTime(); }, 250);
 
   // Where the run stands, at each retrace it shows.
   function at(ms) {

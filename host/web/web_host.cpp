@@ -21,11 +21,16 @@ constexpr int TextCells = ConsoleColumns * ConsoleRows;
 constexpr double TurnEveryMs = 40;
 constexpr unsigned PausedTurnMs = 50;
 // A wait shorter than this lets the PC run that far ahead of the page's clock instead of
-// sleeping: a turn of the browser unwinds and rewinds the program's whole stack, and is not
-// worth it for the half millisecond of a retrace. Not more: the sound card mixes only 20 ms
-// ahead of what is played, so a PC that woke only every other retrace (tried while the
-// picture stood still) let the ring run dry about once a second.
-constexpr double AheadMs = 2;
+// sleeping: a turn of the browser unwinds and rewinds the program's whole stack. The music's
+// timer and the retrace both tick 70 times a second, at phases that drift apart; the nearer
+// of the two is at most half a retrace (7.1 ms) from the other, so with 8 ms the PC wakes
+// once a retrace and runs the other event up to that early, and never two retraces at once
+// (each would be a picture of its own). While the picture stands still the PC runs up to
+// StillAheadMs ahead: nothing shows it, and the card mixes from the output's own play
+// position with a lead of 150 ms (web_audio.cpp), so the sound does not notice; a change of
+// the picture comes late by at most that.
+constexpr double AheadMs = 8;
+constexpr double StillAheadMs = 30;
 constexpr int PageControlPause = 1;
 constexpr int PageControlStop = 2;
 constexpr int PageControlSeek = 3;
@@ -140,11 +145,14 @@ WebHost::WebHost(TimeMode time) : Time(time), LastTurn(emscripten_get_now()) {}
 
 void WebPresent(WebHost& host, bool now) {
     // The page shows a new picture once per frame of its own; a change waits for the next.
-    if (!now && !WebPageWantsPicture())
+    if (!now && !WebPageWantsPicture()) {
+        host.Still = false;
         return;
+    }
     static std::vector<std::uint8_t> state;
     Snapshot(state);
-    if (state == host.Shown)
+    host.Still = state == host.Shown;
+    if (host.Still)
         return;
     host.Shown.swap(state);
     if (BiosVideoMode() == 0x13)
@@ -194,7 +202,7 @@ void WebHost::SleepUntil(std::chrono::steady_clock::time_point until) {
     for (;;) {
         const auto left = until - std::chrono::steady_clock::now();
         const double ms = std::chrono::duration<double, std::milli>(left).count();
-        if (ms < AheadMs)
+        if (ms < (Still ? StillAheadMs : AheadMs))
             return;
         Nap(static_cast<unsigned>(std::ceil(ms)));
         LastTurn = emscripten_get_now();

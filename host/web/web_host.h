@@ -25,6 +25,7 @@ struct WebHost : Host {
     CatchUpAudio* CatchUp = nullptr; // the sound card's output while one is open
     double LastTurn = 0;             // ms on the page's clock when the browser last had its turn
     std::vector<std::uint8_t> Shown; // the display's state last drawn
+    bool Still = false;              // the last retrace found the picture as drawn
     ConsoleCursor Cursor;            // where standard output goes on the text screen
     AudioOut* Audio = nullptr;       // the sound card's output while one is open
 

@@ -431,6 +431,62 @@ async function checkScaling(browser, address) {
   console.log('WebGL: a lost context that comes back draws again');
 }
 
+// The 2D canvas redraws only the rectangle that changed: after frames that each change a
+// part (a corner pixel, a small block, a whole row, the palette), in the picture at its own
+// size and on the visible canvas, every pixel is what the last frame drawn whole would be:
+// on the canvas each of the PC's pixels a block of whole device pixels, 3 x 3 at 960 x 780.
+async function checkChangedRects(browser, address) {
+  const page = await openPage(browser, address + '?render=canvas');
+  const result = await page.evaluate(() => {
+    const pixels = new Uint8Array(320 * 200), palette = new Uint8Array(768);
+    let seed = 1;
+    const random = () => (seed = (seed * 1103515245 + 12345) % 2147483648) >> 16;
+    for (let i = 0; i < pixels.length; i++) pixels[i] = random() & 255;
+    for (let i = 0; i < palette.length; i++) palette[i] = random() & 255;
+    document.getElementById('frame').classList.remove('poster');
+    const changes = [
+      () => {},
+      () => { pixels[0] = pixels[0] ^ 1; },
+      () => { pixels[199 * 320 + 319] ^= 2; },
+      () => { for (let y = 90; y < 117; y++) pixels.fill(7, y * 320 + 150, y * 320 + 177); },
+      () => { pixels.fill(9, 40 * 320, 41 * 320); pixels[120 * 320 + 3] = 200; },
+      () => { palette[3 * 7] ^= 0x80; },
+      () => { for (let y = 91; y < 118; y++) pixels.fill(11, y * 320 + 151, y * 320 + 178); },
+    ];
+    const mismatches = [];
+    for (const change of changes) {
+      change();
+      window.tavPage.showFrame(pixels, palette);
+      const colour = (i) => [palette[3 * pixels[i]], palette[3 * pixels[i] + 1], palette[3 * pixels[i] + 2]];
+      const source = window.tavPage.source;
+      const own = source.getContext('2d').getImageData(0, 0, 320, 200).data;
+      const screen = document.getElementById('screen');
+      const shown = screen.getContext('2d').getImageData(0, 0, screen.width, screen.height).data;
+      const kx = screen.width / 320, ky = screen.height / 200;
+      let differing = 0;
+      for (let i = 0; i < pixels.length; i++) {
+        const c = colour(i);
+        if (own[4 * i] !== c[0] || own[4 * i + 1] !== c[1] || own[4 * i + 2] !== c[2]) differing++;
+      }
+      for (let y = 0; y < screen.height; y++) {
+        for (let x = 0; x < screen.width; x++) {
+          const c = colour(Math.floor(y / ky) * 320 + Math.floor(x / kx)), j = 4 * (y * screen.width + x);
+          if (shown[j] !== c[0] || shown[j + 1] !== c[1] || shown[j + 2] !== c[2]) differing++;
+        }
+      }
+      mismatches.push(differing);
+    }
+    const screen = document.getElementById('screen');
+    return { mismatches, size: screen.width + 'x' + screen.height, renderer: window.tavPage.renderer };
+  });
+  await page.close();
+  assert.strictEqual(result.renderer, 'canvas');
+  assert.strictEqual(result.size, '960x600', `the canvas 3 times the picture: ${result.size}`);
+  assert.deepStrictEqual(result.mismatches, result.mismatches.map(() => 0),
+    `pixels that differ from the frame drawn whole, after each change: ${result.mismatches}`);
+  console.log('2D canvas: each changed rectangle redrawn, every pixel as the whole frame drawn afresh');
+}
+
 // Drawn by WebGL, the page's picture at its own size (what tests read back) is the native one.
 async function checkWebglPicture(browser, address, title) {
   const page = await openPage(browser, address + '?render=webgl');
@@ -582,6 +638,7 @@ async function main() {
     await checkSeeks(browser, address, title, report);
     await checkLayouts(browser, address);
     await checkScaling(browser, address);
+    await checkChangedRects(browser, address);
     await checkWebglPicture(browser, address, title);
     await checkSingleFile(browser, title);
     fs.writeFileSync(path.join(outDir, 'report.json'), JSON.stringify(report, null, 1) + '\n');
