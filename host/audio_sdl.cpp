@@ -13,6 +13,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 
@@ -48,6 +49,14 @@ void SilenceAlsa() {
         setHandler(QuietAlsa);
 }
 
+// SDL asks a PulseAudio server to keep hardly more than one device buffer queued (6 ms of
+// 8 ms buffers at 16,000 Hz), so a busy machine that runs SDL's thread a few milliseconds late
+// leaves the server without frames. PulseAudio's client library takes a stream's latency from
+// PULSE_LATENCY_MSEC: 20 ms lets the thread come 10 ms late. A user's own setting stands.
+void AskPulseAudioForRoom() {
+    setenv("PULSE_LATENCY_MSEC", "20", 0);
+}
+
 const SdlApi* LoadSdl(std::string& error) {
     static SdlApi api{};
     static bool loaded = false;
@@ -59,6 +68,7 @@ const SdlApi* LoadSdl(std::string& error) {
         return nullptr;
     }
     SilenceAlsa();
+    AskPulseAudioForRoom();
     void* lib = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_GLOBAL);
     if (lib == nullptr) {
         const char* why = dlerror();

@@ -17,7 +17,7 @@ fi
 runtime=$(mktemp -d)
 home=$(mktemp -d)
 export XDG_RUNTIME_DIR=$runtime HOME=$home
-unset PULSE_SERVER PULSE_SINK
+unset PULSE_SERVER PULSE_SINK PULSE_LATENCY_MSEC
 cat > "$runtime/tav.pa" <<'PA'
 load-module module-native-protocol-unix
 load-module module-null-sink sink_name=tav_page rate=48000 channels=2
