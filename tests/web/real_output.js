@@ -170,7 +170,8 @@ async function main() {
   // about the outputs: then the counts are kept in the report and not compared. Otherwise the
   // page drops out no more than the native window in the same run (at a load average of 16 to
   // 20: 351 against 1324, 1148 against 3011), give or take what the same code varies from run
-  // to run (the window alone: 37 to 86 on a quiet machine), a quarter and ten.
+  // to run (the window alone, when it kept only 20 ms ahead of SDL's 8 ms buffers: 37 to 86
+  // on a quiet machine; now 0), a quarter and ten.
   if (report.file.dropouts > 0) {
     console.log(`paplay's file lost ${report.file.dropouts} times: the machine is too busy to compare the outputs`);
   } else {
