@@ -3,6 +3,7 @@
 
 #include "pc/host.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -10,3 +11,14 @@
 // small buffer. Returns nullptr, and the reason SDL gave in error, when the device cannot be
 // opened.
 std::unique_ptr<AudioOut> OpenSdlAudio(const AudioFormat& format, std::string& error);
+
+// Frames per buffer the SDL device is asked for at a rate: about 6 ms or less, so what is
+// heard follows the song closely.
+std::uint32_t SdlDeviceFrames(std::uint32_t rate);
+
+// Frames the SDL output wants queued ahead of its play position (AudioOut::WantedLead) when
+// its device takes deviceFrames at a time. The device takes a whole buffer at once and counts
+// it played as it takes it, so right after a card's top-up the next buffer may go at once; and
+// a card tops up only now and then (the Sound Blaster 70 times a second), later on a busy
+// machine. A buffer and 30 ms more leave frames for a top-up that comes 15 ms late.
+std::uint32_t SdlLead(std::uint32_t rate, std::uint32_t deviceFrames);

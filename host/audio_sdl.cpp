@@ -13,6 +13,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 
@@ -48,6 +49,14 @@ void SilenceAlsa() {
         setHandler(QuietAlsa);
 }
 
+// SDL asks a PulseAudio server to keep hardly more than one device buffer queued (6 ms of
+// 8 ms buffers at 16,000 Hz), so a busy machine that runs SDL's thread a few milliseconds late
+// leaves the server without frames. PulseAudio's client library takes a stream's latency from
+// PULSE_LATENCY_MSEC: 20 ms lets the thread come 10 ms late. A user's own setting stands.
+void AskPulseAudioForRoom() {
+    setenv("PULSE_LATENCY_MSEC", "20", 0);
+}
+
 const SdlApi* LoadSdl(std::string& error) {
     static SdlApi api{};
     static bool loaded = false;
@@ -59,6 +68,7 @@ const SdlApi* LoadSdl(std::string& error) {
         return nullptr;
     }
     SilenceAlsa();
+    AskPulseAudioForRoom();
     void* lib = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_GLOBAL);
     if (lib == nullptr) {
         const char* why = dlerror();
@@ -79,15 +89,6 @@ const SdlApi* LoadSdl(std::string& error) {
     return &api;
 }
 
-// Frames per device buffer: about 6 ms or less, so what is heard follows the song closely.
-Uint16 DeviceFrames(std::uint32_t rate) {
-    if (rate >= 32000)
-        return 256;
-    if (rate >= 16000)
-        return 128;
-    return 64;
-}
-
 struct SdlAudio : AudioOut {
     const SdlApi& Sdl;
     SDL_AudioDeviceID Device = 0;
@@ -95,6 +96,7 @@ struct SdlAudio : AudioOut {
     byte Silence;
     ByteRing Ring;
     std::atomic<std::uint64_t> Played{0};
+    std::uint32_t Lead = 0;
 
     // Room for a quarter of a second: far more than a card keeps ahead of the play position.
     SdlAudio(const SdlApi& sdl, const AudioFormat& f)
@@ -116,6 +118,7 @@ struct SdlAudio : AudioOut {
     }
 
     std::uint64_t FramesPlayed() override { return Played.load(std::memory_order_acquire); }
+    std::uint32_t WantedLead() const override { return Lead; }
 
     // Frames that do not fit are dropped: the card is then far ahead of what is heard.
     void Write(const void* frames, std::uint32_t count) override {
@@ -134,6 +137,18 @@ struct SdlAudio : AudioOut {
 };
 
 } // namespace
+
+std::uint32_t SdlDeviceFrames(std::uint32_t rate) {
+    if (rate >= 32000)
+        return 256;
+    if (rate >= 16000)
+        return 128;
+    return 64;
+}
+
+std::uint32_t SdlLead(std::uint32_t rate, std::uint32_t deviceFrames) {
+    return deviceFrames + rate * 3 / 100;
+}
 
 std::unique_ptr<AudioOut> OpenSdlAudio(const AudioFormat& format, std::string& error) {
     const bool valid = format.Rate > 0 && (format.Channels == 1 || format.Channels == 2) &&
@@ -154,7 +169,7 @@ std::unique_ptr<AudioOut> OpenSdlAudio(const AudioFormat& format, std::string& e
     want.freq = static_cast<int>(format.Rate);
     want.format = format.Bits == 8 ? AUDIO_U8 : AUDIO_S16LSB;
     want.channels = format.Channels;
-    want.samples = DeviceFrames(format.Rate);
+    want.samples = static_cast<Uint16>(SdlDeviceFrames(format.Rate));
     want.callback = SdlAudio::Callback;
     want.userdata = audio.get();
     SDL_AudioSpec have{};
@@ -163,6 +178,7 @@ std::unique_ptr<AudioOut> OpenSdlAudio(const AudioFormat& format, std::string& e
         error = sdl->GetError();
         return nullptr; // the destructor gives the subsystem back
     }
+    audio->Lead = SdlLead(format.Rate, have.samples);
     sdl->PauseAudioDevice(audio->Device, 0);
     return audio;
 }

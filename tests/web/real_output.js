@@ -4,7 +4,8 @@
 // recorded the same way: the measurement's own baseline, a client with a deep buffer that
 // shows what the server, the null sink's timer and the recording lose on this machine as it
 // is during the run. All three recordings are checked the same way against the render:
-// dropouts of 3 ms or more, and the correlation where they are aligned. Run by
+// dropouts of 3 ms or more, and the correlation where they are aligned; and the server keeps
+// the native window's stream far enough ahead that SDL's thread may come a little late. Run by
 // real_output.sh, which starts the sound server with the sinks tav_page, tav_window and
 // tav_file:
 //   node real_output.js SITE_DIR NATIVE_BIN_DIR DATA_DIR OUT_DIR
@@ -31,6 +32,17 @@ function record(sink, file) {
     '--channels=2', '--latency-msec=20'], { stdio: ['ignore', out, 'inherit'] });
   fs.closeSync(out);
   return parec;
+}
+
+// What the server keeps queued for the native window's stream, in ms: the room SDL's thread
+// has to come late in before the sink plays silence.
+function windowQueuedMs() {
+  const sinks = execFileSync('pactl', ['list', 'short', 'sinks']).toString().split('\n');
+  const sink = sinks.map((l) => l.split('\t')).find((f) => f[1] === 'tav_window')[0];
+  const inputs = execFileSync('pactl', ['list', 'sink-inputs']).toString().split(/\n(?=Sink Input #)/);
+  const stream = inputs.find((b) => new RegExp('^\\s*Sink: ' + sink + '$', 'm').test(b));
+  const latency = stream && /Buffer Latency: (\d+) usec/.exec(stream);
+  return latency ? Number(latency[1]) / 1000 : -1;
 }
 
 function startXvfb() {
@@ -99,6 +111,7 @@ async function main() {
     while (!(await page.evaluate(() => window.tavPage.ended.length > 0))) {
       if (Date.now() - clicked > runLimitMs) throw new Error('the page did not end its run: ' + lines.slice(-8).join(' | '));
       await new Promise((r) => setTimeout(r, 1000));
+      if (report.windowQueuedMs === undefined && Date.now() - clicked > 10000) report.windowQueuedMs = windowQueuedMs();
     }
     const nativeStatus = await Promise.race([ended(native),
       new Promise((r) => setTimeout(() => r('still running'), 30000))]);
@@ -142,6 +155,10 @@ async function main() {
     `of silence in all, the output's own latency ${Math.round(report.pageOutputLatencyMs)} ms); ` +
     `the program's longest wait between two writes: ${Math.round(report.pageLongestWriteGapMs)} ms`);
   console.log(`load average at the end: ${report.loadAverage}`);
+  console.log(`the server kept ${report.windowQueuedMs} ms queued for the native window's stream`);
+  // SDL alone asks for about one device buffer (6 ms at 16,000 Hz): a thread a few ms late
+  // on a busy machine then left the sink without frames.
+  assert.ok(report.windowQueuedMs >= 12, `the server keeps 12 ms or more for the native window: ${report.windowQueuedMs}`);
   for (const side of sides) {
     assert.ok(report[side].seconds > 200, `${side}: the whole run is recorded`);
     assert.ok(report[side].cleanStretches >= 5 && report[side].correlation >= minCorrelation,
@@ -153,7 +170,8 @@ async function main() {
   // about the outputs: then the counts are kept in the report and not compared. Otherwise the
   // page drops out no more than the native window in the same run (at a load average of 16 to
   // 20: 351 against 1324, 1148 against 3011), give or take what the same code varies from run
-  // to run (the window alone: 37 to 86 on a quiet machine), a quarter and ten.
+  // to run (the window alone, when it kept only 20 ms ahead of SDL's 8 ms buffers: 37 to 86
+  // on a quiet machine; now 0), a quarter and ten.
   if (report.file.dropouts > 0) {
     console.log(`paplay's file lost ${report.file.dropouts} times: the machine is too busy to compare the outputs`);
   } else {

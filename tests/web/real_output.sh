@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The page and the native window playing into a real sound server (tests/web/real_output.js),
-# and the window's sound starting partway and after a seek (tests/web/seek_sound.js):
+# and the window's sound starting partway and after a seek (tests/web/seek_sound.js), after
+# the check of its sound comparison (tests/web/sound_check_test.js):
 # starts a PulseAudio server of its own, as the user, in temporary folders, with three null
 # sinks (tav_page, tav_window, and tav_file for the render played by paplay alongside) and
 # nothing else, and stops it at the end. Needs the native build in
@@ -9,13 +10,14 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 top=$(cd ../.. && pwd)
+node sound_check_test.js
 if [ ! -d node_modules/puppeteer-core ]; then
   npm ci --no-audit --no-fund --loglevel=error
 fi
 runtime=$(mktemp -d)
 home=$(mktemp -d)
 export XDG_RUNTIME_DIR=$runtime HOME=$home
-unset PULSE_SERVER PULSE_SINK
+unset PULSE_SERVER PULSE_SINK PULSE_LATENCY_MSEC
 cat > "$runtime/tav.pa" <<'PA'
 load-module module-native-protocol-unix
 load-module module-null-sink sink_name=tav_page rate=48000 channels=2

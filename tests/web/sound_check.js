@@ -70,15 +70,44 @@ function decimate(samples, by) {
   return out;
 }
 
-// The best correlation of n samples of a from aFrom with b, over b's starts from lo to hi.
-function bestLag(a, aFrom, b, lo, hi, n) {
-  let best = { at: lo, c: -2 };
-  for (let j = Math.max(0, lo); j <= hi && j + n <= b.length; j++) {
-    const c = correlation(a, aFrom, b, j, n);
-    if (c > best.c) best = { at: j, c };
+// The best correlations of n samples of a from aFrom with b, over b's starts from lo to hi:
+// the `keep` highest peaks, best first.
+function bestLags(a, aFrom, b, lo, hi, n, keep) {
+  const peaks = [];
+  let before = -2, here = -2;
+  const last = Math.min(hi, b.length - n);
+  for (let j = Math.max(0, lo); j <= last + 1; j++) {
+    const after = j <= last ? correlation(a, aFrom, b, j, n) : -2;
+    if (j > Math.max(0, lo) && here >= before && here >= after) {
+      peaks.push({ at: j - 1, c: here });
+      peaks.sort((x, y) => y.c - x.c);
+      if (peaks.length > keep) peaks.pop();
+    }
+    before = here;
+    here = after;
+  }
+  return peaks.length ? peaks : [{ at: Math.max(0, lo), c: -2 }];
+}
+
+const coarse = 32, finer = 4;
+
+// Where n samples of the recording from `from` stand in the reference, at most at `hi`: the
+// few best places in a coarse copy of both, each refined in a finer copy and then sample by
+// sample. A match that falls between two coarse blocks is blurred there, and a song that
+// repeats itself can then look closer elsewhere, so one coarse place is not enough.
+function placeStretch(rec, ref, from, hi, n) {
+  let best = { at: 0, c: -2 };
+  for (const a of bestLags(rec.by32, Math.round(from / coarse), ref.by32, 0, Math.round(hi / coarse),
+    Math.round(n / coarse), 8)) {
+    const [b] = bestLags(rec.by4, Math.round(from / finer), ref.by4, (a.at - 1) * coarse / finer,
+      (a.at + 1) * coarse / finer, Math.round(n / finer), 1);
+    const [c] = bestLags(rec.all, from, ref.all, (b.at - 1) * finer, (b.at + 1) * finer, n, 1);
+    if (c.c > best.c) best = c;
   }
   return best;
 }
+
+const copies = (samples) => ({ all: samples, by4: decimate(samples, finer), by32: decimate(samples, coarse) });
 
 // Everything about one recording against the reference: dropouts (silent runs beyond those
 // the reference has), and how the sound itself matches: stretches of 0.25 s that no dropout
@@ -89,20 +118,14 @@ function checkRecording(recordingFile, referenceWav, rate) {
   const recording = readRawStereo(recordingFile);
   const reference = readWavAt(referenceWav, rate);
   const heard = silentRuns(recording, rate), meant = silentRuns(reference, rate);
-  const coarse = 32, finer = 4;
-  const rec32 = decimate(recording, coarse), ref32 = decimate(reference, coarse);
-  const rec4 = decimate(recording, finer), ref4 = decimate(reference, finer);
+  const rec = copies(recording), ref = copies(reference);
   const stretch = Math.round(0.25 * rate), count = 40, found = [];
   const earliest = Math.round((heard.first - meant.first - 0.5) * rate);
   for (let k = 0; k < count; k++) {
     const t = heard.first + (k + 0.5) / count * (heard.last - heard.first - 0.5);
     if (heard.runs.some((r) => r.at < t + 0.25 && r.at + r.ms / 1000 > t)) continue;
     const from = Math.round(t * rate);
-    const a = bestLag(rec32, Math.round(from / coarse), ref32, 0, Math.round((from - earliest) / coarse),
-      Math.round(stretch / coarse));
-    const b = bestLag(rec4, Math.round(from / finer), ref4, (a.at - 1) * coarse / finer,
-      (a.at + 1) * coarse / finer, Math.round(stretch / finer));
-    const c = bestLag(recording, from, reference, (b.at - 1) * finer, (b.at + 1) * finer, stretch);
+    const c = placeStretch(rec, ref, from, from - earliest, stretch);
     found.push({ at: t, inSong: c.at / rate, correlation: c.c });
   }
   const sorted = found.map((m) => m.correlation).sort((x, y) => x - y);
@@ -119,4 +142,4 @@ function checkRecording(recordingFile, referenceWav, rate) {
   };
 }
 
-module.exports = { readRawStereo, silentRuns, checkRecording };
+module.exports = { readRawStereo, silentRuns, checkRecording, copies, placeStretch };
