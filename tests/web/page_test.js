@@ -563,8 +563,15 @@ async function main() {
     assert.ok(report.bytesTransferred > 0 && report.bytesTransferred <= 2 * 1024 * 1024,
       `${report.bytesTransferred} bytes transferred`);
     console.log(`bytes transferred: ${report.bytesTransferred}`);
+    // Stopped while pictures still wait for their sound, the poster stays: none of them shows.
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => window.tavPage.ended.length === 1, { timeout: 10000 });
+    await new Promise((r) => setTimeout(r, 2 * timing.delay + 100));
+    assert.strictEqual((await canvasDiffers(page, readPng(path.join(site, 'poster.png')).rgb)).differing, 0,
+      'stopped in scene 2, the poster shows');
     await page.close();
-    console.log('real time: the title picture equals the native one; sound plays; scene 2 on its cue');
+    console.log('real time: the title picture equals the native one; sound plays; scene 2 on its cue; ' +
+      'stopped, the poster');
 
     // Click to title picture, a few times.
     for (let i = 0; i < 4; i++) {
