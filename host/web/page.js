@@ -314,6 +314,7 @@
   let posterPicture = null;
   function showPoster(picture) {
     if (picture !== undefined) posterPicture = picture;
+    dropQueue();
     setSourceSize(320, 200);
     sourceDraw.fillStyle = '#000';
     sourceDraw.fillRect(0, 0, 320, 200);
@@ -335,9 +336,15 @@
     state.frames++;
   }
 
-  // A 320 x 200 frame of palette indices and the palette (red, green, blue for each).
-  function showFrame(pixels, palette) {
-    pictureTaken();
+  // What the timings read: the moment a picture is really on the canvas.
+  function pictureOnScreen() {
+    const now = performance.now();
+    if (state.seekAt && !state.seekShownAt && control !== Seek) state.seekShownAt = now;
+    return now;
+  }
+
+  // Draws a 320 x 200 frame of palette indices and its palette (red, green, blue for each).
+  function presentFrame(pixels, palette) {
     const rect = screen || !frameInSource ? wholeFrame : changedRect(pixels, palette);
     frame8.pixels.set(pixels);
     frame8.palette.set(palette);
@@ -349,10 +356,88 @@
       frameToSource(rect);
       present(false, rect);
     }
+    const now = pictureOnScreen();
     if (!state.firstPictureAt &&
         pixels.some((v) => palette[3 * v] || palette[3 * v + 1] || palette[3 * v + 2])) {
-      state.firstPictureAt = performance.now();
+      state.firstPictureAt = now;
     }
+  }
+
+  // A frame belongs with the sound the card mixed as it was made, and that is heard once the
+  // output has played what it holds before it and passed it through its own latency. So while
+  // a card plays, each frame waits in a short queue until then, and a loop on the browser's
+  // frames (asked for only while frames wait) shows the newest one that is due. Without sound
+  // (the virtual clock, no card), and while paused, a frame shows at once. The queue holds at
+  // most what a quarter of a second brings; its buffers are reused.
+  const queueLimit = 18;
+  const waiting = [], spare = [];
+  let presentAsked = false;
+  state.meanPictureDelayMs = 0;
+  state.meanPictureLateMs = 0;
+  let delays = 0, lates = 0;
+
+  // How long after now the sound mixed so far is heard, in ms; null without a playing output.
+  function soundDelayMs() {
+    const o = outputs.get(lastOutput);
+    if (virtualTime || !o || o.closed || o.paused || control === Pause) return null;
+    const held = Math.max(0, o.written - played(o)) / o.rate;
+    return (held + o.context.baseLatency + (o.context.outputLatency || 0)) * 1000;
+  }
+
+  function showQueued(entry) {
+    presentFrame(entry.pixels, entry.palette);
+    const late = performance.now() - entry.madeAt;
+    state.pictureLateMs = late;
+    lates++;
+    state.meanPictureLateMs += (late - state.meanPictureLateMs) / lates;
+  }
+
+  // Shows the newest frame due by now (every frame, when all is true) and frees those before it.
+  function presentDue(all) {
+    const now = performance.now();
+    let newest = -1;
+    while (newest + 1 < waiting.length && (all || waiting[newest + 1].due <= now)) newest++;
+    if (newest < 0) return;
+    showQueued(waiting[newest]);
+    for (let i = 0; i <= newest; i++) spare.push(waiting.shift());
+  }
+
+  function askPresent() {
+    if (presentAsked || waiting.length === 0) return;
+    presentAsked = true;
+    requestAnimationFrame(() => {
+      presentAsked = false;
+      presentDue(false);
+      askPresent();
+    });
+  }
+
+  function dropQueue() {
+    while (waiting.length > 0) spare.push(waiting.shift());
+  }
+
+  function showFrame(pixels, palette) {
+    pictureTaken();
+    const delay = soundDelayMs();
+    if (delay === null) {
+      dropQueue();
+      presentFrame(pixels, palette);
+      return;
+    }
+    state.pictureDelayMs = delay;
+    delays++;
+    state.meanPictureDelayMs += (delay - state.meanPictureDelayMs) / delays;
+    if (waiting.length === queueLimit) { // the oldest is nearest its time: it shows now
+      showQueued(waiting[0]);
+      spare.push(waiting.shift());
+    }
+    const entry = spare.pop() || { pixels: new Uint8Array(320 * 200), palette: new Uint8Array(768) };
+    entry.pixels.set(pixels);
+    entry.palette.set(palette);
+    entry.madeAt = performance.now();
+    entry.due = entry.madeAt + delay;
+    waiting.push(entry);
+    askPresent();
   }
   state.showFrame = showFrame;
 
@@ -433,6 +518,7 @@
 
   function showText(characters, attributes) {
     pictureTaken();
+    dropQueue();
     setSourceSize(640, 400);
     for (let i = 0; i < 80 * 25; i++) {
       sourceDraw.drawImage(cell(characters[i], attributes[i]), (i % 80) * 8, Math.floor(i / 80) * 16);
@@ -441,6 +527,7 @@
     frameInSource = false;
     shownIndexed = false;
     present(false);
+    pictureOnScreen();
   }
 
   // ---- Sound ------------------------------------------------------------------------------
@@ -654,8 +741,12 @@
   function audioPause(id, paused) {
     const o = outputs.get(id);
     o.paused = paused !== 0;
-    if (o.paused) o.context.suspend().catch(() => {});
-    else o.context.resume().catch(() => {});
+    if (o.paused) {
+      presentDue(true); // the picture where the sound stops, at once
+      o.context.suspend().catch(() => {});
+    } else {
+      o.context.resume().catch(() => {});
+    }
   }
 
   // Where the song stands in ms: the frames the card has made (it mixes just ahead of its
@@ -890,7 +981,6 @@
   // Where the run stands, at each retrace it shows.
   function at(ms) {
     state.atMs = ms;
-    if (state.seekAt && !state.seekShownAt && control !== Seek) state.seekShownAt = performance.now();
     if (control === Pause) followAddress();
   }
 
@@ -1002,6 +1092,7 @@
       status.textContent = 'The ' + program + ' failed: ' + error.message;
       console.error(error);
     } finally {
+      dropQueue();
       const stopped = control === Stop;
       const again = control === Seek ? nextStart : null;
       nextStart = null;

@@ -546,6 +546,15 @@ async function main() {
     const [, , onPage, position] = second.line.split(' ');
     console.log(`scene 2 at ${onPage} ms on the page's clock, ${second.songMs.toFixed(0)} ms into the song`);
     checkScene(cues, `scene 2 ${second.songMs} ${position}`);
+    // Each picture waits for the sound mixed with it: it shows the card's lead (150 ms) and the
+    // output's latency after it is made (chromium gives 128 ms even without an audio device).
+    const timing = await page.evaluate(() => ({ delay: window.tavPage.meanPictureDelayMs,
+      late: window.tavPage.meanPictureLateMs, latency: window.tavPage.outputLatencyMs }));
+    console.log(`pictures shown ${timing.late.toFixed(0)} ms after they are made (the sound's delay ` +
+      `${timing.delay.toFixed(0)} ms, of it the output's latency ${timing.latency.toFixed(0)} ms)`);
+    assert.ok(timing.delay > 100 && timing.delay < 200 + timing.latency, `the sound's delay: ${JSON.stringify(timing)}`);
+    assert.ok(timing.late > timing.delay - 10 && timing.late < timing.delay + 100,
+      `each picture shown when its sound is heard: ${JSON.stringify(timing)}`);
     const times = [];
     times.push(await page.evaluate(() => window.tavPage.firstPictureAt - window.tavPage.clickAt));
     // Everything the page loaded: the page, the script, the module and the data.
@@ -554,8 +563,15 @@ async function main() {
     assert.ok(report.bytesTransferred > 0 && report.bytesTransferred <= 2 * 1024 * 1024,
       `${report.bytesTransferred} bytes transferred`);
     console.log(`bytes transferred: ${report.bytesTransferred}`);
+    // Stopped while pictures still wait for their sound, the poster stays: none of them shows.
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => window.tavPage.ended.length === 1, { timeout: 10000 });
+    await new Promise((r) => setTimeout(r, 2 * timing.delay + 100));
+    assert.strictEqual((await canvasDiffers(page, readPng(path.join(site, 'poster.png')).rgb)).differing, 0,
+      'stopped in scene 2, the poster shows');
     await page.close();
-    console.log('real time: the title picture equals the native one; sound plays; scene 2 on its cue');
+    console.log('real time: the title picture equals the native one; sound plays; scene 2 on its cue; ' +
+      'stopped, the poster');
 
     // Click to title picture, a few times.
     for (let i = 0; i < 4; i++) {

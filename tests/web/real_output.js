@@ -117,13 +117,16 @@ async function main() {
       new Promise((r) => setTimeout(() => r('still running'), 30000))]);
     const page_ = await page.evaluate(() => ({ ended: window.tavPage.ended[0], dropouts: window.tavPage.dropouts,
       silentMs: window.tavPage.silentMs, longestWriteGapMs: window.tavPage.longestWriteGapMs,
-      outputLatencyMs: window.tavPage.outputLatencyMs }));
+      outputLatencyMs: window.tavPage.outputLatencyMs, pictureDelayMs: window.tavPage.meanPictureDelayMs,
+      pictureLateMs: window.tavPage.meanPictureLateMs }));
     assert.deepStrictEqual(page_.ended, { program: 'demo', status: 0 }, lines.slice(-5).join(' | '));
     assert.strictEqual(nativeStatus, 0, 'the native demo ends with status 0');
     assert.strictEqual(await ended(player), 0, 'paplay ends with status 0');
     report.pageRingDropouts = page_.dropouts;
     report.pageSilentMs = page_.silentMs;
     report.pageOutputLatencyMs = page_.outputLatencyMs;
+    report.pageMeanPictureDelayMs = page_.pictureDelayMs;
+    report.pageMeanPictureLateMs = page_.pictureLateMs;
     report.pageLongestWriteGapMs = page_.longestWriteGapMs;
     await new Promise((r) => setTimeout(r, 1000));
   } finally {
@@ -154,6 +157,8 @@ async function main() {
   console.log(`the page's ring ran dry ${report.pageRingDropouts} times (${Math.round(report.pageSilentMs)} ms ` +
     `of silence in all, the output's own latency ${Math.round(report.pageOutputLatencyMs)} ms); ` +
     `the program's longest wait between two writes: ${Math.round(report.pageLongestWriteGapMs)} ms`);
+  console.log(`the page's pictures waited ${Math.round(report.pageMeanPictureDelayMs)} ms on average for ` +
+    `their sound to be heard (shown ${Math.round(report.pageMeanPictureLateMs)} ms after they were made)`);
   console.log(`load average at the end: ${report.loadAverage}`);
   console.log(`the server kept ${report.windowQueuedMs} ms queued for the native window's stream`);
   // SDL alone asks for about one device buffer (6 ms at 16,000 Hz): a thread a few ms late
