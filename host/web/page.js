@@ -368,8 +368,10 @@
   // a card plays, each frame waits in a short queue until then, and a loop on the browser's
   // frames (asked for only while frames wait) shows the newest one that is due. Without sound
   // (the virtual clock, no card), and while paused, a frame shows at once. The queue holds at
-  // most what a quarter of a second brings; its buffers are reused.
-  const queueLimit = 18;
+  // most what 0.6 s brings at the PC's 70 pictures a second (the lead and an output latency of
+  // 0.1 s take about 0.28 s; an output far slower than that shows its oldest frames early); its
+  // buffers are reused.
+  const queueLimit = 42;
   const waiting = [], spare = [];
   let presentAsked = false;
   state.meanPictureDelayMs = 0;
