@@ -559,13 +559,14 @@
         this.peak = 0;
         this.sinceReport = 0;
         this.port.onmessage = (e) => {
-          const chunk = e.data;
-          if (this.queued + chunk[0].length > this.limit) {
-            this.overflow += chunk[0].length;
-            return;
+          for (const chunk of e.data) {
+            if (this.queued + chunk[0].length > this.limit) {
+              this.overflow += chunk[0].length;
+            } else {
+              this.chunks.push(chunk);
+              this.queued += chunk[0].length;
+            }
           }
-          this.chunks.push(chunk);
-          this.queued += chunk[0].length;
         };
       }
       process(inputs, outputs) {
@@ -660,7 +661,7 @@
       };
       o.node.connect(gain);
       o.start = context.currentTime;
-      for (const chunk of o.pending) o.node.port.postMessage(chunk, chunk.map((c) => c.buffer));
+      post(o, o.pending);
       o.pending = null;
     }, (error) => {
       status.textContent = 'The sound cannot play: ' + error.message;
@@ -693,6 +694,12 @@
     return Math.max(0, Math.floor((o.context.currentTime - o.start) * o.rate));
   }
 
+  // Chunks (each a Float32Array a channel) to the ring, in one message, their buffers handed
+  // over.
+  function post(o, chunks) {
+    o.node.port.postMessage(chunks, chunks.flatMap((chunk) => chunk.map((c) => c.buffer)));
+  }
+
   // What the program wrote in one turn goes to the ring in one message when the turn ends
   // (a message wakes the audio thread), converted from the program's memory through typed
   // views.
@@ -700,21 +707,8 @@
     const chunks = o.unsent;
     o.unsent = [];
     if (o.closed || chunks.length === 0) return;
-    let chunk = chunks[0];
-    if (chunks.length > 1) {
-      const frames = chunks.reduce((n, c) => n + c[0].length, 0);
-      chunk = chunk.map((_, channel) => {
-        const out = new Float32Array(frames);
-        let at = 0;
-        for (const c of chunks) {
-          out.set(c[channel], at);
-          at += c[channel].length;
-        }
-        return out;
-      });
-    }
-    if (o.node) o.node.port.postMessage(chunk, chunk.map((c) => c.buffer));
-    else o.pending.push(chunk);
+    if (o.node) post(o, chunks);
+    else o.pending.push(...chunks);
   }
 
   function audioWrite(id, heap, at, count) {
