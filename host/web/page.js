@@ -389,7 +389,6 @@
   function showQueued(entry) {
     presentFrame(entry.pixels, entry.palette);
     const late = performance.now() - entry.madeAt;
-    state.pictureLateMs = late;
     lates++;
     state.meanPictureLateMs += (late - state.meanPictureLateMs) / lates;
   }
@@ -426,7 +425,6 @@
       presentFrame(pixels, palette);
       return;
     }
-    state.pictureDelayMs = delay;
     delays++;
     state.meanPictureDelayMs += (delay - state.meanPictureDelayMs) / delays;
     if (waiting.length === queueLimit) { // the oldest is nearest its time: it shows now

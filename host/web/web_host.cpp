@@ -28,7 +28,8 @@ constexpr unsigned PausedTurnMs = 50;
 // (each would be a picture of its own). While the picture stands still the PC runs up to
 // StillAheadMs ahead: nothing shows it, and the card mixes from the output's own play
 // position with a lead of 150 ms (web_audio.cpp), so the sound does not notice; a change of
-// the picture comes late by at most that.
+// the picture reaches the page early by at most that, and the page holds each picture until
+// the sound mixed with it is heard (page.js).
 constexpr double AheadMs = 8;
 constexpr double StillAheadMs = 30;
 constexpr int PageControlPause = 1;
