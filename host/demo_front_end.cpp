@@ -1,8 +1,8 @@
 #include "host/demo_front_end.h"
 
 #include "common/replace_file.h"
-#include "host/display_rgb.h"
 #include "host/png.h"
+#include "host/portable/display_rgb.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -8,8 +8,8 @@
 #pragma once
 
 #include "host/demo_options.h"
-#include "host/headless.h"
 #include "host/recorder.h"
+#include "host/sound/headless.h"
 #include "host/window.h"
 #include "pc/host.h"
 

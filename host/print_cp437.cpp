@@ -1,6 +1,6 @@
 #include "host/print_cp437.h"
 
-#include "host/terminal_cp437.h"
+#include "host/portable/terminal_cp437.h"
 
 #include <clocale>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "host/recorder.h"
 
-#include "host/display_rgb.h"
+#include "host/portable/display_rgb.h"
 
 #include <algorithm>
 #include <cerrno>

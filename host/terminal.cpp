@@ -1,6 +1,6 @@
 #include "host/terminal.h"
 
-#include "host/terminal_cp437.h"
+#include "host/portable/terminal_cp437.h"
 #include "pc/bios_keys.h"
 #include "process/stop_signals.h"
 

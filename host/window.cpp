@@ -1,8 +1,8 @@
 #include "host/window.h"
 
-#include "host/audio.h"
-#include "host/display_rgb.h"
+#include "host/portable/display_rgb.h"
 #include "host/screenshot_file.h"
+#include "host/sound/audio.h"
 
 #include <SDL.h>
 

@@ -8,7 +8,7 @@
 // to the host's device.
 #pragma once
 
-#include "host/catch_up_audio.h"
+#include "host/portable/catch_up_audio.h"
 #include "host/window_desktop.h"
 #include "host/window_scaling.h"
 #include "pc/host.h"

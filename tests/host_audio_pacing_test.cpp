@@ -2,7 +2,7 @@
 // whole buffer at a time from the ring and counts the buffer played as it takes it, silence
 // where the ring has too little. The card tops the ring up 70 times a second, and on a busy
 // machine a top-up comes late now and then.
-#include "host/audio.h"
+#include "host/sound/audio.h"
 #include "music/device.h"
 #include "music/kit.h"
 #include "tests/support/test_host.h"

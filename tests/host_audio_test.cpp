@@ -1,6 +1,6 @@
-#include "host/ring.h"
+#include "host/sound/ring.h"
+#include "host/sound/wav.h"
 #include "host/virtual/audio_virtual.h"
-#include "host/wav.h"
 #include "tests/support/dsm_bytes.h"
 #include "tests/support/test_host.h"
 

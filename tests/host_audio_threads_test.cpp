@@ -1,7 +1,7 @@
 // The one path where two threads meet: the program writes sound into the ring and the host's
 // audio callback reads it on SDL's thread. Built on its own under ThreadSanitizer too.
-#include "host/audio.h"
-#include "host/ring.h"
+#include "host/sound/audio.h"
+#include "host/sound/ring.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The sound output of a run that starts partway: silent while the PC catches up, then the
 // frames due from that moment on, with the play position going on where it stood.
-#include "host/catch_up_audio.h"
+#include "host/portable/catch_up_audio.h"
 #include "tests/support/test_host.h"
 
 #include <gtest/gtest.h>

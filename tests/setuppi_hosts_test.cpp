@@ -1,6 +1,6 @@
 // The setup program's front ends below the PC: keys read as bytes, the key codes of a US
 // keyboard, and code page 437 in Unicode.
-#include "host/terminal_cp437.h"
+#include "host/portable/terminal_cp437.h"
 #include "host/virtual/keys_stdin.h"
 #include "pc/bios_keys.h"
 

@@ -3,7 +3,7 @@
 // browser's storage) and, for the demo, its data; then it calls WebRun.
 #include "common/dsmcard.h"
 #include "demo/demo.h"
-#include "host/terminal_cp437.h"
+#include "host/portable/terminal_cp437.h"
 #include "host/web/web_host.h"
 #include "music/status_text.h"
 #include "pc/pc.h"

@@ -1,8 +1,8 @@
 #include "host/web/web_host.h"
 
-#include "host/catch_up_audio.h"
-#include "host/display_rgb.h"
-#include "host/terminal_cp437.h"
+#include "host/portable/catch_up_audio.h"
+#include "host/portable/display_rgb.h"
+#include "host/portable/terminal_cp437.h"
 #include "host/virtual/audio_virtual.h"
 #include "host/web/page.h"
 #include "pc/bios_keys.h"

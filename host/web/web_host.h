@@ -5,7 +5,7 @@
 // no CPU. At each retrace the page may pause the program or ask it to stop.
 #pragma once
 
-#include "host/text_console.h"
+#include "host/portable/text_console.h"
 #include "pc/host.h"
 
 #include <cstdint>

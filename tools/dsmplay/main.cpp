@@ -1,5 +1,5 @@
 // dsmplay: plays, renders and describes DSMF music modules with the demo's sound kit.
-#include "host/headless.h"
+#include "host/sound/headless.h"
 #include "music/kit.h"
 #include "music/status_text.h"
 #include "tools/dsmplay/card_options.h"

@@ -1,6 +1,6 @@
 #include "tools/dsmplay/play.h"
 
-#include "host/audio.h"
+#include "host/sound/audio.h"
 #include "music/kit.h"
 #include "process/stop_signals.h"
 #include "tools/dsmplay/clock_text.h"

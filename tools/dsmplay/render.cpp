@@ -1,6 +1,6 @@
 #include "tools/dsmplay/render.h"
 
-#include "host/headless.h"
+#include "host/sound/headless.h"
 #include "music/kit.h"
 #include "process/stop_signals.h"
 #include "tools/dsmplay/clock_text.h"

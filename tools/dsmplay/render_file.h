@@ -2,7 +2,7 @@
 // written beside its target and put in place only when complete.
 #pragma once
 
-#include "host/wav.h"
+#include "host/sound/wav.h"
 #include "tools/dsmplay/sound_file.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "tools/mkicon/icon.h"
 
-#include "host/display_rgb.h"
+#include "host/portable/display_rgb.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "host/headless.h"
+#include "host/sound/headless.h"
 
 void HeadlessHost::Retrace() {
     if (OnRetrace)

@@ -1,4 +1,4 @@
-#include "host/display_rgb.h"
+#include "host/portable/display_rgb.h"
 
 #include "pc/pc.h"
 

@@ -1,4 +1,4 @@
-#include "host/text_console.h"
+#include "host/portable/text_console.h"
 
 #include "pc/pc.h"
 

@@ -1,4 +1,4 @@
-#include "host/catch_up_audio.h"
+#include "host/portable/catch_up_audio.h"
 
 #include <algorithm>
 

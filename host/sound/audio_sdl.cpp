@@ -7,8 +7,8 @@
 // describes never pays for it and its libraries. The sound system's own complaints on
 // standard error (the "ALSA lib ..." lines when there is no device) are silenced; the reason
 // a device did not open is returned to the caller instead.
-#include "host/audio.h"
-#include "host/ring.h"
+#include "host/sound/audio.h"
+#include "host/sound/ring.h"
 
 #include <SDL.h>
 

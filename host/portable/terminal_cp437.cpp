@@ -1,4 +1,4 @@
-#include "host/terminal_cp437.h"
+#include "host/portable/terminal_cp437.h"
 
 #include <climits>
 #include <cwchar>
