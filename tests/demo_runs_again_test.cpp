@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -95,6 +96,12 @@ struct Card {
     const char* Name;
     DSMCard Record;
 };
+
+// Printed by name: GoogleTest would print the record's bytes, the name's address among them,
+// and the test's listed name would change from run to run.
+void PrintTo(const Card& card, std::ostream* out) {
+    *out << card.Name;
+}
 
 class DemoRunsAgain : public testing::TestWithParam<Card> {
   protected:
