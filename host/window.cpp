@@ -15,11 +15,11 @@
 namespace {
 
 // The sound output as the card holds it; the window keeps a pointer to pause it with the PC
-// and to start it when the run goes live.
+// and to start it when the run reaches its start.
 struct WindowAudio : CatchUpAudio {
     WindowHost& Owner;
     WindowAudio(std::unique_ptr<AudioOut> inner, const AudioFormat& format, WindowHost& owner)
-        : CatchUpAudio(std::move(inner), format, owner.CatchingUp), Owner(owner) {
+        : CatchUpAudio(std::move(inner), format, owner.BeforeStart), Owner(owner) {
         Owner.Audio = this;
     }
     // The device stays open, paused, for the next run: closing and opening one again can take
@@ -27,9 +27,9 @@ struct WindowAudio : CatchUpAudio {
     ~WindowAudio() override {
         if (Owner.Audio == this)
             Owner.Audio = nullptr;
-        Live->SetPaused(true);
-        Owner.Parked = std::move(Live);
-        Owner.ParkedFormat = Format;
+        Device->SetPaused(true);
+        Owner.IdleDevice = std::move(Device);
+        Owner.IdleDeviceFormat = Format;
     }
 };
 
@@ -46,15 +46,6 @@ void UpdateTitle(WindowHost& host) {
     if (host.Paused)
         std::strncat(title, " (paused)", sizeof title - std::strlen(title) - 1);
     SDL_SetWindowTitle(host.Window, title);
-}
-
-// The display's state as it affects the picture: the frame, the colour table and the mode.
-void Snapshot(std::vector<std::uint8_t>& out) {
-    const std::size_t frame = std::size_t{DisplayWidth} * DisplayHeight;
-    out.resize(frame + 768 + 1);
-    std::memcpy(out.data(), MK_FP(0xA000, 0), frame);
-    std::memcpy(out.data() + frame, PcDac(), 768);
-    out[frame + 768] = BiosVideoMode();
 }
 
 void FillBlack(std::uint32_t* pixels, int pitch, const SDL_Rect& r) {
@@ -85,19 +76,19 @@ void Draw(WindowHost& host, const SourceBox& part) {
         }
         target = host.Canvas;
     }
-    const std::size_t frame = std::size_t{DisplayWidth} * DisplayHeight;
-    const byte* dac = host.Shown.data() + frame;
-    std::uint8_t rgb[768];
-    DacToRgb(dac, rgb);
-    host.Colours.resize(256);
-    for (int i = 0; i < 256; i++)
-        host.Colours[static_cast<std::size_t>(i)] =
-            SDL_MapRGB(target->format, rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
+    const bool graphics = host.Shown[0] == 0x13;
+    if (graphics) {
+        std::uint8_t rgb[768];
+        DacToRgb(host.Shown.data() + SnapshotDac, rgb);
+        host.Colours.resize(256);
+        for (int i = 0; i < 256; i++)
+            host.Colours[static_cast<std::size_t>(i)] =
+                SDL_MapRGB(target->format, rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
+    }
 
     const PictureRect pr =
         PictureRectFor(window->w, window->h, host.Options.Mode, host.Options.Aspect);
     const SDL_Rect picture{pr.X, pr.Y, pr.W, pr.H};
-    const bool graphics = host.Shown[frame + 768] == 0x13;
     if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0)
         return;
     auto* pixels = static_cast<std::uint32_t*>(target->pixels);
@@ -113,8 +104,9 @@ void Draw(WindowHost& host, const SourceBox& part) {
     }
     SDL_Rect drawn = picture;
     if (graphics) {
-        const PictureRect r = ScaleFrame(host.Shown.data(), host.Colours.data(), pixels, pitch, pr,
-                                         host.Options.Mode, host.Scaled, full ? WholeFrame : part);
+        const PictureRect r =
+            ScaleFrame(host.Shown.data() + SnapshotFrame, host.Colours.data(), pixels, pitch, pr,
+                       host.Options.Mode, host.Scaled, full ? WholeFrame : part);
         drawn = {r.X, r.Y, r.W, r.H};
     } else {
         FillBlack(pixels, pitch, picture);
@@ -135,23 +127,25 @@ void Draw(WindowHost& host, const SourceBox& part) {
 // with the first picture, so nothing black comes before it.
 void Present(WindowHost& host) {
     static std::vector<std::uint8_t> now;
-    Snapshot(now);
+    DisplaySnapshot(now);
     if (!host.Dirty && now == host.Shown)
         return;
     if (!host.Visible) {
-        const byte* frame = now.data();
-        const byte* end = frame + std::size_t{DisplayWidth} * DisplayHeight;
-        if (now.back() != 0x13 || std::find_if(frame, end, [](byte b) { return b != 0; }) == end)
+        const byte* frame = now.data() + SnapshotFrame;
+        const byte* end = now.data() + SnapshotDac;
+        if (now[0] != 0x13 || std::find_if(frame, end, [](byte b) { return b != 0; }) == end)
             return;
         SDL_ShowWindow(host.Window);
         host.Visible = true;
         host.Dirty = true;
     }
     // Only the pixels that changed need drawing, unless the colours or the mode changed too.
-    const std::size_t frame = std::size_t{DisplayWidth} * DisplayHeight;
-    const bool sameColours = host.Shown.size() == now.size() &&
-                             std::equal(now.begin() + frame, now.end(), host.Shown.begin() + frame);
-    const SourceBox part = sameColours ? ChangedBox(host.Shown.data(), now.data()) : WholeFrame;
+    const bool sameColours =
+        now[0] == 0x13 && host.Shown.size() == now.size() && host.Shown[0] == 0x13 &&
+        std::equal(now.begin() + SnapshotDac, now.end(), host.Shown.begin() + SnapshotDac);
+    const SourceBox part =
+        sameColours ? ChangedBox(host.Shown.data() + SnapshotFrame, now.data() + SnapshotFrame)
+                    : WholeFrame;
     host.Shown.swap(now);
     Draw(host, part);
 }
@@ -164,12 +158,7 @@ void ToggleFullscreen(WindowHost& host) {
 
 void SetPaused(WindowHost& host, bool paused) {
     host.Paused = paused;
-    // The sound stops first and starts last, so the card finds its position where it was.
-    if (paused && host.Audio)
-        host.Audio->SetPaused(true);
-    PcSetPaused(paused);
-    if (!paused && host.Audio)
-        host.Audio->SetPaused(false);
+    PauseRun(host.Audio, paused);
     UpdateTitle(host);
 }
 
@@ -193,14 +182,15 @@ void SaveScreenshot() {
 // Notes where to go and ends the run; the front end runs the demo again to get there. The
 // sound stops at once, so nothing of the old place is heard while the run ends.
 void RequestSeek(WindowHost& host, WindowKey key) {
-    if (host.Seek != WindowKey::None || PcQuitRequested())
+    if (host.Seek.To != Seek::None || PcQuitRequested())
         return;
-    host.Seek = key;
-    host.SeekFrom = PcNow();
-    host.LandPaused = host.Paused;
+    const SeekRequest seek = SeekForKey(key, PcNow(), host.Paused, host.Scene);
+    if (seek.To == Seek::None)
+        return;
+    host.Seek = seek;
     if (host.Audio)
         host.Audio->SetPaused(true);
-    PcRequestInterrupt(PcRestart);
+    PcRequestRestart();
 }
 
 void HandleEvent(WindowHost& host, const SDL_Event& ev) {
@@ -233,18 +223,12 @@ void HandleEvent(WindowHost& host, const SDL_Event& ev) {
         case WindowKey::Screenshot:
             SaveScreenshot();
             break;
-        case WindowKey::NextScene:
-            if (host.Scene < 6)
-                RequestSeek(host, key);
-            break;
-        case WindowKey::Step:
-            if (host.Paused)
-                RequestSeek(host, key);
-            break;
         case WindowKey::Back:
         case WindowKey::Forward:
         case WindowKey::PreviousScene:
+        case WindowKey::NextScene:
         case WindowKey::Restart:
+        case WindowKey::Step:
             RequestSeek(host, key);
             break;
         case WindowKey::None:
@@ -267,7 +251,7 @@ void HandleEvents(WindowHost& host) {
     }
     // A run that ends goes on to its end unpaused; one that ends for a seek keeps its sound
     // stopped.
-    if (host.Paused && host.Seek == WindowKey::None)
+    if (host.Paused && host.Seek.To == Seek::None)
         SetPaused(host, false);
     else if (host.Paused)
         PcSetPaused(false);
@@ -309,8 +293,37 @@ WindowKey WindowKeyFor(int sym, unsigned mod) {
     }
 }
 
+SeekRequest SeekForKey(WindowKey key, Ticks now, bool paused, int scene) {
+    SeekRequest seek{Seek::None, now, paused};
+    switch (key) {
+    case WindowKey::Back:
+        seek.To = Seek::Back;
+        break;
+    case WindowKey::Forward:
+        seek.To = Seek::Forward;
+        break;
+    case WindowKey::PreviousScene:
+        seek.To = Seek::PreviousScene;
+        break;
+    case WindowKey::NextScene:
+        if (scene < 6)
+            seek.To = Seek::NextScene;
+        break;
+    case WindowKey::Restart:
+        seek.To = Seek::Restart;
+        break;
+    case WindowKey::Step:
+        if (paused)
+            seek.To = Seek::Step;
+        break;
+    default:
+        break;
+    }
+    return seek;
+}
+
 WindowHost::~WindowHost() {
-    Parked.reset();
+    IdleDevice.reset();
     if (Canvas)
         SDL_FreeSurface(Canvas);
     if (Window) {
@@ -328,12 +341,12 @@ void WindowHost::Retrace() {
 
 std::unique_ptr<AudioOut> WindowHost::OpenAudio(const AudioFormat& format) {
     std::unique_ptr<AudioOut> out;
-    if (Parked && SameFormat(ParkedFormat, format)) {
-        out = std::move(Parked);
+    if (IdleDevice && SameFormat(IdleDeviceFormat, format)) {
+        out = std::move(IdleDevice);
         out->Discard();
         out->SetPaused(false);
     } else {
-        Parked.reset();
+        IdleDevice.reset();
         out = OpenSdlAudio(format, AudioError);
     }
     if (!out)
@@ -341,16 +354,23 @@ std::unique_ptr<AudioOut> WindowHost::OpenAudio(const AudioFormat& format) {
     return std::make_unique<WindowAudio>(std::move(out), format, *this);
 }
 
-void WindowGoLive(WindowHost& host) {
-    host.CatchingUp = false;
-    if (host.Audio)
-        host.Audio->GoLive(host.LandPaused);
-    if (host.LandPaused) {
+void WindowAwaitStart(WindowHost& host) {
+    host.BeforeStart = true;
+}
+
+void WindowRunShown(WindowHost& host, bool paused) {
+    host.BeforeStart = false;
+    if (paused) {
         host.Paused = true;
         PcSetPaused(true);
     }
-    host.LandPaused = false;
     UpdateTitle(host);
+}
+
+SeekRequest WindowTakeSeek(WindowHost& host) {
+    const SeekRequest seek = host.Seek;
+    host.Seek = SeekRequest{};
+    return seek;
 }
 
 void SetWindowScene(WindowHost& host, int scene) {

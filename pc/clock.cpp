@@ -36,6 +36,7 @@ bool Paused = false;
 SteadyClock::time_point PausedAt;
 std::atomic<bool> QuitRequested{false};
 std::atomic<int> InterruptSignal{0};
+std::atomic<bool> RestartRequested{false};
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 
 // The host's steady clock in timer pulses since power-on.
@@ -72,6 +73,7 @@ void ClockReset(TimeMode mode) {
     Paused = false;
     QuitRequested.store(false);
     InterruptSignal.store(0);
+    RestartRequested.store(false);
 }
 
 void PcPowerOn(Host& host) {
@@ -188,9 +190,16 @@ void PcRequestInterrupt(int signal) {
     InterruptSignal.store(signal);
     QuitRequested.store(true);
 }
+void PcRequestRestart() {
+    RestartRequested.store(true);
+    QuitRequested.store(true);
+}
 bool PcQuitRequested() {
     return QuitRequested.load();
 }
 int PcInterruptSignal() {
     return InterruptSignal.load();
+}
+bool PcRestartRequested() {
+    return RestartRequested.load();
 }

@@ -54,14 +54,15 @@ void PcCancel(PcEventId id);
 
 // The program is asked to end. Set by the host, read by programs. A quit is a person's
 // normal end (the window closed, Esc, a chosen length reached); an interrupt is a signal
-// (Ctrl+C, TERM, HUP) and is remembered by its number, or the host ending a run that it will
-// run again from power-on (PcRestart: a seek to another moment). All are safe in a signal
-// handler.
-inline constexpr int PcRestart = 256; // not the number of any signal
+// (Ctrl+C, TERM, HUP) and is remembered by its number; a restart is the host ending a run
+// that it will run again from power-on (a seek to another moment), which the program ends
+// as it would for a signal. All are safe in a signal handler.
 void PcRequestQuit();
 void PcRequestInterrupt(int signal);
+void PcRequestRestart();
 bool PcQuitRequested();
 int PcInterruptSignal(); // the signal that asked the program to end, or 0
+bool PcRestartRequested();
 
 // ---- Memory -------------------------------------------------------------------------------
 

@@ -56,7 +56,7 @@ struct StoppingHost : TestHost {
         Log->Frames.push_back(Fnv(FrameHash(MK_FP(0xA000, 0)), PcDac(), 768));
         if (PcNow() >= StopAt && !PcQuitRequested()) {
             if (Restart)
-                PcRequestInterrupt(PcRestart);
+                PcRequestRestart();
             else
                 PcRequestQuit();
         }
@@ -122,7 +122,7 @@ TEST_P(DemoRunsAgain, EveryRunFromPowerOnIsTheFirstOneAgain) {
     // Ended by seeks in the middle of a scene, in the cube's pause and in the sprite scene.
     for (const double at : {30.0, 112.5, 157.0}) {
         const RunLog cut = RunUntil(host, at, true);
-        EXPECT_EQ(cut.Status, 128 + PcRestart);
+        EXPECT_EQ(cut.Status, DemoRestarted);
         const RunLog again = RunUntil(host, 160, false);
         EXPECT_EQ(again.Status, 0);
         EXPECT_EQ(again.Trace, first.Trace) << "after a seek at " << at << " s";

@@ -27,7 +27,7 @@ enum Program { Demo = 0, Setup = 1 };
 // failure is told on the page's console.
 class PageHooks final : public DemoHooks {
   public:
-    void SceneStarted(int scene) override { TheHost->Scene = scene; }
+    void SceneStarted(int scene) override { RunSceneStarted(TheHost->Run, scene, PcNow()); }
 
     void Failed(const DemoFailure& failure) override {
         if (failure.Kind == DemoFailureKind::SongNotLoaded)
@@ -64,16 +64,19 @@ int RunSetupInPage() {
 extern "C" EMSCRIPTEN_KEEPALIVE int WebRun(int program, int virtualTime, double startMs,
                                            int startScene) {
     TheHost = std::make_unique<WebHost>(virtualTime != 0 ? TimeMode::Virtual : TimeMode::Real);
-    TheHost->StartAt = static_cast<Ticks>(std::ceil(std::max(startMs, 0.0) * PitHz / 1000));
-    TheHost->StartScene = startScene;
-    TheHost->Live = program != Demo || (TheHost->StartAt == 0 && startScene == 0);
+    RunStart start;
+    if (program == Demo) {
+        start.At = static_cast<Ticks>(std::ceil(std::max(startMs, 0.0) * PitHz / 1000));
+        start.Scene = startScene;
+    }
+    PlanRun(TheHost->Run, start);
     PcPowerOn(*TheHost);
     int status = 2;
     if (program == Demo)
         status = RunDemoInPage();
     else if (program == Setup)
         status = RunSetupInPage();
-    if (PcInterruptSignal() != PcRestart)
+    if (!PcRestartRequested())
         WebPresent(*TheHost, true); // what the program left on the screen
     return status;
 }

@@ -11,7 +11,6 @@
 #include <emscripten.h>
 
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -36,11 +35,11 @@ constexpr int PageControlPause = 1;
 constexpr int PageControlStop = 2;
 constexpr int PageControlSeek = 3;
 
-// The card's output in the page, silent until the run goes live.
+// The card's output in the page, silent until the run reaches its start.
 struct PageCatchUp : CatchUpAudio {
     WebHost& Owner;
     PageCatchUp(std::unique_ptr<AudioOut> page, const AudioFormat& format, WebHost& owner)
-        : CatchUpAudio(std::move(page), format, !owner.Live), Owner(owner) {
+        : CatchUpAudio(std::move(page), format, !owner.Run.ReachedStart), Owner(owner) {
         Owner.CatchUp = this;
     }
     ~PageCatchUp() override {
@@ -48,22 +47,6 @@ struct PageCatchUp : CatchUpAudio {
             Owner.CatchUp = nullptr;
     }
 };
-
-// The display's state as it affects the picture: the mode, then the frame and the DAC, or
-// the text cells.
-void Snapshot(std::vector<std::uint8_t>& out) {
-    const byte mode = BiosVideoMode();
-    if (mode == 0x13) {
-        const std::size_t frame = std::size_t{DisplayWidth} * DisplayHeight;
-        out.resize(1 + frame + 768);
-        std::memcpy(out.data() + 1, MK_FP(0xA000, 0), frame);
-        std::memcpy(out.data() + 1 + frame, PcDac(), 768);
-    } else {
-        out.resize(1 + TextCells * 2);
-        std::memcpy(out.data() + 1, MK_FP(0xB800, 0), TextCells * 2);
-    }
-    out[0] = mode;
-}
 
 // The frame and the DAC's colours as the display shows them (as in every other picture the
 // hosts make); the page looks them up.
@@ -91,22 +74,13 @@ void Nap(unsigned ms) {
     WebPageWoke();
 }
 
-// The sound stops first and starts last, so the card finds its position where it was.
-void SetPaused(WebHost& host, bool paused) {
-    if (paused && host.Audio != nullptr)
-        host.Audio->SetPaused(true);
-    PcSetPaused(paused);
-    if (!paused && host.Audio != nullptr)
-        host.Audio->SetPaused(false);
-}
-
 // A stop, or a seek: the page runs the demo again from power-on to the new moment, so this
 // run ends as a signal would end it, without credits.
 void FollowStop(int control) {
     if (control == PageControlStop)
         PcRequestQuit();
     else if (control == PageControlSeek && !PcQuitRequested())
-        PcRequestInterrupt(PcRestart);
+        PcRequestRestart();
 }
 
 // What the page asks: a pause waits here, at a retrace, with the picture as it stands and
@@ -114,10 +88,10 @@ void FollowStop(int control) {
 void FollowPage(WebHost& host) {
     int control = WebPageControl();
     if (control == PageControlPause) {
-        SetPaused(host, true);
+        PauseRun(host.Audio, true);
         while ((control = WebPageControl()) == PageControlPause)
             Nap(PausedTurnMs);
-        SetPaused(host, false);
+        PauseRun(host.Audio, false);
         host.LastTurn = emscripten_get_now();
     }
     FollowStop(control);
@@ -131,12 +105,10 @@ void GiveTurn(WebHost& host) {
     }
 }
 
-void GoLive(WebHost& host) {
-    host.Live = true;
-    if (host.Time == TimeMode::Real)
-        PcSetTimeMode(TimeMode::Real);
-    if (host.CatchUp != nullptr)
-        host.CatchUp->GoLive(false);
+// The run has reached its start: from here on it is shown and heard. A paused start is the
+// page's to keep: it asks for a pause at the first retrace shown.
+void StartShowingRun(WebHost& host) {
+    StartShowing(host.Time == TimeMode::Real, host.CatchUp, false);
     host.LastTurn = emscripten_get_now();
 }
 
@@ -151,7 +123,7 @@ void WebPresent(WebHost& host, bool now) {
         return;
     }
     static std::vector<std::uint8_t> state;
-    Snapshot(state);
+    DisplaySnapshot(state);
     host.Still = state == host.Shown;
     if (host.Still)
         return;
@@ -163,13 +135,13 @@ void WebPresent(WebHost& host, bool now) {
 }
 
 void WebHost::Retrace() {
-    if (!Live) {
-        if (PcNow() < StartAt || Scene < StartScene) {
+    if (!Run.ReachedStart) {
+        if (!RunReachesStart(Run, PcNow())) {
             FollowStop(WebPageControl()); // a pause waits for the moment it was asked at
             GiveTurn(*this);
             return;
         }
-        GoLive(*this);
+        StartShowingRun(*this);
         WebPresent(*this, true);
     }
     WebPageAt(PcMilliseconds(PcNow()));
