@@ -53,7 +53,7 @@ Ticks WallTicks() {
 void WaitForWall(Ticks t) {
     if (Mode != TimeMode::Real)
         return;
-    std::uint64_t ns = t / PitHz * 1000000000u + t % PitHz * 1000000000u / PitHz;
+    const std::uint64_t ns = TicksAtRate(t, 1000000000u);
     // Round up so that after the sleep the host's clock stands at t or later.
     TheHost->SleepUntil(PowerOnTime + std::chrono::nanoseconds(static_cast<std::int64_t>(ns) + 1));
 }
@@ -108,8 +108,8 @@ void PcSetTimeMode(TimeMode mode) {
     if (mode != TimeMode::Real)
         return;
     // The host's clock at power-on as if the whole run so far had passed in real time.
-    const auto ns = std::chrono::nanoseconds(
-        static_cast<std::int64_t>(Now / PitHz * 1000000000u + Now % PitHz * 1000000000u / PitHz));
+    const auto ns =
+        std::chrono::nanoseconds(static_cast<std::int64_t>(TicksAtRate(Now, 1000000000u)));
     PowerOnTime = SteadyClock::now() - std::chrono::duration_cast<SteadyClock::duration>(ns);
     if (Paused)
         PausedAt = SteadyClock::now();

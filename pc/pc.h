@@ -17,6 +17,13 @@ inline constexpr std::uint32_t PitHz = 1193182; // timer input pulses per second
 
 using Ticks = std::uint64_t; // timer input pulses since power-on
 
+// How many periods of a rate fall in PC time t, rounded down: sample frames at a sound's
+// rate, nanoseconds at 1,000,000,000. Whole seconds and the rest apart, so that the product
+// cannot overflow.
+constexpr std::uint64_t TicksAtRate(Ticks t, std::uint32_t rate) {
+    return t / PitHz * rate + t % PitHz * rate / PitHz;
+}
+
 enum class TimeMode {
     Real,    // the clock follows the host's steady clock; waits sleep
     Virtual, // the clock jumps from event to event; runs are repeatable

@@ -74,7 +74,7 @@ RunLog RunUntil(StoppingHost& host, double seconds, bool restart) {
     host.Restart = restart;
     host.Listener = [&log](const AudioFormat& f, const void* frames, std::uint32_t count) {
         log.Sound = Fnv(log.Sound, static_cast<const std::uint8_t*>(frames),
-                        std::size_t{count} * f.Channels * (f.Bits / 8u));
+                        std::size_t{count} * BytesPerFrame(f));
     };
     std::FILE* trace = std::tmpfile();
     DemoReload(); // as the demo's front end does before it runs the demo again

@@ -14,19 +14,15 @@ std::uint32_t LeadFor(const AudioFormat& format) {
 
 CatchUpAudio::CatchUpAudio(std::unique_ptr<AudioOut> device, const AudioFormat& format,
                            bool beforeStart)
-    : Device(std::move(device)), Format(format),
-      FrameBytes(std::size_t{format.Channels} * (format.Bits / 8u)), BeforeStart(beforeStart),
-      Opened(PcNow()), DeviceBase(Device->FramesPlayed()) {
+    : Device(std::move(device)), Format(format), FrameBytes(BytesPerFrame(format)),
+      BeforeStart(beforeStart), Opened(PcNow()), DeviceBase(Device->FramesPlayed()) {
     if (BeforeStart)
         Device->SetPaused(true);
 }
 
 std::uint64_t CatchUpAudio::FramesPlayed() {
-    if (BeforeStart) {
-        const Ticks elapsed = PcNow() - Opened;
-        // Whole seconds and the rest apart, so that the product cannot overflow.
-        return elapsed / PitHz * Format.Rate + elapsed % PitHz * Format.Rate / PitHz;
-    }
+    if (BeforeStart)
+        return TicksAtRate(PcNow() - Opened, Format.Rate);
     const std::uint64_t since = Device->FramesPlayed() - DeviceBase;
     return PlayedAtStart + (since > LeadFrames ? since - LeadFrames : 0);
 }
@@ -61,7 +57,7 @@ void CatchUpAudio::StartPlaying(bool paused) {
     const std::uint64_t skip = played > heldFrom ? std::min(played - heldFrom, heldFrames) : 0;
     LeadFrames = LeadFor(Format);
     const std::vector<std::uint8_t> silence(std::size_t{LeadFrames} * FrameBytes,
-                                            Format.Bits == 8 ? 0x80 : 0x00);
+                                            SilenceByte(Format));
     Device->Write(silence.data(), LeadFrames);
     if (skip < heldFrames)
         Device->Write(Held.data() + skip * FrameBytes,
