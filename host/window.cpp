@@ -14,6 +14,9 @@
 
 namespace {
 
+// The display's state at this retrace, compared with what the window shows.
+std::vector<std::uint8_t> DisplayNow;
+
 // The sound output as the card holds it; the window keeps a pointer to pause it with the PC
 // and to start it when the run reaches its start.
 struct WindowAudio : CatchUpAudio {
@@ -32,10 +35,6 @@ struct WindowAudio : CatchUpAudio {
         Owner.IdleDeviceFormat = Format;
     }
 };
-
-bool SameFormat(const AudioFormat& a, const AudioFormat& b) {
-    return a.Rate == b.Rate && a.Channels == b.Channels && a.Bits == b.Bits;
-}
 
 void UpdateTitle(WindowHost& host) {
     char title[64] = "demo";
@@ -126,7 +125,7 @@ void Draw(WindowHost& host, const SourceBox& part) {
 // picture for many seconds, and drawing costs far more than comparing. The window appears
 // with the first picture, so nothing black comes before it.
 void Present(WindowHost& host) {
-    static std::vector<std::uint8_t> now;
+    std::vector<std::uint8_t>& now = DisplayNow;
     DisplaySnapshot(now);
     if (!host.Dirty && now == host.Shown)
         return;
@@ -341,7 +340,7 @@ void WindowHost::Retrace() {
 
 std::unique_ptr<AudioOut> WindowHost::OpenAudio(const AudioFormat& format) {
     std::unique_ptr<AudioOut> out;
-    if (IdleDevice && SameFormat(IdleDeviceFormat, format)) {
+    if (IdleDevice && IdleDeviceFormat == format) {
         out = std::move(IdleDevice);
         out->Discard();
         out->SetPaused(false);

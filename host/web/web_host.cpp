@@ -35,6 +35,12 @@ constexpr int PageControlPause = 1;
 constexpr int PageControlStop = 2;
 constexpr int PageControlSeek = 3;
 
+// The text screen as the page takes it, and the display's state as the page was last
+// compared with it.
+std::uint32_t TextCharacters[TextCells];
+std::uint8_t TextAttributes[TextCells];
+std::vector<std::uint8_t> DisplayNow;
+
 // The card's output in the page, silent until the run reaches its start.
 struct PageCatchUp : CatchUpAudio {
     WebHost& Owner;
@@ -57,14 +63,12 @@ void ShowFrame() {
 }
 
 void ShowText() {
-    static std::uint32_t characters[TextCells];
-    static std::uint8_t attributes[TextCells];
     const byte* cells = MK_FP(0xB800, 0);
     for (int i = 0; i < TextCells; i++) {
-        characters[i] = Cp437ToUnicode(cells[2 * i]);
-        attributes[i] = cells[2 * i + 1];
+        TextCharacters[i] = Cp437ToUnicode(cells[2 * i]);
+        TextAttributes[i] = cells[2 * i + 1];
     }
-    WebPageShowText(characters, attributes);
+    WebPageShowText(TextCharacters, TextAttributes);
 }
 
 // The browser's turn: the program sleeps for ms (unwinding its stack) and the page counts
@@ -122,12 +126,11 @@ void WebPresent(WebHost& host, bool now) {
         host.Still = false;
         return;
     }
-    static std::vector<std::uint8_t> state;
-    DisplaySnapshot(state);
-    host.Still = state == host.Shown;
+    DisplaySnapshot(DisplayNow);
+    host.Still = DisplayNow == host.Shown;
     if (host.Still)
         return;
-    host.Shown.swap(state);
+    host.Shown.swap(DisplayNow);
     if (BiosVideoMode() == 0x13)
         ShowFrame();
     else

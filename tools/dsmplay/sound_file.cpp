@@ -27,27 +27,27 @@ template <typename Fn> bool Find(void* lib, const char* name, Fn& fn) {
 }
 
 SndfileApi Sf;
+bool SfTried = false;  // the library is looked for once per process
+std::string SfFailure; // and this is why it could not be used, if it could not
 
 // Loads the functions into Sf; false with the reason in error.
 bool LoadSndfile(std::string& error) {
-    static std::string failure;
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
+    if (!SfTried) {
+        SfTried = true;
         void* lib = dlopen("libsndfile.so.1", RTLD_NOW | RTLD_LOCAL);
         if (lib == nullptr) {
             const char* why = dlerror();
-            failure =
+            SfFailure =
                 std::string("libsndfile cannot be loaded: ") + (why != nullptr ? why : "not found");
         } else if (!Find(lib, "sf_open_virtual", Sf.OpenVirtual) ||
                    !Find(lib, "sf_strerror", Sf.StrError) ||
                    !Find(lib, "sf_write_short", Sf.WriteShort) ||
                    !Find(lib, "sf_close", Sf.Close)) {
-            failure = "libsndfile lacks its writing functions";
+            SfFailure = "libsndfile lacks its writing functions";
         }
     }
-    if (!failure.empty()) {
-        error = failure;
+    if (!SfFailure.empty()) {
+        error = SfFailure;
         return false;
     }
     return true;

@@ -14,6 +14,9 @@ namespace {
 // Far more than a module of 100 instruments and 128 patterns can hold.
 constexpr std::size_t LargestModule = 64u << 20;
 
+// What an empty file is opened on: a stream cannot be opened on an empty buffer.
+byte NoBytes = 0;
+
 bool ReadAll(int fd, std::vector<byte>& bytes, std::string& error) {
     bytes.clear();
     byte block[1 << 16];
@@ -62,9 +65,8 @@ bool ReadModuleFile(const std::string& Name, ModuleFile& File, std::string& Erro
 }
 
 DSM* LoadModule(const ModuleFile& File) {
-    // An empty buffer cannot be opened as a stream; it is a file that ends at once.
-    static byte nothing = 0;
-    void* data = File.Bytes.empty() ? &nothing : const_cast<byte*>(File.Bytes.data());
+    // An empty file is one byte of which none is read: a file that ends at once.
+    void* data = File.Bytes.empty() ? &NoBytes : const_cast<byte*>(File.Bytes.data());
     std::FILE* f = fmemopen(data, File.Bytes.empty() ? 1 : File.Bytes.size(), "rb");
     if (f == nullptr) {
         DSMStatus = DSMErrNoMemory;
