@@ -29,10 +29,10 @@ void RestoreAtExit() {
 
 // Standard input when it is a terminal; else, with Controlling, the controlling terminal, but
 // only in the foreground: a job in the background would be stopped for taking it.
-int OpenTerminal(bool Controlling) {
+int OpenTerminal(bool controlling) {
     if (isatty(STDIN_FILENO) == 1)
         return STDIN_FILENO;
-    if (!Controlling)
+    if (!controlling)
         return -1;
     const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd >= 0 && tcgetpgrp(fd) != getpgrp()) {
@@ -84,10 +84,10 @@ void TakeBackWhenInFront() {
 
 } // namespace
 
-bool KeysHold(bool Controlling) {
+bool KeysHold(bool controlling) {
     if (Held)
         return true;
-    Fd = OpenTerminal(Controlling);
+    Fd = OpenTerminal(controlling);
     if (Fd < 0 || tcgetattr(Fd, &Saved) != 0) {
         CloseTerminal();
         return false;

@@ -18,10 +18,10 @@ enum class Key {
     Quit
 };
 
-// Takes the terminal on standard input when there is one, or else, with Controlling, the
+// Takes the terminal on standard input when there is one, or else, with controlling, the
 // process's controlling terminal while the process is in its foreground (for a module read
 // from standard input). False without a terminal: then no key is ever read.
-bool KeysHold(bool Controlling);
+bool KeysHold(bool controlling);
 void KeysRelease();
 // The next key typed, or Key::None when nothing is waiting. Never blocks.
 Key KeysRead();

@@ -51,11 +51,11 @@ bool OutputWritten() {
     return false;
 }
 
-bool Read(const std::string& Name, ModuleFile& File) {
+bool Read(const std::string& name, ModuleFile& file) {
     std::string error;
-    if (ReadModuleFile(Name, File, error))
+    if (ReadModuleFile(name, file, error))
         return true;
-    std::fprintf(stderr, "dsmplay: %s: cannot open the file: %s (status %d)\n", Name.c_str(),
+    std::fprintf(stderr, "dsmplay: %s: cannot open the file: %s (status %d)\n", name.c_str(),
                  error.c_str(), DSMErrOpen);
     return false;
 }

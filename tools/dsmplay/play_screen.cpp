@@ -18,26 +18,26 @@ int TerminalWidth() {
 }
 
 // A line of the header, cut to the terminal's width so that it never wraps.
-void ShowLine(std::string Line) {
+void ShowLine(std::string line) {
     const auto width = static_cast<std::size_t>(TerminalWidth() - 1);
-    if (Line.size() > width)
-        Line.resize(width);
-    std::fprintf(stderr, "\r\x1b[K%s\n", Line.c_str());
+    if (line.size() > width)
+        line.resize(width);
+    std::fprintf(stderr, "\r\x1b[K%s\n", line.c_str());
 }
 
 } // namespace
 
-void ShowStatus(const std::string& Name, double Ms, const std::string& Total, int Percent,
-                bool Paused) {
+void ShowStatus(const std::string& name, double ms, const std::string& total, int percent,
+                bool paused) {
     const DSMMusicInfo& info = *DSMGetMusicInfo();
     char full[160], brief[80];
     std::snprintf(full, sizeof full, "order %u/%u  pattern %u  row %2u  %s / %s  vol %d%%%s",
                   info.OrderPosition, info.OrderLength, info.PatternNumber, info.PatternRow,
-                  ClockText(Ms).c_str(), Total.c_str(), Percent, Paused ? "  [paused]" : "");
-    std::snprintf(brief, sizeof brief, "%s / %s %u/%u%s", ClockText(Ms).c_str(), Total.c_str(),
-                  info.OrderPosition, info.OrderLength, Paused ? " [paused]" : "");
+                  ClockText(ms).c_str(), total.c_str(), percent, paused ? "  [paused]" : "");
+    std::snprintf(brief, sizeof brief, "%s / %s %u/%u%s", ClockText(ms).c_str(), total.c_str(),
+                  info.OrderPosition, info.OrderLength, paused ? " [paused]" : "");
     const auto width = static_cast<std::size_t>(TerminalWidth() - 1);
-    const std::string named = Name + "  " + full;
+    const std::string named = name + "  " + full;
     std::string line = named.size() <= width ? named : std::strlen(full) <= width ? full : brief;
     if (line.size() > width)
         line.resize(width);

@@ -10,10 +10,10 @@
 // card and its rate) and where to find the keys.
 void ShowHeader(const Tune& t, const std::string& length, const std::string& card);
 
-// The status line, drawn over itself: the module's Name when there is room, then the most
-// useful part first: the song's position, time Ms of Total, the volume Percent, a pause.
-void ShowStatus(const std::string& Name, double Ms, const std::string& Total, int Percent,
-                bool Paused);
+// The status line, drawn over itself: the module's name when there is room, then the most
+// useful part first: the song's position, time ms of total, the volume percent, a pause.
+void ShowStatus(const std::string& name, double ms, const std::string& total, int percent,
+                bool paused);
 
 // The player's keys, above the status line.
 void ShowKeys();

@@ -48,8 +48,8 @@ void Hear(Render& r, const AudioFormat& f, const void* frames, std::uint32_t cou
         r.Done = true; // nothing more can be written; RenderFileClose says why
 }
 
-std::string TargetName(const std::string& Target) {
-    return Target == "-" ? "standard output" : Target;
+std::string TargetName(const std::string& target) {
+    return target == "-" ? "standard output" : target;
 }
 
 } // namespace

@@ -12,19 +12,19 @@ bool EndsWith(const std::string& name, const char* ending) {
 
 } // namespace
 
-bool FormatOfName(const std::string& Name, RenderFormat& Format) {
+bool FormatOfName(const std::string& name, RenderFormat& format) {
     for (const RenderFormat f : {RenderFormat::Wav, RenderFormat::Flac, RenderFormat::OggVorbis})
-        if (EndsWith(Name, FormatEnding(f))) {
-            Format = f;
+        if (EndsWith(name, FormatEnding(f))) {
+            format = f;
             return true;
         }
     // The null device is a stream as standard output is: rendering into it measures speed.
-    Format = RenderFormat::Wav;
-    return Name == "-" || Name == "/dev/null";
+    format = RenderFormat::Wav;
+    return name == "-" || name == "/dev/null";
 }
 
-const char* FormatEnding(RenderFormat Format) {
-    switch (Format) {
+const char* FormatEnding(RenderFormat format) {
+    switch (format) {
     case RenderFormat::Flac:
         return ".flac";
     case RenderFormat::OggVorbis:

@@ -11,9 +11,9 @@ enum class RenderFormat { Wav, Flac, OggVorbis };
 
 // The format a file name's ending asks for (.wav, .flac, .ogg, in any case); "-", standard
 // output, is WAV. False for any other name.
-bool FormatOfName(const std::string& Name, RenderFormat& Format);
+bool FormatOfName(const std::string& name, RenderFormat& format);
 // The ending of a file name in the format: ".wav", ".flac" or ".ogg".
-const char* FormatEnding(RenderFormat Format);
+const char* FormatEnding(RenderFormat format);
 
 struct RenderFile {
     RenderFormat Format = RenderFormat::Wav;
