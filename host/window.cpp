@@ -180,10 +180,10 @@ void SaveScreenshot() {
 
 // Notes where to go and ends the run; the front end runs the demo again to get there. The
 // sound stops at once, so nothing of the old place is heard while the run ends.
-void RequestSeek(WindowHost& host, WindowKey key) {
+void RequestSeek(WindowHost& host, const WindowKeyPress& press) {
     if (host.Seek.To != Seek::None || PcQuitRequested())
         return;
-    const SeekRequest seek = SeekForKey(key, PcNow(), host.Paused, host.Scene);
+    const SeekRequest seek = SeekForKey(press, PcNow(), host.Paused, host.Scene);
     if (seek.To == Seek::None)
         return;
     host.Seek = seek;
@@ -208,8 +208,8 @@ void HandleEvent(WindowHost& host, const SDL_Event& ev) {
             break;
         }
     } else if (ev.type == SDL_KEYDOWN && !ev.key.repeat) {
-        const WindowKey key = WindowKeyFor(ev.key.keysym.sym, ev.key.keysym.mod);
-        switch (key) {
+        const WindowKeyPress press = WindowKeyFor(ev.key.keysym.sym, ev.key.keysym.mod);
+        switch (press.Key) {
         case WindowKey::Quit:
             PcRequestQuit();
             break;
@@ -222,13 +222,8 @@ void HandleEvent(WindowHost& host, const SDL_Event& ev) {
         case WindowKey::Screenshot:
             SaveScreenshot();
             break;
-        case WindowKey::Back:
-        case WindowKey::Forward:
-        case WindowKey::PreviousScene:
-        case WindowKey::NextScene:
-        case WindowKey::Restart:
-        case WindowKey::Step:
-            RequestSeek(host, key);
+        case WindowKey::Seek:
+            RequestSeek(host, press);
             break;
         case WindowKey::None:
             break;
@@ -258,66 +253,46 @@ void HandleEvents(WindowHost& host) {
 
 } // namespace
 
-WindowKey WindowKeyFor(int sym, unsigned mod) {
+WindowKeyPress WindowKeyFor(int sym, unsigned mod) {
     const bool alt = (mod & KMOD_ALT) != 0;
     const bool ctrl = (mod & (KMOD_CTRL | KMOD_GUI)) != 0;
     switch (sym) {
     case SDLK_ESCAPE:
-        return WindowKey::Quit;
+        return {WindowKey::Quit};
     case SDLK_F11:
-        return WindowKey::Fullscreen;
+        return {WindowKey::Fullscreen};
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-        return alt ? WindowKey::Fullscreen : WindowKey::None;
+        return {alt ? WindowKey::Fullscreen : WindowKey::None};
     case SDLK_PAUSE:
-        return WindowKey::Pause;
+        return {WindowKey::Pause};
     case SDLK_p:
-        return alt || ctrl ? WindowKey::None : WindowKey::Pause;
+        return {alt || ctrl ? WindowKey::None : WindowKey::Pause};
     case SDLK_F12:
-        return WindowKey::Screenshot;
+        return {WindowKey::Screenshot};
     case SDLK_LEFT:
-        return WindowKey::Back;
+        return {WindowKey::Seek, Seek::Back};
     case SDLK_RIGHT:
-        return WindowKey::Forward;
+        return {WindowKey::Seek, Seek::Forward};
     case SDLK_PAGEUP:
-        return WindowKey::PreviousScene;
+        return {WindowKey::Seek, Seek::PreviousScene};
     case SDLK_PAGEDOWN:
-        return WindowKey::NextScene;
+        return {WindowKey::Seek, Seek::NextScene};
     case SDLK_HOME:
-        return WindowKey::Restart;
+        return {WindowKey::Seek, Seek::Restart};
     case SDLK_PERIOD:
-        return alt || ctrl ? WindowKey::None : WindowKey::Step;
+        if (alt || ctrl)
+            return {};
+        return {WindowKey::Seek, Seek::Step};
     default:
-        return WindowKey::None;
+        return {WindowKey::None};
     }
 }
 
-SeekRequest SeekForKey(WindowKey key, Ticks now, bool paused, int scene) {
-    SeekRequest seek{Seek::None, now, paused};
-    switch (key) {
-    case WindowKey::Back:
-        seek.To = Seek::Back;
-        break;
-    case WindowKey::Forward:
-        seek.To = Seek::Forward;
-        break;
-    case WindowKey::PreviousScene:
-        seek.To = Seek::PreviousScene;
-        break;
-    case WindowKey::NextScene:
-        if (scene < 6)
-            seek.To = Seek::NextScene;
-        break;
-    case WindowKey::Restart:
-        seek.To = Seek::Restart;
-        break;
-    case WindowKey::Step:
-        if (paused)
-            seek.To = Seek::Step;
-        break;
-    default:
-        break;
-    }
+SeekRequest SeekForKey(const WindowKeyPress& press, Ticks now, bool paused, int scene) {
+    SeekRequest seek{press.Key == WindowKey::Seek ? press.To : Seek::None, now, paused};
+    if ((seek.To == Seek::NextScene && scene >= 6) || (seek.To == Seek::Step && !paused))
+        seek.To = Seek::None;
     return seek;
 }
 

@@ -22,18 +22,11 @@
 struct SDL_Window;
 struct SDL_Surface;
 
-enum class WindowKey {
-    None,
-    Quit,
-    Fullscreen,
-    Pause,
-    Screenshot,
-    Back,          // 10 s back
-    Forward,       // 10 s on
-    PreviousScene, // to the start of the scene before
-    NextScene,     // to the start of the scene after
-    Restart,       // from power-on
-    Step,          // while paused: one retrace on
+enum class WindowKey { None, Quit, Fullscreen, Pause, Screenshot, Seek };
+
+struct WindowKeyPress {
+    WindowKey Key = WindowKey::None;
+    Seek To = Seek::None; // for WindowKey::Seek: which seek
 };
 
 struct WindowOptions {
@@ -97,9 +90,9 @@ void WindowRunShown(WindowHost& host, bool paused);
 SeekRequest WindowTakeSeek(WindowHost& host);
 
 // What a key pressed in the window does: an SDL key code and its modifiers.
-WindowKey WindowKeyFor(int sym, unsigned mod);
+WindowKeyPress WindowKeyFor(int sym, unsigned mod);
 
 // The seek a key asks for at PC time now, the run paused or not, in the scene that runs:
 // Seek::None for a key that is not a seek, the full stop while running and Page Down in the
 // last scene.
-SeekRequest SeekForKey(WindowKey key, Ticks now, bool paused, int scene);
+SeekRequest SeekForKey(const WindowKeyPress& press, Ticks now, bool paused, int scene);

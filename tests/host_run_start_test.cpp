@@ -28,6 +28,13 @@ RunProgress RunInScene(int scene) {
     return run;
 }
 
+// A start as a failure tells it: the moment in seconds and ticks, the scene, paused or not.
+std::string Told(const RunStart& start) {
+    return "at " + std::to_string(start.At / Second) + " s + " + std::to_string(start.At % Second) +
+           " ticks, scene " + std::to_string(start.Scene) +
+           (start.Paused ? ", paused" : ", running");
+}
+
 TEST(RunStart, EachSeekKeyLeadsWhereItSays) {
     struct KeyCase {
         const char* What;
@@ -90,17 +97,20 @@ TEST(RunStart, EachSeekKeyLeadsWhereItSays) {
             continue;
         EXPECT_EQ(seek.From, c.Now) << c.What;
         const RunStart start = StartAfterSeek(RunInScene(c.Scene), seek);
-        EXPECT_EQ(
-            (std::vector<Ticks>{start.At, Ticks(start.Scene), Ticks(start.Paused)}),
-            (std::vector<Ticks>{c.Expected.At, Ticks(c.Expected.Scene), Ticks(c.Expected.Paused)}))
-            << c.What << " (at, scene, paused)";
+        EXPECT_EQ(Told(start), Told(c.Expected)) << c.What;
     }
 }
 
-TEST(RunStart, OnlySeekKeysSeek) {
-    for (const WindowKey key : {WindowKey::None, WindowKey::Quit, WindowKey::Fullscreen,
-                                WindowKey::Pause, WindowKey::Screenshot})
-        EXPECT_EQ(SeekForKey(key, 90 * Second, true, 3).To, Seek::None) << static_cast<int>(key);
+TEST(RunStart, NoOtherKeySeeks) {
+    const struct {
+        int Sym;
+        unsigned Mod;
+    } cases[] = {{SDLK_ESCAPE, 0},        {SDLK_p, 0},   {SDLK_F12, 0},
+                 {SDLK_SPACE, 0},         {SDLK_END, 0}, {SDLK_PERIOD, KMOD_LCTRL},
+                 {SDLK_PERIOD, KMOD_LALT}};
+    for (const auto& c : cases)
+        EXPECT_EQ(SeekForKey(WindowKeyFor(c.Sym, c.Mod), 90 * Second, true, 3).To, Seek::None)
+            << SDL_GetKeyName(c.Sym) << " with modifiers " << c.Mod;
 }
 
 // The retraces at which a run reaches its start, of those given (PC time, scene then).
