@@ -48,7 +48,7 @@ struct WindowHost : Host {
     bool Paused = false;
     int Scene = 0;                      // for the title; 0 for none
     long TitleSecond = -1;              // the PC's second that the title shows
-    std::vector<std::uint8_t> Shown;    // frame, colour table and mode last presented
+    std::vector<std::uint8_t> Shown;    // the display last presented (DisplaySnapshot)
     std::vector<std::uint32_t> Colours; // the colour table in the window's pixel format
     Scaler Scaled;
     CatchUpAudio* Audio = nullptr; // the open sound output, paused with the PC
