@@ -203,8 +203,17 @@ const boxOf = (page, selector) => page.evaluate((s) => {
     inside: r.x >= 0 && r.y >= 0 && r.right <= innerWidth + 0.5 && r.bottom <= innerHeight + 0.5 };
 }, selector);
 
+// How far things moved as the page loaded: the sum of its layout shifts.
+const layoutShift = (page) => page.evaluate(() => new Promise((resolve) => {
+  let sum = 0;
+  new PerformanceObserver((list) => {
+    for (const e of list.getEntries()) if (!e.hadRecentInput) sum += e.value;
+  }).observe({ type: 'layout-shift', buffered: true });
+  setTimeout(() => resolve(sum), 300);
+}));
+
 // The poster at each size: the title picture, dimmed but not black, the play control and the
-// line on what this is inside the screen; once playing, the control bar on a move of the mouse
+// line on what this is inside the screen, and nothing moved as the page loaded; once playing, the control bar on a move of the mouse
 // (a touch on a phone); on a touch screen, the setup program's keys.
 async function checkLayouts(browser, address) {
   const sizes = [
@@ -216,6 +225,8 @@ async function checkLayouts(browser, address) {
   for (const size of sizes) {
     const page = await openPage(browser, address, { width: size.width, height: size.height,
       isMobile: !!size.touch, hasTouch: !!size.touch });
+    const shift = await layoutShift(page);
+    assert.ok(shift < 0.001, `${size.name}: the page moved by ${shift} as it loaded`);
     if (size.fullscreen) {
       await page.evaluate(() => document.documentElement.requestFullscreen());
       await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 5000 });
@@ -262,7 +273,8 @@ async function checkLayouts(browser, address) {
     await page.screenshot({ path: path.join(outDir, `playing-${size.name}.png`) });
     await page.close();
   }
-  console.log('layouts: poster, controls and setup keys at 1280x800, 1920x1080 full screen, 390x844 and 844x390');
+  console.log('layouts: poster, controls and setup keys at 1280x800, 1920x1080 full screen, 390x844 and 844x390; ' +
+    'nothing moves as the page loads');
 }
 
 // Keys in a run: Space starts, P pauses picture and sound together and resumes, M mutes, Esc
