@@ -203,6 +203,38 @@ const boxOf = (page, selector) => page.evaluate((s) => {
     inside: r.x >= 0 && r.y >= 0 && r.right <= innerWidth + 0.5 && r.bottom <= innerHeight + 0.5 };
 }, selector);
 
+// The bar's controls at a width: each shows whole inside the picture, none covers another, the
+// time is whole ("m:ss / m:ss") and the seek bar is wide enough to aim with.
+async function checkBar(page, name) {
+  const ids = ['pause', 'stop', 'seek', 'time', 'mute', 'volume', 'fullscreen'];
+  const boxes = await page.evaluate((ids) => {
+    const frame = document.getElementById('frame').getBoundingClientRect();
+    return ids.map((id) => {
+      const e = document.getElementById(id), r = e.getBoundingClientRect();
+      return { id, x: r.x, y: r.y, width: r.width, height: r.height, text: e.textContent,
+        whole: e.scrollWidth <= e.clientWidth + 1 || e.tagName === 'INPUT',
+        inside: r.x >= frame.x - 0.5 && r.y >= frame.y - 0.5 && r.right <= frame.right + 0.5 &&
+          r.bottom <= frame.bottom + 0.5 };
+    });
+  }, ids);
+  for (const box of boxes) {
+    assert.ok(box.width > 0 && box.height > 0 && box.inside && box.whole,
+      `${name}: #${box.id} shows whole inside the picture: ${JSON.stringify(box)}`);
+  }
+  for (let i = 0; i < boxes.length; i++) {
+    for (let j = i + 1; j < boxes.length; j++) {
+      const a = boxes[i], b = boxes[j];
+      const across = Math.min(a.x + a.width, b.x + b.width) - Math.max(a.x, b.x);
+      const down = Math.min(a.y + a.height, b.y + b.height) - Math.max(a.y, b.y);
+      assert.ok(across <= 0.5 || down <= 0.5,
+        `${name}: #${a.id} and #${b.id} overlap: ${JSON.stringify(a)} ${JSON.stringify(b)}`);
+    }
+  }
+  const time = boxes.find((b) => b.id === 'time'), seek = boxes.find((b) => b.id === 'seek');
+  assert.match(time.text, /^\d+:\d\d \/ \d+:\d\d$/, `${name}: the time`);
+  assert.ok(seek.width >= 120, `${name}: the seek bar is ${seek.width.toFixed(0)} px wide`);
+}
+
 // How far things moved as the page loaded: the sum of its layout shifts.
 const layoutShift = (page) => page.evaluate(() => new Promise((resolve) => {
   let sum = 0;
@@ -213,14 +245,18 @@ const layoutShift = (page) => page.evaluate(() => new Promise((resolve) => {
 }));
 
 // The poster at each size: the title picture, dimmed but not black, the play control and the
-// line on what this is inside the screen, and nothing moved as the page loaded; once playing, the control bar on a move of the mouse
-// (a touch on a phone); on a touch screen, the setup program's keys.
+// line on what this is inside the screen, and nothing moved as the page loaded; once playing,
+// the control bar on a move of the mouse (a touch on a phone), its controls whole and apart; on
+// a touch screen, the setup program's keys, and its text big enough to read (8 CSS px a
+// character) or a word to turn the phone.
 async function checkLayouts(browser, address) {
   const sizes = [
     { name: 'desktop', width: 1280, height: 800 },
     { name: 'fullscreen', width: 1920, height: 1080, fullscreen: true },
     { name: 'portrait', width: 390, height: 844, touch: true },
     { name: 'landscape', width: 844, height: 390, touch: true },
+    { name: 'portrait-320', width: 320, height: 568, touch: true },
+    { name: 'portrait-280', width: 280, height: 653, touch: true },
   ];
   for (const size of sizes) {
     const page = await openPage(browser, address, { width: size.width, height: size.height,
@@ -253,10 +289,19 @@ async function checkLayouts(browser, address) {
       await page.waitForFunction(() => window.tavPage.source.width === 640, { timeout: 10000 });
       const keys = await boxOf(page, '#keys');
       assert.ok(keys.visible && keys.inside, `${size.name}: the setup keys show: ${JSON.stringify(keys)}`);
+      const screenBox = await boxOf(page, '#screen'), turn = await boxOf(page, '#turn');
+      const perCharacter = screenBox.width / 80;
+      if (size.height > size.width) {
+        assert.ok(perCharacter >= 8 || (turn.visible && turn.inside),
+          `${size.name}: setup at ${perCharacter.toFixed(1)} px a character, and no word to turn the phone`);
+      } else {
+        assert.ok(!turn.visible, `${size.name}: held sideways, no word to turn the phone`);
+      }
       await page.screenshot({ path: path.join(outDir, `setup-${size.name}.png`) });
       await page.tap('#keys [data-key="Escape"]'); // the setup program's own Esc ends it
       await page.waitForFunction(() => window.tavPage.ended.length === 1, { timeout: 10000 });
       await page.waitForFunction(() => !window.tavPage.running);
+      assert.ok(!(await boxOf(page, '#turn')).visible, `${size.name}: no word to turn the phone after setup`);
     }
     if (size.touch) await page.tap('#play');
     else await page.click('#play');
@@ -271,10 +316,11 @@ async function checkLayouts(browser, address) {
       assert.ok(box.visible && box.inside, `${size.name}: ${control} shows in the bar: ${JSON.stringify(box)}`);
     }
     await page.screenshot({ path: path.join(outDir, `playing-${size.name}.png`) });
+    await checkBar(page, size.name);
     await page.close();
   }
-  console.log('layouts: poster, controls and setup keys at 1280x800, 1920x1080 full screen, 390x844 and 844x390; ' +
-    'nothing moves as the page loads');
+  console.log('layouts: poster, controls and setup keys at 1280x800, 1920x1080 full screen, 390x844, ' +
+    '844x390, 320x568 and 280x653; nothing moves as the page loads; the bar\'s controls whole and apart');
 }
 
 // Keys in a run: Space starts, P pauses picture and sound together and resumes, M mutes, Esc
