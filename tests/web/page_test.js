@@ -7,8 +7,8 @@ const assert = require('assert');
 const { execFileSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
-const zlib = require('zlib');
 const puppeteer = require('puppeteer-core');
+const { readPng } = require('../../host/web/png');
 const { startServer } = require('./serve');
 
 const [site, bin, dataDir, outDir] = process.argv.slice(2).map((p) => path.resolve(p));
@@ -16,46 +16,6 @@ const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
 const cueToleranceMs = 60;
 
 // ---- The native reference ---------------------------------------------------------------
-
-// RGB pixels of an 8-bit RGB or RGBA PNG without interlacing (as the demo writes its
-// screenshots, and chromium its own).
-function readPng(file) {
-  const bytes = fs.readFileSync(file);
-  let at = 8, width = 0, height = 0, channels = 3;
-  const idat = [];
-  while (at < bytes.length) {
-    const length = bytes.readUInt32BE(at), type = bytes.toString('latin1', at + 4, at + 8);
-    const body = bytes.subarray(at + 8, at + 8 + length);
-    if (type === 'IHDR') {
-      width = body.readUInt32BE(0);
-      height = body.readUInt32BE(4);
-      const format = [...body.subarray(8, 13)];
-      assert.ok(format[0] === 8 && (format[1] === 2 || format[1] === 6) && format.slice(2).every((v) => v === 0),
-        'an 8-bit RGB or RGBA PNG');
-      channels = format[1] === 6 ? 4 : 3;
-    } else if (type === 'IDAT') {
-      idat.push(body);
-    }
-    at += 12 + length;
-  }
-  const raw = zlib.inflateSync(Buffer.concat(idat));
-  const n = channels, stride = width * n, pixels = Buffer.alloc(stride * height);
-  for (let y = 0; y < height; y++) {
-    const filter = raw[y * (stride + 1)];
-    const row = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
-    for (let i = 0; i < stride; i++) {
-      const a = i >= n ? pixels[y * stride + i - n] : 0, b = y > 0 ? pixels[(y - 1) * stride + i] : 0;
-      const c = i >= n && y > 0 ? pixels[(y - 1) * stride + i - n] : 0;
-      const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
-      const predictor = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][filter];
-      pixels[y * stride + i] = (row[i] + predictor) & 255;
-    }
-  }
-  if (n === 3) return { width, height, rgb: pixels };
-  const rgb = Buffer.alloc(width * height * 3);
-  for (let i = 0, j = 0; i < pixels.length; i += 4, j += 3) pixels.copy(rgb, j, i, i + 3);
-  return { width, height, rgb };
-}
 
 function nativeTitle() {
   const folder = path.join(outDir, 'native');
@@ -563,6 +523,10 @@ async function checkSingleFile(browser, title) {
   const file = path.join(site, '..', 'tav.html');
   const bytes = fs.statSync(file).size;
   assert.ok(bytes < 1.5 * 1024 * 1024, `tav.html is ${bytes} bytes`);
+  // Opened from disk it installs nothing, and its icon is inside it.
+  const html = fs.readFileSync(file, 'utf8');
+  assert.ok(!html.includes('rel="manifest"') && !html.includes('serviceWorker.register') &&
+    html.includes('rel="icon" type="image/png" sizes="32x32" href="data:image/png;base64,'), 'tav.html: no manifest, no service worker, its icon inline');
   const page = await openPage(browser, 'file://' + file);
   await page.click('#play');
   await page.waitForFunction(() => window.tavPage.firstPictureAt > 0, { timeout: 10000 });
@@ -571,6 +535,91 @@ async function checkSingleFile(browser, title) {
   await page.waitForFunction(() => window.tavPage.peak > 0.01, { timeout: 10000 });
   await page.close();
   console.log(`tav.html (${bytes} bytes) plays from disk: the title picture equals the native one; sound plays`);
+}
+
+// What a link to the page and its install need: the description, the preview picture and the
+// icons the page names are served; chromium finds the page installable as an app; with
+// scripting off the page says what it needs; the bar appears without a fade for those who ask
+// for less motion.
+async function checkSharing(browser, address) {
+  const page = await openPage(browser, address);
+  const head = await page.evaluate(() => {
+    const meta = (key) => {
+      const e = document.querySelector(`meta[name="${key}"], meta[property="${key}"]`);
+      return e ? e.content : '';
+    };
+    const link = (rel) => {
+      const e = document.querySelector(`link[rel="${rel}"]`);
+      return e ? e.href : '';
+    };
+    return { description: meta('description'), ogImage: meta('og:image'), twitterImage: meta('twitter:image'),
+      card: meta('twitter:card'), ogTitle: meta('og:title'), icon: link('icon'), manifest: link('manifest') };
+  });
+  assert.ok(head.description.length > 50 && head.ogTitle && head.card === 'summary_large_image', JSON.stringify(head));
+  for (const [what, name, size] of [['og:image', head.ogImage, [1200, 630]], ['twitter:image', head.twitterImage, [1200, 630]],
+    ['icon', head.icon, [32, 32]]]) {
+    const file = path.join(outDir, 'served.png');
+    const response = await fetch(new URL(name, address));
+    assert.ok(response.ok, `${what}: ${name} is served`);
+    fs.writeFileSync(file, Buffer.from(await response.arrayBuffer()));
+    const png = readPng(file);
+    assert.deepStrictEqual([png.width, png.height], size, `${what}: ${name} is a PNG of ${size.join('x')}`);
+  }
+  const session = await page.createCDPSession();
+  const manifest = await session.send('Page.getAppManifest');
+  assert.deepStrictEqual(manifest.errors, [], 'the manifest: ' + JSON.stringify(manifest.errors));
+  const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
+  assert.deepStrictEqual(installabilityErrors, [], 'installable: ' + JSON.stringify(installabilityErrors));
+  const transition = () => page.evaluate(() => getComputedStyle(document.getElementById('bar')).transitionDuration);
+  assert.strictEqual(await transition(), '0.3s');
+  await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
+  assert.strictEqual(await transition(), '0s', 'less motion: the bar shows without a fade');
+  await page.close();
+
+  const plain = await browser.newPage();
+  await plain.setJavaScriptEnabled(false);
+  await plain.goto(address);
+  const look = await plain.evaluate(() => ({ noscript: document.getElementById('noscript') !== null &&
+    document.getElementById('noscript').getBoundingClientRect().height > 0,
+  status: getComputedStyle(document.getElementById('status')).display,
+  poster: getComputedStyle(document.getElementById('poster')).display,
+  text: document.body.innerText }));
+  await plain.screenshot({ path: path.join(outDir, 'no-script.png') });
+  assert.ok(look.noscript && look.status === 'none' && look.poster === 'none' && /turn JavaScript on/.test(look.text),
+    'without scripting: ' + JSON.stringify(look));
+  await plain.close();
+  console.log('sharing: description, preview picture and icon served; installable; ' +
+    'a word without scripting; no fade for less motion');
+}
+
+// After one visit the page plays with its server gone: the service worker answers from what it
+// kept. In a browser profile of its own, on a server of its own that is then ended.
+async function checkOffline(browser, title) {
+  const context = await browser.createBrowserContext();
+  const { server, address } = await startServer(site);
+  let page;
+  try {
+    page = await context.newPage();
+    page.lines = [];
+    page.on('console', (m) => page.lines.push(m.text()));
+    await page.goto(address);
+    await page.waitForFunction(() => navigator.serviceWorker && navigator.serviceWorker.controller !== null,
+      { timeout: 20000 });
+    await page.waitForFunction(() => !document.getElementById('play').disabled, { timeout: 20000 });
+  } finally {
+    server.kill();
+  }
+  await new Promise((resolve) => server.once('exit', resolve));
+  await assert.rejects(fetch(address), 'the server is gone');
+  await page.reload();
+  await page.waitForFunction(() => !document.getElementById('play').disabled, { timeout: 20000 });
+  await page.click('#play');
+  await page.waitForFunction(() => window.tavPage.firstPictureAt > 0, { timeout: 10000 });
+  const shown = await canvasDiffers(page, title.rgb);
+  assert.strictEqual(shown.differing, 0, 'offline, the title picture equals the native screenshot');
+  await page.waitForFunction(() => window.tavPage.peak > 0.01, { timeout: 10000 });
+  await context.close();
+  console.log('offline: after one visit the page plays with its server gone: the title picture, sound');
 }
 
 async function main() {
@@ -715,6 +764,8 @@ async function main() {
     await checkChangedRects(browser, address);
     await checkWebglPicture(browser, address, title);
     await checkSingleFile(browser, title);
+    await checkSharing(browser, address);
+    await checkOffline(browser, title);
     fs.writeFileSync(path.join(outDir, 'report.json'), JSON.stringify(report, null, 1) + '\n');
   } finally {
     await browser.close();
