@@ -13,6 +13,8 @@ const { startServer } = require('./serve');
 
 const [site, bin, dataDir, outDir] = process.argv.slice(2).map((p) => path.resolve(p));
 const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
+// Chromium's sandbox cannot start as root.
+const sandboxArgs = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
 const cueToleranceMs = 60;
 
 // ---- The native reference ---------------------------------------------------------------
@@ -622,6 +624,35 @@ async function checkOffline(browser, title) {
   console.log('offline: after one visit the page plays with its server gone: the title picture, sound');
 }
 
+// Lighthouse on the page as served, desktop settings, in a chromium of its own: best practices
+// and SEO in full, performance at least 0.95.
+async function checkLighthouse(address, report) {
+  const { default: lighthouse } = await import('lighthouse');
+  const { default: desktop } = await import('lighthouse/core/config/desktop-config.js');
+  const browser = await puppeteer.launch({ executablePath: chromium, headless: true,
+    args: [...sandboxArgs, '--disable-gpu', '--mute-audio'] });
+  try {
+    const port = Number(new URL(browser.wsEndpoint()).port);
+    const result = await lighthouse(address, { port, output: 'json', logLevel: 'error',
+      onlyCategories: ['performance', 'accessibility', 'best-practices', 'seo'] }, desktop);
+    fs.writeFileSync(path.join(outDir, 'lighthouse.json'), result.report);
+    const scores = Object.fromEntries(Object.values(result.lhr.categories).map((c) => [c.id, c.score]));
+    report.lighthouse = scores;
+    const failing = (id) => result.lhr.categories[id].auditRefs
+      .map((ref) => result.lhr.audits[ref.id])
+      .filter((a) => a.score !== null && a.score < 1 && a.scoreDisplayMode !== 'informative' &&
+        a.scoreDisplayMode !== 'manual' && a.scoreDisplayMode !== 'notApplicable')
+      .map((a) => `${a.id} ${a.score} ${a.displayValue || ''}`);
+    console.log(`lighthouse (desktop): ${JSON.stringify(scores)}`);
+    for (const id of ['best-practices', 'seo']) {
+      assert.strictEqual(scores[id], 1, `lighthouse ${id}: ${failing(id).join('; ')}`);
+    }
+    assert.ok(scores.performance >= 0.95, `lighthouse performance ${scores.performance}: ${failing('performance').join('; ')}`);
+  } finally {
+    await browser.close();
+  }
+}
+
 async function main() {
   fs.mkdirSync(outDir, { recursive: true });
   const title = nativeTitle();
@@ -629,7 +660,7 @@ async function main() {
   const { server, address } = await startServer(site);
   const browser = await puppeteer.launch({
     executablePath: chromium, headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-audio-output', '--mute-audio'],
+    args: [...sandboxArgs, '--disable-gpu', '--disable-audio-output', '--mute-audio'],
   });
   const report = {};
   try {
@@ -766,6 +797,7 @@ async function main() {
     await checkSingleFile(browser, title);
     await checkSharing(browser, address);
     await checkOffline(browser, title);
+    await checkLighthouse(address, report);
     fs.writeFileSync(path.join(outDir, 'report.json'), JSON.stringify(report, null, 1) + '\n');
   } finally {
     await browser.close();
