@@ -84,7 +84,7 @@ void RowPart(int ch) {
     case 0x09: {
         // The voice plays on in its own sample: an instrument given without a note has not
         // reached it. A voice without a sample takes the channel's instrument. An offset at
-        // or beyond the sample's end leaves the voice silent.
+        // or beyond the sample's end leaves the voice silent on that sample.
         const DSMInst* Sample = Voice.Inst != nullptr ? Voice.Inst : c.Inst;
         if (Sample != nullptr)
             DSMVoiceStart(Voice, Sample, std::uint32_t{c.Param} * 256);

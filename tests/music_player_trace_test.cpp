@@ -325,6 +325,15 @@ const VoiceCase VoiceCases[] = {
                     {2, {Note(0, 49, -1, 0x09, 1)}},
                     {3, {Cmd(0, 0x09, 3)}}});
      }},
+    {"offset_one_shot", 14, 2,
+     [](TestModule& M) {
+         M.Inst({.Length = 64});
+         M.Inst({.Volume = 40});
+         M.Pattern({{0, {Note(0, 49, 2)}},
+                    {2, {Cmd(0, 0x09, 1)}},
+                    {4, {Ev{.Inst = 3}}},
+                    {5, {Cmd(0, 0x09, 0)}}});
+     }},
     {"retrigger", 12, 6,
      [](TestModule& M) {
          M.Pattern({{0, {Note(0, 49, 1, 0x0E, 0x92)}}, {1, {Cmd(0, 0x0E, 0x90)}}});
