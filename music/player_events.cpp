@@ -9,22 +9,18 @@ byte AtMost64(int Value) {
     return static_cast<byte>(std::clamp(Value, 0, 64));
 }
 
-word SlidPeriod(word Period, int By) {
-    return static_cast<word>(std::clamp(Period + By, int{DSMMinPeriod}, int{DSMMaxPeriod}));
-}
-
 void Extended(int ch) {
     DSMChannel& c = DSMPlay.Chan[ch];
     DSMVoice& Voice = DSMVoices[ch];
     const int y = c.Param & 0x0F;
     switch (c.Param >> 4) {
     case 0x1: // fine portamento up
+        c.Period = DSMSlideUp(c.Period, y);
+        Voice.Period = c.Period;
+        break;
     case 0x2: // fine portamento down
-        // A channel without a period has no pitch to slide.
-        if (c.Period != 0) {
-            c.Period = SlidPeriod(c.Period, (c.Param >> 4) == 0x1 ? -y : y);
-            Voice.Period = c.Period;
-        }
+        c.Period = DSMSlideDown(c.Period, y);
+        Voice.Period = c.Period;
         break;
     case 0x5: // finetune: lasts until the instrument is given again
         // Finetunes compound; the rate is held below 2^24 so that any number of them stays a

@@ -287,6 +287,16 @@ const VoiceCase VoiceCases[] = {
          M.Pattern({{0, {Note(0, 49, 1, 0x01, 0xFF), Note(1, 2, 1, 0x02, 0xFF)}},
                     {1, {Cmd(0, 0x0E, 0x2F), Cmd(1, 0x0E, 0x1F)}}});
      }},
+    {"slide_from_zero", 12, 4,
+     [](TestModule& M) {
+         M.Song().NumChannels = 4;
+         M.Inst({.MidCRate = 100});
+         M.Pattern({{0,
+                     {Note(0, 1, 2, 0x01, 0x10), Note(1, 1, 2, 0x02, 0x10), Note(2, 1, 2),
+                      Note(3, 1, 2, 0x0E, 0x25)}},
+                    {1, {Cmd(1, 0x02, 0x10), Note(2, 49, 1, 0x03, 0x40), Cmd(3, 0x0E, 0x13)}},
+                    {2, {Cmd(2, 0x05, 0x01), Cmd(3, 0x0E, 0x2F)}}});
+     }},
     {"toneporta", 24, 4,
      [](TestModule& M) {
          M.Pattern({{0, {Note(0, 49, 1)}},
