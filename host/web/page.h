@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
-// The codes that pass between the program and the page's script (page.js has the same).
+// The codes that pass between the program and the page's script. host/web/join_page.js
+// writes these enums and constants into the script as they stand here, so each is defined
+// once: give every value as NAME = NUMBER.
 
 // What the person asked of the running program, as WebPageControl tells it.
 enum class PageControl : int {

@@ -29,7 +29,7 @@ constexpr unsigned PausedTurnMs = 50;
 // StillAheadMs ahead: nothing shows it, and the card mixes from the output's own play
 // position with a lead of 150 ms (web_audio.cpp), so the sound does not notice; a change of
 // the picture reaches the page early by at most that, and the page holds each picture until
-// the sound mixed with it is heard (page.js).
+// the sound mixed with it is heard (page/pictures.js).
 constexpr double AheadMs = 8;
 constexpr double StillAheadMs = 30;
 
