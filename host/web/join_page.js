@@ -144,8 +144,8 @@ function join(dir, headerFile) {
   ];
   for (const module of order) {
     out.push('', `// ---- ${module.file}${module.file === headerModule ? ' (from ' + path.basename(headerFile) + ')' : ''}`);
-    out.push(`modules['${module.file}'] = (function () {`, ...module.lines,
-      `return { ${module.exports.join(', ')} };`, '})();');
+    const exports = module.exports.length > 0 ? `{ ${module.exports.join(', ')} }` : '{}';
+    out.push(`modules['${module.file}'] = (function () {`, ...module.lines, `return ${exports};`, '})();');
   }
   out.push('})();', '');
   const script = out.join('\n');

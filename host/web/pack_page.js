@@ -1,6 +1,6 @@
 // pack_page.js SITE_DIR OUT_FILE: writes the page as one file that plays from disk: the page,
 // its script, the module, the poster and the demo's data, the binary files in base64 in
-// window.tavFiles, where page.js looks before it fetches.
+// window.tavFiles, where the page's loading (page/loading.js) looks before it fetches.
 'use strict';
 const fs = require('fs');
 const path = require('path');
