@@ -103,7 +103,7 @@ function orderModules(dir, header) {
     if (modules.has(file)) return modules.get(file);
     visiting.push(file);
     const module = readModule(dir, file);
-    checkSyntax(`(function () {${module.lines.join('\n')}\n})`, module.source);
+    checkSyntax(`'use strict'; (function () {${module.lines.join('\n')}\n})`, module.source); // as joined
     for (const wanted of module.imports) {
       if (!files.has(wanted.from) && wanted.from !== headerModule) fail(`${wanted.where}: there is no ${wanted.from} in ${dir}`);
       if (wanted.text) {

@@ -90,6 +90,8 @@ const faults = [
   ['a default export', { 'counted.js': 'export default function counted() {}' }, 'counted.js:1: not a form this join takes'],
   ['a module nothing imports', { 'spare.js': 'export const spare = 1;' }, 'spare.js: nothing that main.js runs imports it'],
   ['a syntax error', { 'b.js': "import { counted } from './counted.js';\nexport const fromB = (;\n" }, 'b.js:2: '],
+  ['what strict mode forbids', { 'b.js': "import { counted } from './counted.js';\nexport const fromB = 010;\nexport function later() {}\n" },
+    'b.js:2: Octal literals are not allowed in strict mode'],
   ['a local name that an import has', { 'a.js': "import { counted } from './counted.js';\nfunction counted() {}\nexport const fromA = 1;" },
     "a.js:2: Identifier 'counted' has already been declared"],
   ['a worklet imported by name', { 'a.js': "import { Ring } from './ring.worklet.js';\nexport const fromA = 1;" },
