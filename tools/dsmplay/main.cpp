@@ -137,6 +137,8 @@ int RenderAll(const Options& o, const DSMCard& card) {
 int PlayAll(const Options& o, const DSMCard& card) {
     int status = 0;
     Listening listening;
+    listening.Muted = o.Muted;
+    listening.Pattern = o.Pattern;
     ModuleFile input;
     bool inputRead = false;
     const auto count = static_cast<std::ptrdiff_t>(o.Files.size());
