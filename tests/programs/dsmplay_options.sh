@@ -63,6 +63,12 @@ for card in "5 44100 4" "4 22050 2"; do
     fail "card $1: the render from order 5 is not the whole render's from $ms ms"
 done
 
+# With --loop, --seconds counts from the start, on through the song's starting over (3:50.4).
+"$dsmplay" --card 1 --rate 8000 --loop --seconds 240 --wav whole.wav "$song"
+"$dsmplay" --card 1 --rate 8000 --loop --start 225 --seconds 15 --wav part.wav "$song"
+cmp -s <(frames_from whole.wav $((225 * 8000)) 1) <(tail -c +45 part.wav) ||
+  fail "the looped render from 225 s is not the whole looped render's from 225 s"
+
 # --solo 1 is the song written with only channel 1's events (this song's other channels
 # change neither speed nor order); --mute of all the others is the same.
 awk -F'|' -v OFS='|' '/^[0-9][0-9] \|/ { for (i = 3; i <= 9; i++) $i = " --- .. .. 000 " } 1' \

@@ -116,6 +116,8 @@ int RenderModule(const Options& o, const ModuleFile& file, const SongMap& map,
         std::fprintf(stderr, "dsmplay: %s: %s\n", file.Name.c_str(), error.c_str());
         return 1;
     }
+    if (o.Loop) // --seconds is the time played from the start, through the song's starts over
+        render.Ms += render.StartMs;
     if (render.StartMs >= render.Ms) {
         std::fprintf(stderr, "dsmplay: %s: the start, %s, is not before the end, %s\n",
                      file.Name.c_str(), ClockText(render.StartMs, 3).c_str(),
