@@ -57,9 +57,16 @@ void PatternLines(ViewScreen& v, const ViewFrame& f, int width, int rows,
     const DSMMusicInfo& info = *DSMGetMusicInfo();
     const int channels = SongChannels(*f.Module);
     const int shown = ChannelsShown(v, channels, width);
-    if (v.GridNumber != info.PatternNumber) {
+    // The rows' texts are made once for each pattern and set of channels shown.
+    if (v.GridNumber != info.PatternNumber || v.RowsFirst != v.First || v.RowsShown != shown) {
+        if (v.GridNumber != info.PatternNumber)
+            v.Grid = ReadPattern(f.Module->Patt[info.PatternNumber & 0x7F]);
         v.GridNumber = info.PatternNumber;
-        v.Grid = ReadPattern(f.Module->Patt[info.PatternNumber & 0x7F]);
+        v.RowsFirst = v.First;
+        v.RowsShown = shown;
+        v.Rows.clear();
+        for (int row = 0; row < PatternRowCount; ++row)
+            v.Rows.push_back(RowText(row, v.Grid[static_cast<std::size_t>(row)], v.First, shown));
     }
     const int hidden = channels - shown;
     char title[120];
@@ -81,8 +88,7 @@ void PatternLines(ViewScreen& v, const ViewFrame& f, int width, int rows,
             out.emplace_back();
             continue;
         }
-        const std::string text =
-            RowText(row, v.Grid[static_cast<std::size_t>(row)], v.First, shown);
+        const std::string& text = v.Rows[static_cast<std::size_t>(row)];
         if (row == info.PatternRow)
             out.push_back(std::string(Reverse) + ">" + text + Plain);
         else

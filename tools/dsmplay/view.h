@@ -22,6 +22,8 @@ struct ViewScreen {
     std::vector<std::string> Drawn; // the lines on the screen
     int GridNumber = -1;            // the pattern read into Grid
     PatternGrid Grid{};
+    std::vector<std::string> Rows; // Grid's rows as shown: from channel RowsFirst, RowsShown
+    int RowsFirst = -1, RowsShown = -1;
 };
 
 // What a draw shows beside the player's state.
