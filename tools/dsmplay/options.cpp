@@ -50,7 +50,8 @@ const char* const Usage =
     "Keys while playing on a terminal (also with the module on standard input): space pause,\n"
     "Left/Right previous/next order position, Up/Down 10 s on/back, n/p next/previous file,\n"
     "+/- volume, 1-9 and 0 mute channels 1-10 (Tab: 11-16), s and a digit solo, ! all on,\n"
-    "v pattern view, < > its channels, m meters, i song info, h or ? the keys, q or Esc quit.\n"
+    "v pattern view, < > its channels, m meters, i song info (PgUp/PgDn scroll it), h or ?\n"
+    "the keys, q or Esc quit.\n"
     "\n"
     "Exit status: 0 done, 1 a module could not be read, played or written, 2 wrong options,\n"
     "128+N stopped by signal N (130 Ctrl+C, 143 SIGTERM, 129 SIGHUP).\n";

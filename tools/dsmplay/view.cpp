@@ -69,18 +69,19 @@ void PatternLines(ViewScreen& v, const ViewFrame& f, int width, int rows,
             v.Rows.push_back(RowText(row, v.Grid[static_cast<std::size_t>(row)], v.First, shown));
     }
     const int hidden = channels - shown;
-    char title[120];
+    // "channels 3-4", or "ch 3-4" where the longer word leaves no room.
+    std::string line;
     for (const char* name : {"channels", "ch"}) {
+        char title[120];
         std::snprintf(title, sizeof title, "pattern %u, %s %d-%d", info.PatternNumber, name,
                       v.First + 1, v.First + shown);
-        std::string line = title;
+        line = title;
         if (hidden > 0)
             line += " (+" + std::to_string(hidden) + (hidden == 1 ? " channel)" : " channels)");
-        if (static_cast<int>(line.size()) <= width || name[1] == 'h') {
-            out.push_back(Cut(line, width));
+        if (static_cast<int>(line.size()) <= width)
             break;
-        }
     }
+    out.push_back(Cut(line, width));
     const int middle = (rows - 1) / 2;
     for (int k = 0; k < rows - 1; ++k) {
         const int row = info.PatternRow - middle + k;
@@ -88,11 +89,11 @@ void PatternLines(ViewScreen& v, const ViewFrame& f, int width, int rows,
             out.emplace_back();
             continue;
         }
-        const std::string& text = v.Rows[static_cast<std::size_t>(row)];
-        if (row == info.PatternRow)
-            out.push_back(std::string(Reverse) + ">" + text + Plain);
-        else
-            out.push_back(" " + text);
+        // One channel is shown however narrow the terminal: its row is cut to fit.
+        const bool playing = row == info.PatternRow;
+        const std::string text =
+            Cut((playing ? ">" : " ") + v.Rows[static_cast<std::size_t>(row)], width);
+        out.push_back(playing && !text.empty() ? Reverse + text + Plain : text);
     }
 }
 
