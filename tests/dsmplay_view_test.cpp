@@ -75,3 +75,28 @@ TEST(DsmplayView, NoLineIsWiderThanTheTerminalAndTheHiddenChannelsAreCounted) {
         }
     }
 }
+
+TEST(DsmplayView, SongInfoMarksTheOrderPlayingAndScrollsToItsLastLine) {
+    TestModule m;
+    m.Pattern({});
+    for (int k = 0; k < 30; ++k)
+        m.Inst();
+    m.Orders({0, 0x80, 0});
+    DSMGetMusicInfo()->OrderLength = 3;
+    DSMGetMusicInfo()->OrderPosition = 2;
+    ViewScreen v;
+    v.Info = true;
+    ViewFrame f;
+    f.Module = m.get();
+    f.Status = "status";
+    std::vector<std::string> lines = ViewLines(v, f, 80, 10);
+    EXPECT_EQ(lines[2], "orders: 00  80 [00]");
+    EXPECT_EQ(lines[9], "status");
+    v.Scroll = 1000; // kept to the last page: 33 lines of info, 8 shown
+    lines = ViewLines(v, f, 80, 10);
+    EXPECT_EQ(v.Scroll, 33 - 8);
+    EXPECT_EQ(lines[8].substr(0, 4), " 30 ");
+    v.Scroll = -5;
+    lines = ViewLines(v, f, 80, 10);
+    EXPECT_EQ(v.Scroll, 0);
+}
