@@ -2,16 +2,42 @@
 // port) and prints the address on its first line. Only plain GET and HEAD of regular files
 // that lie under FOLDER once every link is resolved; nothing is listed, nothing outside it is
 // served, and no FIFO or device is ever opened. A bad request gets its answer; nothing a
-// request holds ends the server.
+// request holds ends the server. Files other than pictures go gzipped to a browser that takes
+// gzip.
 'use strict';
 const http = require('http');
 const fs = require('fs');
 const path = require('path');
+const zlib = require('zlib');
 
 const root = fs.realpathSync(path.resolve(process.argv[2] || '.'));
 const port = Number(process.argv[3] || 0);
 const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript',
-  '.wasm': 'application/wasm', '.tav': 'application/octet-stream' };
+  '.wasm': 'application/wasm', '.tav': 'application/octet-stream', '.png': 'image/png',
+  '.txt': 'text/plain; charset=utf-8', '.webmanifest': 'application/manifest+json' };
+// A PNG is compressed already.
+const compressible = (file) => path.extname(file) !== '.png';
+
+// Whether the request's Accept-Encoding takes gzip (not refused with q=0).
+function takesGzip(request) {
+  const header = request.headers['accept-encoding'] || '';
+  return header.split(',').some((part) => {
+    const [coding, ...params] = part.trim().toLowerCase().split(';').map((p) => p.trim());
+    if (coding !== 'gzip' && coding !== '*') return false;
+    const q = params.find((p) => p.startsWith('q='));
+    return !q || Number(q.slice(2)) > 0;
+  });
+}
+
+// Each file's gzipped bytes, made once for as long as its bytes stay the same.
+const gzipped = new Map();
+function gzipOf(file, body) {
+  const kept = gzipped.get(file);
+  if (kept && kept.body.equals(body)) return kept.gzip;
+  const gzip = zlib.gzipSync(body, { level: 9 });
+  gzipped.set(file, { body, gzip });
+  return gzip;
+}
 
 // The path a request names, decoded; null when it is malformed or holds a NUL.
 function requestedName(url) {
@@ -71,8 +97,17 @@ async function answer(request, response) {
     response.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
     return;
   }
-  response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-    'Content-Length': body.length, 'Cache-Control': 'no-cache' });
+  const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
+    'Cache-Control': 'no-cache' };
+  if (compressible(file)) {
+    headers.Vary = 'Accept-Encoding';
+    if (takesGzip(request)) {
+      body = gzipOf(file, body);
+      headers['Content-Encoding'] = 'gzip';
+    }
+  }
+  headers['Content-Length'] = body.length;
+  response.writeHead(200, headers);
   response.end(request.method === 'HEAD' ? undefined : body);
 }
 

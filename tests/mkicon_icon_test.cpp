@@ -73,3 +73,20 @@ TEST(MkiconIcon, AveragesTheMiddleSquare) {
     EXPECT_EQ(sixteen.Rgb[3 * 3], 255);
     EXPECT_EQ(sixteen.Rgb[4 * 3], 0);
 }
+
+TEST(MkiconIcon, EnlargesForIconsLargerThanTheSquare) {
+    // At 480 px each source column of the square is two icon columns wide: split at 100,
+    // source column 99 (square column 59) is icon columns 118 and 119, column 100 is 120.
+    // At 512 px, icon column 128 covers square columns 60.0 to 60.47: all colour 1; icon
+    // column 127 covers 59.53 to 60.0: all colour 0.
+    const RgbPicture p = DecodePicture(SplitPicture(100, TwoColours()));
+    const RgbPicture twice = IconOf(p, 480);
+    ASSERT_EQ(twice.Rgb.size(), 480u * 480 * 3);
+    EXPECT_EQ(twice.Rgb[119 * 3], 255);
+    EXPECT_EQ(twice.Rgb[120 * 3], 0);
+    EXPECT_EQ(twice.Rgb[120 * 3 + 2], 129);
+    const RgbPicture large = IconOf(p, 512);
+    const std::size_t bottom = std::size_t{511} * 512 * 3;
+    EXPECT_EQ(large.Rgb[bottom + 127 * 3], 255);
+    EXPECT_EQ(large.Rgb[bottom + 128 * 3 + 2], 129);
+}

@@ -29,12 +29,9 @@ constexpr unsigned PausedTurnMs = 50;
 // StillAheadMs ahead: nothing shows it, and the card mixes from the output's own play
 // position with a lead of 150 ms (web_audio.cpp), so the sound does not notice; a change of
 // the picture reaches the page early by at most that, and the page holds each picture until
-// the sound mixed with it is heard (page.js).
+// the sound mixed with it is heard (page/pictures.js).
 constexpr double AheadMs = 8;
 constexpr double StillAheadMs = 30;
-constexpr int PageControlPause = 1;
-constexpr int PageControlStop = 2;
-constexpr int PageControlSeek = 3;
 
 // The card's output in the page, silent until the run goes live.
 struct PageCatchUp : CatchUpAudio {
@@ -102,20 +99,20 @@ void SetPaused(WebHost& host, bool paused) {
 
 // A stop, or a seek: the page runs the demo again from power-on to the new moment, so this
 // run ends as a signal would end it, without credits.
-void FollowStop(int control) {
-    if (control == PageControlStop)
+void FollowStop(PageControl control) {
+    if (control == PageControl::Stop)
         PcRequestQuit();
-    else if (control == PageControlSeek && !PcQuitRequested())
+    else if (control == PageControl::Seek && !PcQuitRequested())
         PcRequestInterrupt(PcRestart);
 }
 
 // What the page asks: a pause waits here, at a retrace, with the picture as it stands and
 // the page's turn every so often; a stop is a person's normal end, as Esc in the window.
 void FollowPage(WebHost& host) {
-    int control = WebPageControl();
-    if (control == PageControlPause) {
+    PageControl control = WebPageControl();
+    if (control == PageControl::Pause) {
         SetPaused(host, true);
-        while ((control = WebPageControl()) == PageControlPause)
+        while ((control = WebPageControl()) == PageControl::Pause)
             Nap(PausedTurnMs);
         SetPaused(host, false);
         host.LastTurn = emscripten_get_now();
@@ -186,7 +183,7 @@ bool WebHost::PollKey(word& key) {
     const int k = WebPagePollKey();
     if (k < 0)
         return false;
-    key = (k & 0x10000) != 0 ? BiosKeyForAscii(static_cast<byte>(k)) : static_cast<word>(k);
+    key = (k & PageTypedKey) != 0 ? BiosKeyForAscii(static_cast<byte>(k)) : static_cast<word>(k);
     return true;
 }
 

@@ -7,55 +7,17 @@ const assert = require('assert');
 const { execFileSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
-const zlib = require('zlib');
 const puppeteer = require('puppeteer-core');
+const { readPng } = require('../../host/web/png');
 const { startServer } = require('./serve');
 
 const [site, bin, dataDir, outDir] = process.argv.slice(2).map((p) => path.resolve(p));
 const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
+// Chromium's sandbox cannot start as root.
+const sandboxArgs = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
 const cueToleranceMs = 60;
 
 // ---- The native reference ---------------------------------------------------------------
-
-// RGB pixels of an 8-bit RGB or RGBA PNG without interlacing (as the demo writes its
-// screenshots, and chromium its own).
-function readPng(file) {
-  const bytes = fs.readFileSync(file);
-  let at = 8, width = 0, height = 0, channels = 3;
-  const idat = [];
-  while (at < bytes.length) {
-    const length = bytes.readUInt32BE(at), type = bytes.toString('latin1', at + 4, at + 8);
-    const body = bytes.subarray(at + 8, at + 8 + length);
-    if (type === 'IHDR') {
-      width = body.readUInt32BE(0);
-      height = body.readUInt32BE(4);
-      const format = [...body.subarray(8, 13)];
-      assert.ok(format[0] === 8 && (format[1] === 2 || format[1] === 6) && format.slice(2).every((v) => v === 0),
-        'an 8-bit RGB or RGBA PNG');
-      channels = format[1] === 6 ? 4 : 3;
-    } else if (type === 'IDAT') {
-      idat.push(body);
-    }
-    at += 12 + length;
-  }
-  const raw = zlib.inflateSync(Buffer.concat(idat));
-  const n = channels, stride = width * n, pixels = Buffer.alloc(stride * height);
-  for (let y = 0; y < height; y++) {
-    const filter = raw[y * (stride + 1)];
-    const row = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
-    for (let i = 0; i < stride; i++) {
-      const a = i >= n ? pixels[y * stride + i - n] : 0, b = y > 0 ? pixels[(y - 1) * stride + i] : 0;
-      const c = i >= n && y > 0 ? pixels[(y - 1) * stride + i - n] : 0;
-      const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
-      const predictor = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][filter];
-      pixels[y * stride + i] = (row[i] + predictor) & 255;
-    }
-  }
-  if (n === 3) return { width, height, rgb: pixels };
-  const rgb = Buffer.alloc(width * height * 3);
-  for (let i = 0, j = 0; i < pixels.length; i += 4, j += 3) pixels.copy(rgb, j, i, i + 3);
-  return { width, height, rgb };
-}
 
 function nativeTitle() {
   const folder = path.join(outDir, 'native');
@@ -203,19 +165,66 @@ const boxOf = (page, selector) => page.evaluate((s) => {
     inside: r.x >= 0 && r.y >= 0 && r.right <= innerWidth + 0.5 && r.bottom <= innerHeight + 0.5 };
 }, selector);
 
+// The bar's controls at a width: each shows whole inside the picture, none covers another, the
+// time is whole ("m:ss / m:ss") and the seek bar is wide enough to aim with.
+async function checkBar(page, name) {
+  const ids = ['pause', 'stop', 'seek', 'time', 'mute', 'volume', 'fullscreen'];
+  const boxes = await page.evaluate((ids) => {
+    const frame = document.getElementById('frame').getBoundingClientRect();
+    return ids.map((id) => {
+      const e = document.getElementById(id), r = e.getBoundingClientRect();
+      return { id, x: r.x, y: r.y, width: r.width, height: r.height, text: e.textContent,
+        whole: e.scrollWidth <= e.clientWidth + 1 || e.tagName === 'INPUT',
+        inside: r.x >= frame.x - 0.5 && r.y >= frame.y - 0.5 && r.right <= frame.right + 0.5 &&
+          r.bottom <= frame.bottom + 0.5 };
+    });
+  }, ids);
+  for (const box of boxes) {
+    assert.ok(box.width > 0 && box.height > 0 && box.inside && box.whole,
+      `${name}: #${box.id} shows whole inside the picture: ${JSON.stringify(box)}`);
+  }
+  for (let i = 0; i < boxes.length; i++) {
+    for (let j = i + 1; j < boxes.length; j++) {
+      const a = boxes[i], b = boxes[j];
+      const across = Math.min(a.x + a.width, b.x + b.width) - Math.max(a.x, b.x);
+      const down = Math.min(a.y + a.height, b.y + b.height) - Math.max(a.y, b.y);
+      assert.ok(across <= 0.5 || down <= 0.5,
+        `${name}: #${a.id} and #${b.id} overlap: ${JSON.stringify(a)} ${JSON.stringify(b)}`);
+    }
+  }
+  const time = boxes.find((b) => b.id === 'time'), seek = boxes.find((b) => b.id === 'seek');
+  assert.match(time.text, /^\d+:\d\d \/ \d+:\d\d$/, `${name}: the time`);
+  assert.ok(seek.width >= 120, `${name}: the seek bar is ${seek.width.toFixed(0)} px wide`);
+}
+
+// How far things moved as the page loaded: the sum of its layout shifts.
+const layoutShift = (page) => page.evaluate(() => new Promise((resolve) => {
+  let sum = 0;
+  new PerformanceObserver((list) => {
+    for (const e of list.getEntries()) if (!e.hadRecentInput) sum += e.value;
+  }).observe({ type: 'layout-shift', buffered: true });
+  setTimeout(() => resolve(sum), 300);
+}));
+
 // The poster at each size: the title picture, dimmed but not black, the play control and the
-// line on what this is inside the screen; once playing, the control bar on a move of the mouse
-// (a touch on a phone); on a touch screen, the setup program's keys.
+// line on what this is inside the screen, and nothing moved as the page loaded; once playing,
+// the control bar on a move of the mouse (a touch on a phone), its controls whole and apart; on
+// a touch screen, the setup program's keys, and its text big enough to read (8 CSS px a
+// character) or a word to turn the phone.
 async function checkLayouts(browser, address) {
   const sizes = [
     { name: 'desktop', width: 1280, height: 800 },
     { name: 'fullscreen', width: 1920, height: 1080, fullscreen: true },
     { name: 'portrait', width: 390, height: 844, touch: true },
     { name: 'landscape', width: 844, height: 390, touch: true },
+    { name: 'portrait-320', width: 320, height: 568, touch: true },
+    { name: 'portrait-280', width: 280, height: 653, touch: true },
   ];
   for (const size of sizes) {
     const page = await openPage(browser, address, { width: size.width, height: size.height,
       isMobile: !!size.touch, hasTouch: !!size.touch });
+    const shift = await layoutShift(page);
+    assert.ok(shift < 0.001, `${size.name}: the page moved by ${shift} as it loaded`);
     if (size.fullscreen) {
       await page.evaluate(() => document.documentElement.requestFullscreen());
       await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 5000 });
@@ -242,10 +251,19 @@ async function checkLayouts(browser, address) {
       await page.waitForFunction(() => window.tavPage.source.width === 640, { timeout: 10000 });
       const keys = await boxOf(page, '#keys');
       assert.ok(keys.visible && keys.inside, `${size.name}: the setup keys show: ${JSON.stringify(keys)}`);
+      const screenBox = await boxOf(page, '#screen'), turn = await boxOf(page, '#turn');
+      const perCharacter = screenBox.width / 80;
+      if (size.height > size.width) {
+        assert.ok(perCharacter >= 8 || (turn.visible && turn.inside),
+          `${size.name}: setup at ${perCharacter.toFixed(1)} px a character, and no word to turn the phone`);
+      } else {
+        assert.ok(!turn.visible, `${size.name}: held sideways, no word to turn the phone`);
+      }
       await page.screenshot({ path: path.join(outDir, `setup-${size.name}.png`) });
       await page.tap('#keys [data-key="Escape"]'); // the setup program's own Esc ends it
       await page.waitForFunction(() => window.tavPage.ended.length === 1, { timeout: 10000 });
       await page.waitForFunction(() => !window.tavPage.running);
+      assert.ok(!(await boxOf(page, '#turn')).visible, `${size.name}: no word to turn the phone after setup`);
     }
     if (size.touch) await page.tap('#play');
     else await page.click('#play');
@@ -260,9 +278,11 @@ async function checkLayouts(browser, address) {
       assert.ok(box.visible && box.inside, `${size.name}: ${control} shows in the bar: ${JSON.stringify(box)}`);
     }
     await page.screenshot({ path: path.join(outDir, `playing-${size.name}.png`) });
+    await checkBar(page, size.name);
     await page.close();
   }
-  console.log('layouts: poster, controls and setup keys at 1280x800, 1920x1080 full screen, 390x844 and 844x390');
+  console.log('layouts: poster, controls and setup keys at 1280x800, 1920x1080 full screen, 390x844, ' +
+    '844x390, 320x568 and 280x653; nothing moves as the page loads; the bar\'s controls whole and apart');
 }
 
 // Keys in a run: Space starts, P pauses picture and sound together and resumes, M mutes, Esc
@@ -505,6 +525,10 @@ async function checkSingleFile(browser, title) {
   const file = path.join(site, '..', 'tav.html');
   const bytes = fs.statSync(file).size;
   assert.ok(bytes < 1.5 * 1024 * 1024, `tav.html is ${bytes} bytes`);
+  // Opened from disk it installs nothing, and its icon is inside it.
+  const html = fs.readFileSync(file, 'utf8');
+  assert.ok(!html.includes('rel="manifest"') && !html.includes('serviceWorker.register') &&
+    html.includes('rel="icon" type="image/png" sizes="32x32" href="data:image/png;base64,'), 'tav.html: no manifest, no service worker, its icon inline');
   const page = await openPage(browser, 'file://' + file);
   await page.click('#play');
   await page.waitForFunction(() => window.tavPage.firstPictureAt > 0, { timeout: 10000 });
@@ -515,6 +539,120 @@ async function checkSingleFile(browser, title) {
   console.log(`tav.html (${bytes} bytes) plays from disk: the title picture equals the native one; sound plays`);
 }
 
+// What a link to the page and its install need: the description, the preview picture and the
+// icons the page names are served; chromium finds the page installable as an app; with
+// scripting off the page says what it needs; the bar appears without a fade for those who ask
+// for less motion.
+async function checkSharing(browser, address) {
+  const page = await openPage(browser, address);
+  const head = await page.evaluate(() => {
+    const meta = (key) => {
+      const e = document.querySelector(`meta[name="${key}"], meta[property="${key}"]`);
+      return e ? e.content : '';
+    };
+    const link = (rel) => {
+      const e = document.querySelector(`link[rel="${rel}"]`);
+      return e ? e.href : '';
+    };
+    return { description: meta('description'), ogImage: meta('og:image'), twitterImage: meta('twitter:image'),
+      card: meta('twitter:card'), ogTitle: meta('og:title'), icon: link('icon'), manifest: link('manifest') };
+  });
+  assert.ok(head.description.length > 50 && head.ogTitle && head.card === 'summary_large_image', JSON.stringify(head));
+  for (const [what, name, size] of [['og:image', head.ogImage, [1200, 630]], ['twitter:image', head.twitterImage, [1200, 630]],
+    ['icon', head.icon, [32, 32]]]) {
+    const file = path.join(outDir, 'served.png');
+    const response = await fetch(new URL(name, address));
+    assert.ok(response.ok, `${what}: ${name} is served`);
+    fs.writeFileSync(file, Buffer.from(await response.arrayBuffer()));
+    const png = readPng(file);
+    assert.deepStrictEqual([png.width, png.height], size, `${what}: ${name} is a PNG of ${size.join('x')}`);
+  }
+  const session = await page.createCDPSession();
+  const manifest = await session.send('Page.getAppManifest');
+  assert.deepStrictEqual(manifest.errors, [], 'the manifest: ' + JSON.stringify(manifest.errors));
+  const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
+  assert.deepStrictEqual(installabilityErrors, [], 'installable: ' + JSON.stringify(installabilityErrors));
+  const transition = () => page.evaluate(() => getComputedStyle(document.getElementById('bar')).transitionDuration);
+  assert.strictEqual(await transition(), '0.3s');
+  await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
+  assert.strictEqual(await transition(), '0s', 'less motion: the bar shows without a fade');
+  await page.close();
+
+  const plain = await browser.newPage();
+  await plain.setJavaScriptEnabled(false);
+  await plain.goto(address);
+  const look = await plain.evaluate(() => ({ noscript: document.getElementById('noscript') !== null &&
+    document.getElementById('noscript').getBoundingClientRect().height > 0,
+  status: getComputedStyle(document.getElementById('status')).display,
+  poster: getComputedStyle(document.getElementById('poster')).display,
+  text: document.body.innerText }));
+  await plain.screenshot({ path: path.join(outDir, 'no-script.png') });
+  assert.ok(look.noscript && look.status === 'none' && look.poster === 'none' && /turn JavaScript on/.test(look.text),
+    'without scripting: ' + JSON.stringify(look));
+  await plain.close();
+  console.log('sharing: description, preview picture and icon served; installable; ' +
+    'a word without scripting; no fade for less motion');
+}
+
+// After one visit the page plays with its server gone: the service worker answers from what it
+// kept. In a browser profile of its own, on a server of its own that is then ended.
+async function checkOffline(browser, title) {
+  const context = await browser.createBrowserContext();
+  const { server, address } = await startServer(site);
+  let page;
+  try {
+    page = await context.newPage();
+    page.lines = [];
+    page.on('console', (m) => page.lines.push(m.text()));
+    await page.goto(address);
+    await page.waitForFunction(() => navigator.serviceWorker && navigator.serviceWorker.controller !== null,
+      { timeout: 20000 });
+    await page.waitForFunction(() => !document.getElementById('play').disabled, { timeout: 20000 });
+  } finally {
+    server.kill();
+  }
+  await new Promise((resolve) => server.once('exit', resolve));
+  await assert.rejects(fetch(address), 'the server is gone');
+  await page.reload();
+  await page.waitForFunction(() => !document.getElementById('play').disabled, { timeout: 20000 });
+  await page.click('#play');
+  await page.waitForFunction(() => window.tavPage.firstPictureAt > 0, { timeout: 10000 });
+  const shown = await canvasDiffers(page, title.rgb);
+  assert.strictEqual(shown.differing, 0, 'offline, the title picture equals the native screenshot');
+  await page.waitForFunction(() => window.tavPage.peak > 0.01, { timeout: 10000 });
+  await context.close();
+  console.log('offline: after one visit the page plays with its server gone: the title picture, sound');
+}
+
+// Lighthouse on the page as served, desktop settings, in a chromium of its own: best practices
+// and SEO in full, performance at least 0.95.
+async function checkLighthouse(address, report) {
+  const { default: lighthouse } = await import('lighthouse');
+  const { default: desktop } = await import('lighthouse/core/config/desktop-config.js');
+  const browser = await puppeteer.launch({ executablePath: chromium, headless: true,
+    args: [...sandboxArgs, '--disable-gpu', '--mute-audio'] });
+  try {
+    const port = Number(new URL(browser.wsEndpoint()).port);
+    const result = await lighthouse(address, { port, output: 'json', logLevel: 'error',
+      onlyCategories: ['performance', 'accessibility', 'best-practices', 'seo'] }, desktop);
+    fs.writeFileSync(path.join(outDir, 'lighthouse.json'), result.report);
+    const scores = Object.fromEntries(Object.values(result.lhr.categories).map((c) => [c.id, c.score]));
+    report.lighthouse = scores;
+    const failing = (id) => result.lhr.categories[id].auditRefs
+      .map((ref) => result.lhr.audits[ref.id])
+      .filter((a) => a.score !== null && a.score < 1 && a.scoreDisplayMode !== 'informative' &&
+        a.scoreDisplayMode !== 'manual' && a.scoreDisplayMode !== 'notApplicable')
+      .map((a) => `${a.id} ${a.score} ${a.displayValue || ''}`);
+    console.log(`lighthouse (desktop): ${JSON.stringify(scores)}`);
+    for (const id of ['best-practices', 'seo']) {
+      assert.strictEqual(scores[id], 1, `lighthouse ${id}: ${failing(id).join('; ')}`);
+    }
+    assert.ok(scores.performance >= 0.95, `lighthouse performance ${scores.performance}: ${failing('performance').join('; ')}`);
+  } finally {
+    await browser.close();
+  }
+}
+
 async function main() {
   fs.mkdirSync(outDir, { recursive: true });
   const title = nativeTitle();
@@ -522,7 +660,7 @@ async function main() {
   const { server, address } = await startServer(site);
   const browser = await puppeteer.launch({
     executablePath: chromium, headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-audio-output', '--mute-audio'],
+    args: [...sandboxArgs, '--disable-gpu', '--disable-audio-output', '--mute-audio'],
   });
   const report = {};
   try {
@@ -657,6 +795,9 @@ async function main() {
     await checkChangedRects(browser, address);
     await checkWebglPicture(browser, address, title);
     await checkSingleFile(browser, title);
+    await checkSharing(browser, address);
+    await checkOffline(browser, title);
+    await checkLighthouse(address, report);
     fs.writeFileSync(path.join(outDir, 'report.json'), JSON.stringify(report, null, 1) + '\n');
   } finally {
     await browser.close();

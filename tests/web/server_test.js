@@ -1,14 +1,16 @@
 // The page's local server (scripts/serve-web.js) against requests that once stopped or
 // stalled it, and what it serves: NUL and malformed escapes get 400 and the server lives on;
 // a link that leads out of the site, a FIFO and a device are not served (a FIFO stalls
-// nothing); a port in use is said in one line. Needs only node.
+// nothing); a port in use is said in one line; gzip goes only where asked for. Needs only node.
 'use strict';
 const assert = require('assert');
 const { spawn, execFileSync } = require('child_process');
 const fs = require('fs');
+const http = require('http');
 const net = require('net');
 const os = require('os');
 const path = require('path');
+const zlib = require('zlib');
 
 const serverScript = path.join(__dirname, '../../scripts/serve-web.js');
 
@@ -39,6 +41,45 @@ function rawStatus(address, target) {
       resolve(m ? Number(m[1]) : 0);
     });
   });
+}
+
+// GET of a path with the Accept-Encoding given (none when null): the headers and the bytes.
+function get(address, target, acceptEncoding) {
+  return new Promise((resolve, reject) => {
+    const headers = acceptEncoding === null ? {} : { 'Accept-Encoding': acceptEncoding };
+    http.get({ host: address.hostname, port: address.port, path: target, headers }, (response) => {
+      const parts = [];
+      response.on('data', (d) => parts.push(d));
+      response.on('end', () => resolve({ headers: response.headers, body: Buffer.concat(parts) }));
+    }).on('error', reject);
+  });
+}
+
+// What each request's Accept-Encoding gets: gzip where taken, the file as it is otherwise;
+// pictures as they are always.
+async function checkGzip(address, site) {
+  const script = 'const a = 1;\n'.repeat(500);
+  fs.writeFileSync(path.join(site, 'big.js'), script);
+  fs.writeFileSync(path.join(site, 'p.png'), 'png bytes');
+  const cases = [
+    ['/big.js', 'gzip, deflate, br', 'gzip'], ['/big.js', 'br;q=1.0, gzip;q=0.5', 'gzip'],
+    ['/big.js', '*', 'gzip'], ['/big.js', null, undefined], ['/big.js', 'br', undefined],
+    ['/big.js', 'gzip;q=0', undefined], ['/big.js', 'identity', undefined],
+    ['/p.png', 'gzip', undefined],
+  ];
+  for (const [target, accept, want] of cases) {
+    const { headers, body } = await get(address, target, accept);
+    const what = `GET ${target} with Accept-Encoding ${accept}`;
+    assert.strictEqual(headers['content-encoding'], want, what);
+    assert.strictEqual(Number(headers['content-length']), body.length, what);
+    const bytes = want === 'gzip' ? zlib.gunzipSync(body) : body;
+    assert.strictEqual(bytes.toString(), fs.readFileSync(path.join(site, target)).toString(), what);
+    if (target.endsWith('.js')) assert.strictEqual(headers.vary, 'Accept-Encoding', what);
+  }
+  // A file changed while served is sent new, not as the bytes gzipped before.
+  fs.writeFileSync(path.join(site, 'big.js'), script + 'const b = 2;\n');
+  const changed = await get(address, '/big.js', 'gzip');
+  assert.ok(zlib.gunzipSync(changed.body).toString().endsWith('const b = 2;\n'), 'the changed file');
 }
 
 async function main() {
@@ -77,6 +118,7 @@ async function main() {
       assert.strictEqual(got, want, `GET ${target}: ${got}, not ${want} ${server.errText}`);
     }
     assert.strictEqual(server.exitCode, null, 'the server ended: ' + server.errText);
+    await checkGzip(address, site);
 
     // A second server on the same port says so in one line and ends with status 1.
     const second = spawn(process.execPath, [serverScript, site, address.port], { stdio: ['ignore', 'pipe', 'pipe'] });
