@@ -171,6 +171,27 @@ std::vector<std::string> InfoLines(const DSM& m, int width) {
     return lines;
 }
 
+// When the pattern's rows have moved on by one, the terminal scrolls them up a line (in a
+// scrolling region of their own), and drawn follows, so that only the lines that differ
+// after it are written: the row coming in and the two whose mark changes.
+std::string ScrollRows(std::vector<std::string>& drawn, const std::vector<std::string>& lines,
+                       int top, int count) {
+    if (count < 2)
+        return "";
+    int same = 0, moved = 0;
+    for (int k = top; k < top + count; ++k) {
+        const auto at = static_cast<std::size_t>(k);
+        same += drawn[at] == lines[at];
+        moved += k + 1 < top + count && drawn[at + 1] == lines[at];
+    }
+    if (moved <= same)
+        return "";
+    const auto first = drawn.begin() + top;
+    std::rotate(first, first + 1, first + count);
+    drawn[static_cast<std::size_t>(top + count - 1)].clear();
+    return "\x1b[" + std::to_string(top + 1) + ";" + std::to_string(top + count) + "r\x1b[S\x1b[r";
+}
+
 } // namespace
 
 bool ViewOn(const ViewScreen& v) {
@@ -180,6 +201,7 @@ bool ViewOn(const ViewScreen& v) {
 std::vector<std::string> ViewLines(ViewScreen& v, const ViewFrame& f, int width, int height) {
     // One column is kept free, so that no line ever makes the terminal wrap or scroll.
     width -= 1;
+    v.RowsTop = v.RowsCount = 0;
     std::vector<std::string> lines;
     lines.push_back(Cut(f.Header, width));
     const int meters = v.Meters ? 2 : 0;
@@ -193,6 +215,8 @@ std::vector<std::string> ViewLines(ViewScreen& v, const ViewFrame& f, int width,
         }
     } else if (v.Pattern && area > 0) {
         PatternLines(v, f, width, area, lines);
+        v.RowsTop = 2;
+        v.RowsCount = area - 1;
     } else {
         lines.resize(lines.size() + static_cast<std::size_t>(area));
     }
@@ -219,7 +243,10 @@ bool ViewDraw(ViewScreen& v, const ViewFrame& f) {
         v.Height = height;
         v.Drawn.clear();
     }
+    const int top = v.RowsTop, count = v.RowsCount;
     const std::vector<std::string> lines = ViewLines(v, f, width, height);
+    if (v.RowsTop == top && v.RowsCount == count && v.Drawn.size() == lines.size())
+        out += ScrollRows(v.Drawn, lines, top, count);
     for (std::size_t k = 0; k < lines.size(); ++k) {
         if (k < v.Drawn.size() && v.Drawn[k] == lines[k])
             continue;

@@ -20,6 +20,7 @@ struct ViewScreen {
     bool Shown = false; // the alternate screen is up
     int Width = 0, Height = 0;
     std::vector<std::string> Drawn; // the lines on the screen
+    int RowsTop = 0, RowsCount = 0; // where the pattern's rows stand among them, if shown
     int GridNumber = -1;            // the pattern read into Grid
     PatternGrid Grid{};
     std::vector<std::string> Rows; // Grid's rows as shown: from channel RowsFirst, RowsShown
