@@ -3,6 +3,9 @@
 
 DSMVoice DSMVoices[DSMMaxVoices];
 int DSMNumVoices = 0;
+std::uint16_t DSMMutedVoices = 0;
+bool DSMMeasureLevels = false;
+std::uint16_t DSMVoiceLevels[DSMMaxVoices];
 
 void DSMVoiceStart(DSMVoice& Voice, const DSMInst* Inst, std::uint32_t Offset) {
     if (Inst == nullptr) {

@@ -23,6 +23,17 @@ struct DSMVoice {
 extern DSMVoice DSMVoices[DSMMaxVoices];
 extern int DSMNumVoices; // voices in use, set by DSMSetupVoices
 
+// A listener's choice, kept apart from what the player drives: bit k set mixes voice k as
+// silent from the next block on, while it moves through its sample as it would if heard.
+extern std::uint16_t DSMMutedVoices;
+
+// While DSMMeasureLevels is true, the mixer keeps in DSMVoiceLevels each voice's loudest
+// value since the reader last set it to 0, at its volume: 0 to DSMFullLevel (full scale at
+// volume 64).
+inline constexpr std::uint16_t DSMFullLevel = 16384;
+extern bool DSMMeasureLevels;
+extern std::uint16_t DSMVoiceLevels[DSMMaxVoices];
+
 // Starts the voice on Inst's sample from byte Offset (at or beyond the end: the voice falls
 // silent and keeps the sample).
 void DSMVoiceStart(DSMVoice& Voice, const DSMInst* Inst, std::uint32_t Offset);

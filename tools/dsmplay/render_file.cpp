@@ -36,14 +36,14 @@ const char* FormatEnding(RenderFormat format) {
 }
 
 bool RenderFileOpen(RenderFile& f, const std::string& path, const AudioFormat& format,
-                    std::string& error) {
+                    const SoundTags& tags, std::string& error) {
     RenderFileAbandon(f);
     FormatOfName(path, f.Format);
     if (f.Format == RenderFormat::Wav)
         return WavOpen(f.Wav, path, format, error);
     const SoundFileKind kind =
         f.Format == RenderFormat::Flac ? SoundFileKind::Flac : SoundFileKind::OggVorbis;
-    return SoundFileOpen(f.Sound, path, kind, format, error);
+    return SoundFileOpen(f.Sound, path, kind, format, tags, error);
 }
 
 void RenderFileWrite(RenderFile& f, const void* frames, std::uint32_t count) {

@@ -21,10 +21,10 @@ struct RenderFile {
     SoundFileWriter Sound;
 };
 
-// Opens path for the sound in format, its own format taken from its name. False with a
-// message in error on failure.
+// Opens path for the sound in format, its own format taken from its name, with tags where the
+// format keeps them (FLAC and Ogg Vorbis). False with a message in error on failure.
 bool RenderFileOpen(RenderFile& f, const std::string& path, const AudioFormat& format,
-                    std::string& error);
+                    const SoundTags& tags, std::string& error);
 void RenderFileWrite(RenderFile& f, const void* frames, std::uint32_t count);
 // A write has failed: nothing more can be written, and RenderFileClose says why.
 bool RenderFileFailed(const RenderFile& f);
