@@ -23,6 +23,12 @@ echo "-- on the path: tav and dsmplay only"
 [ -x "$root/usr/lib/tav/demo" ] && [ -x "$root/usr/lib/tav/setuppi" ] ||
   fail "the programs are not in usr/lib/tav"
 
+echo "-- what apt brings with it, and the documentation"
+[ -z "$(dpkg-deb -f "$deb" Recommends)" ] || fail "the package recommends $(dpkg-deb -f "$deb" Recommends)"
+grep -qw ffmpeg <<<"$(dpkg-deb -f "$deb" Suggests)" || fail "the package does not suggest ffmpeg"
+ls "$root"/usr/share/doc/tav/README.md* >/dev/null 2>&1 || fail "no README in usr/share/doc/tav"
+[ -f "$root/usr/share/doc/tav/copyright" ] || fail "no copyright in usr/share/doc/tav"
+
 echo "-- manual pages"
 for page in "$root"/usr/share/man/man6/tav.6.gz "$root"/usr/share/man/man1/dsmplay.1.gz; do
   text=$(MANWIDTH=80 man -l "$page" 2>"$tmp/man.err")
