@@ -17,9 +17,11 @@
 namespace {
 
 constexpr const char* Usage =
-    "Usage: setuppi [--help | --version]\n"
+    "Usage: setuppi [--window | --help | --version]\n"
     "Chooses the sound card, its port, IRQ line, DMA channel and mixing rate in menus and\n"
     "saves them to SOUND.CFG in the current directory.\n"
+    "  --window   the menus in a window of their own, not in the terminal; closing the\n"
+    "             window backs out of every menu as Esc does, saving nothing\n"
     "  --help     this text\n"
     "  --version  the name and version\n"
     "Keys: Up and Down move the bar, Enter takes the item, Esc goes back.\n"
@@ -28,17 +30,17 @@ constexpr const char* Usage =
     "(ESC [ A and ESC [ B for the arrows, CR or LF for Enter, ESC for Esc);\n"
     "the end of the input acts as Esc. Example: printf '\\e[B\\r' | setuppi\n"
     "Exit status: 0 when saved or left with Esc; 1 when SOUND.CFG could not be written (a\n"
-    "SOUND.CFG without its owner's write permission is never replaced) or the terminal cannot\n"
-    "be used; 2 for an unknown argument; 128 + the signal's number when INT, TERM, HUP or\n"
-    "QUIT ended it (Ctrl+C: 130).\n"
+    "SOUND.CFG without its owner's write permission is never replaced), the terminal cannot\n"
+    "be used or the window cannot open; 2 for an unknown argument; 128 + the signal's number\n"
+    "when INT, TERM, HUP or QUIT ended it (Ctrl+C: 130).\n"
     "A signal backs out of the menus without saving; one that comes while SOUND.CFG is being\n"
     "written waits until the file is whole.\n";
 
-int Run() {
+int Run(bool window) {
     SetupOutcome outcome = SetupOutcome::Aborted;
     {
         std::string error;
-        std::unique_ptr<Host> host = OpenSetuppiHost(error);
+        std::unique_ptr<Host> host = OpenSetuppiHost(window, error);
         if (host == nullptr) {
             std::fprintf(stderr, "%s: %s\n", SetupCommand().c_str(), error.c_str());
             return 1;
@@ -61,7 +63,10 @@ int Run() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1) {
+    bool window = false;
+    if (argc > 1 && std::strcmp(argv[1], "--window") == 0 && argc == 2) {
+        window = true;
+    } else if (argc > 1) {
         if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
             std::fputs(Usage, stdout);
             return 0;
@@ -77,7 +82,7 @@ int main(int argc, char** argv) {
     }
     std::setlocale(LC_ALL, "");
     try {
-        return Run();
+        return Run(window);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", SetupCommand().c_str(), e.what());
         return 1;

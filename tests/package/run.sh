@@ -43,6 +43,8 @@ appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml >"$tmp/
   { cat "$tmp/as.txt"; fail "appstreamcli validate"; }
 id=$(basename "$desktop" .desktop)
 grep -qx "Icon=$id" "$desktop" || fail "the desktop entry names another icon"
+grep -qx "Actions=setup;" "$desktop" && grep -qx "Name=Sound setup" "$desktop" &&
+  grep -qx "Exec=tav setup" "$desktop" || fail "the desktop entry has no Sound setup action"
 for size in 16 24 32 48 64 128 256; do
   icon=$root/usr/share/icons/hicolor/${size}x$size/apps/$id.png
   [ -f "$icon" ] || fail "no $size px icon"
