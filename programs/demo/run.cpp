@@ -83,11 +83,18 @@ bool OpenFrontEnd(FrontEnd& front, const DemoOptions& options) {
     return true;
 }
 
+// Ends the recording's progress line on the terminal, once one is showing, so that what
+// comes next (the credits, a message) starts on a line of its own; no more progress is shown.
+void EndProgressLine(FrontEnd& front) {
+    if (front.Progress && front.NextProgress != 0)
+        std::fputc('\n', stderr);
+    front.Progress = false;
+}
+
 // Ends what the front end started: the recording is finished and the window closed.
 void CloseFrontEnd(FrontEnd& front) {
     if (front.Record) {
-        if (front.Progress)
-            std::fputc('\n', stderr);
+        EndProgressLine(front);
         std::string error;
         if (!FinishRecorder(*front.Record, error)) {
             SayCannotFinishRecording(front.Record->OutPath, error);
@@ -160,7 +167,10 @@ class FrontEndHooks final : public DemoHooks {
 
     void SceneStarted(int scene) override { FrontEndScene(Front, scene); }
 
-    void WriteCredits(const char* text) override { PrintCp437(text); }
+    void WriteCredits(const char* text) override {
+        EndProgressLine(Front);
+        PrintCp437(text);
+    }
 
     void Failed(const DemoFailure& failure) override {
         switch (failure.Kind) {
