@@ -14,7 +14,7 @@ constexpr int SpareRow = 23;
 std::unique_ptr<Host> OpenSetuppiHost(bool window, std::string& error) {
     CatchStopSignals();
     if (window)
-        return OpenTextWindowHost("Sound setup", "tav", error);
+        return OpenTextWindowHost("Sound setup", error);
     if (isatty(STDIN_FILENO))
         return OpenTerminalHost(SpareRow, error);
     return OpenStdinKeysHost(STDIN_FILENO);

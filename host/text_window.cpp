@@ -9,7 +9,6 @@
 #include <SDL.h>
 
 #include <array>
-#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <vector>
@@ -162,11 +161,8 @@ word TextWindowKey(int sym) {
     return 0;
 }
 
-std::unique_ptr<Host> OpenTextWindowHost(const char* title, const char* wmClass,
-                                         std::string& error) {
-    // SDL takes the desktop name from the environment (X11's WM_CLASS, Wayland's app id).
-    setenv("SDL_VIDEO_X11_WMCLASS", wmClass, 0);
-    setenv("SDL_VIDEO_WAYLAND_WMCLASS", wmClass, 0);
+std::unique_ptr<Host> OpenTextWindowHost(const char* title, std::string& error) {
+    NameDesktopWindows();
     QuietWaylandProbe();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot open a window: ") + SDL_GetError();
@@ -187,6 +183,7 @@ std::unique_ptr<Host> OpenTextWindowHost(const char* title, const char* wmClass,
         error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr; // the host's destructor leaves the video subsystem
     }
+    SetIconOf(host->Window);
     SDL_StartTextInput();
     return host;
 }

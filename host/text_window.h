@@ -11,10 +11,10 @@
 #include <memory>
 #include <string>
 
-// Opens the window titled title, under the desktop name wmClass (its WM_CLASS). Returns
-// nullptr and the reason in error when it cannot (no display).
-std::unique_ptr<Host> OpenTextWindowHost(const char* title, const char* wmClass,
-                                         std::string& error);
+// Opens the window titled title, under the desktop's name for the program's windows and with
+// their icon (host/window_desktop.h). Returns nullptr and the reason in error when it cannot
+// (no display).
+std::unique_ptr<Host> OpenTextWindowHost(const char* title, std::string& error);
 
 // The key code for an SDL key (sym) pressed in the window, 0 for one that is no key of the
 // PC's or comes as typed text instead.

@@ -365,6 +365,7 @@ std::unique_ptr<WindowHost> OpenWindowHost(const WindowOptions& options, std::st
     }
     // Signals belong to the front end, which tells an interruption from a normal end.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    NameDesktopWindows();
     QuietWaylandProbe();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
@@ -403,6 +404,7 @@ std::unique_ptr<WindowHost> OpenWindowHost(const WindowOptions& options, std::st
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
+    SetIconOf(host->Window);
     host->Managed = HasWindowManager(host->Window);
     if (options.Fullscreen)
         SetFullscreen(host->Window, true, host->Managed, host->Windowed);

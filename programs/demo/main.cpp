@@ -2,7 +2,9 @@
 
 #include "host/demo_options.h"
 #include "host/portable/command_names.h"
+#include "host/window_desktop.h"
 #include "programs/demo/run.h"
+#include "tav_icon.h"
 
 #include <cstdio>
 #include <string>
@@ -24,5 +26,6 @@ int main(int argc, char** argv) {
         std::fputs(DemoUsage, stdout);
         return 0;
     }
+    UseWindowIcon(TavIconRgb, TavIconSize);
     return RunDemoShown(options);
 }

@@ -4,9 +4,11 @@
 #include "host/portable/command_names.h"
 #include "host/print_cp437.h"
 #include "host/setuppi_host.h"
+#include "host/window_desktop.h"
 #include "pc/pc.h"
 #include "process/stop_signals.h"
 #include "setuppi/setup.h"
+#include "tav_icon.h"
 
 #include <clocale>
 #include <cstdio>
@@ -81,6 +83,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::setlocale(LC_ALL, "");
+    UseWindowIcon(TavIconRgb, TavIconSize);
     try {
         return Run(window);
     } catch (const std::exception& e) {

@@ -2,7 +2,8 @@
 # The demo's window under a virtual display: it appears with the first picture, its title
 # names the scene and the time, and the host keys do what they say: P pauses, F12 saves a
 # screenshot beside the others without touching them, Esc ends the run as closing the window
-# does.
+# does. The desktop knows the window as the program's own: its WM_CLASS is the desktop entry's
+# StartupWMClass, and it carries the icon.
 source "$(dirname "$0")/lib/common.sh" || exit 1
 source "$(dirname "$0")/lib/demo_window.sh"
 
@@ -10,6 +11,10 @@ source "$(dirname "$0")/lib/demo_window.sh"
 demo=$!
 
 window=$(wait_title "demo - 1/6 - 0:[0-9][0-9]")
+[ "$(xprop -id "$window" WM_CLASS)" = 'WM_CLASS(STRING) = "tav", "tav"' ] ||
+  fail "the window's class: $(xprop -id "$window" WM_CLASS)"
+grep -qx "StartupWMClass=tav" "$SOURCE_DIR/dist/tav.desktop.in" || fail "the desktop entry names another class"
+xprop -id "$window" _NET_WM_ICON | grep -q "Icon (64 x 64)" || fail "the window has no icon"
 
 echo keep > demo-001.png
 xdotool key --window "$window" p

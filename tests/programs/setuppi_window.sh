@@ -37,6 +37,7 @@ cd window
 "$SETUPPI" --window > out.txt 2> err.txt &
 setup=$!
 window=$(wait_window "setuppi --window")
+xprop -id "$window" _NET_WM_ICON | grep -q "Icon (64 x 64)" || fail "the window has no icon"
 # At 1280 pixels across each glyph pixel is a whole block of the window's.
 xdotool windowsize --sync "$window" 1280 960
 T new-session -d -s term -x 80 -y 25 -c "$work/terminal" "$SETUPPI"
