@@ -12,6 +12,11 @@
 // opened.
 std::unique_ptr<AudioOut> OpenSdlAudio(const AudioFormat& format, std::string& error);
 
+// The name and role under which the sound system lists the program's sound (PulseAudio's
+// application and stream name, and its media role: "game", "music"...), for every SDL device
+// opened after it. Settings of the user's own in SDL's environment variables stand.
+void NameSdlAudio(const char* name, const char* role);
+
 // Frames per buffer the SDL device is asked for at a rate: about 6 ms or less, so what is
 // heard follows the song closely.
 std::uint32_t SdlDeviceFrames(std::uint32_t rate);

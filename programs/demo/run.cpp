@@ -3,6 +3,7 @@
 #include "demo/demo.h"
 #include "host/demo_front_end.h"
 #include "host/print_cp437.h"
+#include "host/sound/audio.h"
 #include "pc/pc.h"
 #include "process/stop_signals.h"
 #include "programs/demo/messages.h"
@@ -198,6 +199,7 @@ class FrontEndHooks final : public DemoHooks {
 } // namespace
 
 int RunDemoShown(const DemoOptions& options) {
+    NameSdlAudio("TAV demo", "game");
     FrontEnd front;
     // The PC is on while the window opens: its first retrace is then due at once, and the
     // title picture goes on screen at the demo's first wait instead of up to a frame later.
