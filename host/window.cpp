@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -37,6 +38,9 @@ bool SameFormat(const AudioFormat& a, const AudioFormat& b) {
     return a.Rate == b.Rate && a.Channels == b.Channels && a.Bits == b.Bits;
 }
 
+// How long the title tells where a screenshot went.
+constexpr std::uint32_t NoteMilliseconds = 4000;
+
 void UpdateTitle(WindowHost& host) {
     char title[64] = "demo";
     host.TitleSecond = static_cast<long>(PcNow() / PitHz);
@@ -45,7 +49,12 @@ void UpdateTitle(WindowHost& host) {
                       host.TitleSecond / 60, host.TitleSecond % 60);
     if (host.Paused)
         std::strncat(title, " (paused)", sizeof title - std::strlen(title) - 1);
-    SDL_SetWindowTitle(host.Window, title);
+    std::string text = title;
+    if (!host.Note.empty() && SDL_GetTicks() < host.NoteUntil)
+        text += " - " + host.Note;
+    else
+        host.Note.clear();
+    SDL_SetWindowTitle(host.Window, text.c_str());
 }
 
 // The display's state as it affects the picture: the frame, the colour table and the mode.
@@ -179,15 +188,26 @@ std::string AbsolutePath(const std::string& name) {
     return ec ? name : full.string();
 }
 
-void SaveScreenshot() {
+// F12: a new PNG in the current folder, or in the folder TAV_PICTURES names (the launcher's
+// choice, the user's pictures folder); said on standard error and for a few seconds in the
+// title, which a desktop's user sees.
+void SaveScreenshot(WindowHost& host) {
     std::vector<std::uint8_t> rgb(std::size_t{DisplayWidth} * DisplayHeight * 3);
     DisplayToRgb(rgb.data());
     std::string error;
-    const std::string path = SaveNewPng("demo", rgb.data(), DisplayWidth, DisplayHeight, error);
-    if (path.empty())
+    const char* folder = std::getenv("TAV_PICTURES");
+    const std::string prefix =
+        folder != nullptr && folder[0] != '\0' ? std::string(folder) + "/demo" : "demo";
+    const std::string path = SaveNewPng(prefix, rgb.data(), DisplayWidth, DisplayHeight, error);
+    if (path.empty()) {
         std::fprintf(stderr, "demo: no screenshot: %s\n", error.c_str());
-    else
+        host.Note = "no screenshot: " + error;
+    } else {
         std::fprintf(stderr, "demo: screenshot saved as %s\n", AbsolutePath(path).c_str());
+        host.Note = "saved " + AbsolutePath(path);
+    }
+    host.NoteUntil = SDL_GetTicks() + NoteMilliseconds;
+    UpdateTitle(host);
 }
 
 // Notes where to go and ends the run; the front end runs the demo again to get there. The
@@ -231,7 +251,7 @@ void HandleEvent(WindowHost& host, const SDL_Event& ev) {
             SetPaused(host, !host.Paused);
             break;
         case WindowKey::Screenshot:
-            SaveScreenshot();
+            SaveScreenshot(host);
             break;
         case WindowKey::NextScene:
             if (host.Scene < 6)
@@ -321,7 +341,8 @@ WindowHost::~WindowHost() {
 
 void WindowHost::Retrace() {
     Present(*this);
-    if (static_cast<long>(PcNow() / PitHz) != TitleSecond)
+    if (static_cast<long>(PcNow() / PitHz) != TitleSecond ||
+        (!Note.empty() && SDL_GetTicks() >= NoteUntil))
         UpdateTitle(*this);
     HandleEvents(*this);
 }

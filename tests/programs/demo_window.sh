@@ -31,4 +31,23 @@ wait_title "demo - 1/6 - 0:[0-9][0-9]" > /dev/null
 press_escape "$window" "Esc"
 [ "$status" -eq 0 ] || fail "Esc: status $status: $(cat err.txt)"
 grep -q "Nuha-Kalle" out.txt || fail "Esc: no credits"
+
+# Under the launcher (an installed layout, the programs linked in), F12 saves into the user's
+# pictures folder and the title says so for a moment.
+prefix=$work/prefix
+mkdir -p "$prefix/bin" "$prefix/lib/tav" "$prefix/share/tav/data" "$work/home/.config" "$work/home/Kuvat"
+cp "$SOURCE_DIR/dist/tav" "$prefix/bin/tav"
+ln -s "$BIN_DIR/demo" "$prefix/lib/tav/demo"
+ln -s "$BIN_DIR/setuppi" "$prefix/lib/tav/setuppi"
+cp ./*.tav "$prefix/share/tav/data/"
+echo 'XDG_PICTURES_DIR="$HOME/Kuvat"' > "$work/home/.config/user-dirs.dirs"
+mkdir -p "$work/home/.config/tav"
+cp SOUND.CFG "$work/home/.config/tav/"
+HOME=$work/home XDG_CONFIG_HOME=$work/home/.config "$prefix/bin/tav" < /dev/null > out.txt 2> err.txt &
+demo=$!
+window=$(wait_title "demo - 1/6 - 0:[0-9][0-9]")
+xdotool key --window "$window" F12
+wait_title "demo - 1/6 - 0:[0-9][0-9] - saved $work/home/Kuvat/demo-001.png" > /dev/null
+[ -s "$work/home/Kuvat/demo-001.png" ] || fail "F12 under tav saved no picture in the pictures folder"
+press_escape "$window" "Esc under tav"
 echo ok
