@@ -84,6 +84,14 @@ void SaySoundDeviceFailed(const std::string& reason) {
                  SetupCommand().c_str(), Name().c_str());
 }
 
+void SaySoundFallback(const std::string& reason) {
+    std::fprintf(stderr,
+                 "%s: the sound card's output cannot open (%s); playing without sound; %s "
+                 "picks another card\n",
+                 Name().c_str(), reason.empty() ? "no reason given" : reason.c_str(),
+                 SetupCommand().c_str());
+}
+
 void SaySongNotLoaded(const char* file, std::int16_t status) {
     std::fprintf(stderr, "%s: %s: %s (status %d)\n", Name().c_str(), file, DSMStatusText(status),
                  status);

@@ -2,6 +2,7 @@
 
 #include "demo/demo.h"
 #include "host/demo_front_end.h"
+#include "host/desktop_notice.h"
 #include "host/print_cp437.h"
 #include "host/sound/audio.h"
 #include "pc/pc.h"
@@ -12,7 +13,10 @@
 #include <atomic>
 #include <cmath>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 
@@ -179,7 +183,11 @@ class FrontEndHooks final : public DemoHooks {
             SaySetupMissing();
             break;
         case DemoFailureKind::NoDevice:
-            SaySoundDeviceFailed(Front.Window ? Front.Window->AudioError : std::string());
+            SoundFailed = true;
+            if (FallBackSilent)
+                SaySoundFallback(Front.Window->AudioError);
+            else
+                SaySoundDeviceFailed(Front.Window ? Front.Window->AudioError : std::string());
             break;
         case DemoFailureKind::FileMissing:
             // The process ends after this: the recording is finished and the window closed.
@@ -192,9 +200,39 @@ class FrontEndHooks final : public DemoHooks {
         }
     }
 
+    // Whether the sound output did not open, and whether the run then goes on silently.
+    bool SoundFailed = false;
+    bool FallBackSilent = false;
+
   private:
     FrontEnd& Front;
 };
+
+// Whether a window's run whose sound output cannot open goes on without sound: asked for by
+// the launcher (TAV_NO_SOUND=silent) when it runs without a terminal, from a desktop's menu,
+// where a failure said on standard error is seen by nobody.
+bool SilentWhenNoSound(const FrontEnd& front) {
+    const char* choice = std::getenv("TAV_NO_SOUND");
+    return front.Window && choice != nullptr && std::strcmp(choice, "silent") == 0;
+}
+
+// The run again from power-on on the silent device, the window's title and a desktop
+// notification saying why.
+int RunSilentInstead(FrontEnd& front, const DemoOptions& options, FrontEndHooks& hooks,
+                     DemoSettings& settings) {
+    const std::string reason =
+        front.Window->AudioError.empty() ? "no reason given" : front.Window->AudioError;
+    front.Window->Note = "no sound: " + reason;
+    front.Window->NoteUntil = ~std::uint32_t{0}; // for the whole run
+    NotifyDesktop("TAV plays without sound", "The sound card's output cannot open (" + reason +
+                                                 "). 'tav setup' picks another card.");
+    PlanFrontEnd(front, options);
+    front.Window->CatchingUp = !front.Live;
+    PcPowerOn(front);
+    DemoReload();
+    settings.Silent = true;
+    return RunDemo(settings, hooks);
+}
 
 } // namespace
 
@@ -211,7 +249,10 @@ int RunDemoShown(const DemoOptions& options) {
     DemoSettings settings;
     settings.Trace = options.Trace ? stderr : nullptr;
     settings.Silent = options.Silent;
+    hooks.FallBackSilent = SilentWhenNoSound(front);
     int status = RunDemo(settings, hooks);
+    if (hooks.SoundFailed && hooks.FallBackSilent && PcInterruptSignal() == 0)
+        status = RunSilentInstead(front, options, hooks, settings);
     // A seek runs the demo again from power-on, loaded afresh.
     while (RestartForSeek(front)) {
         DemoReload();
