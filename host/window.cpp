@@ -50,6 +50,8 @@ void UpdateTitle(WindowHost& host) {
     if (host.Paused)
         std::strncat(title, " (paused)", sizeof title - std::strlen(title) - 1);
     std::string text = title;
+    if (!host.Standing.empty())
+        text += " - " + host.Standing;
     if (!host.Note.empty() && SDL_GetTicks() < host.NoteUntil)
         text += " - " + host.Note;
     else
@@ -217,6 +219,7 @@ void RequestSeek(WindowHost& host, WindowKey key) {
         return;
     host.Seek = key;
     host.SeekFrom = PcNow();
+    host.Note.clear(); // a screenshot's place is told no longer at the new place
     host.LandPaused = host.Paused;
     if (host.Audio)
         host.Audio->SetPaused(true);
@@ -282,6 +285,8 @@ void HandleEvents(WindowHost& host) {
     while (host.Paused && !PcQuitRequested()) {
         if (SDL_WaitEventTimeout(&ev, 100))
             HandleEvent(host, ev);
+        if (!host.Note.empty() && SDL_GetTicks() >= host.NoteUntil)
+            UpdateTitle(host);
         if (host.Dirty && host.Visible)
             Draw(host, WholeFrame);
     }

@@ -56,6 +56,7 @@ struct WindowHost : Host {
     long TitleSecond = -1;              // the PC's second that the title shows
     std::string Note;                   // said in the title for a moment: where F12 saved
     std::uint32_t NoteUntil = 0;        // until then, in SDL's milliseconds
+    std::string Standing;               // said in the title all along: why there is no sound
     std::vector<std::uint8_t> Shown;    // frame, colour table and mode last presented
     std::vector<std::uint32_t> Colours; // the colour table in the window's pixel format
     Scaler Scaled;

@@ -13,7 +13,6 @@
 #include <atomic>
 #include <cmath>
 #include <csignal>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -222,8 +221,7 @@ int RunSilentInstead(FrontEnd& front, const DemoOptions& options, FrontEndHooks&
                      DemoSettings& settings) {
     const std::string reason =
         front.Window->AudioError.empty() ? "no reason given" : front.Window->AudioError;
-    front.Window->Note = "no sound: " + reason;
-    front.Window->NoteUntil = ~std::uint32_t{0}; // for the whole run
+    front.Window->Standing = "no sound: " + reason;
     NotifyDesktop("TAV plays without sound", "The sound card's output cannot open (" + reason +
                                                  "). 'tav setup' picks another card.");
     PlanFrontEnd(front, options);
