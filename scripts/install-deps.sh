@@ -34,6 +34,8 @@ updated=""
 install_missing() {
   # One query for all of them: this runs before every ./run.sh.
   local installed missing=() p
+  # Each package once, though two lists name it.
+  set -- $(printf '%s\n' "$@" | awk '!seen[$0]++')
   installed=$(dpkg-query -W -f='${Package} ${Status}\n' "$@" 2>/dev/null |
     awk '$2 == "install" && $3 == "ok" && $4 == "installed" { print $1 }' || true)
   for p in "$@"; do
