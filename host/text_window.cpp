@@ -68,8 +68,10 @@ struct TextWindowHost final : Host {
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE)
                     Closed = true;
-                else
-                    Dirty = true; // resized, exposed, restored
+                else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                         e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                         e.window.event == SDL_WINDOWEVENT_RESTORED)
+                    Dirty = true;
                 break;
             case SDL_KEYDOWN:
                 if (const word key = TextWindowKey(e.key.keysym.sym); key != 0)

@@ -45,8 +45,8 @@ std::array<byte, 2> MarkRows(Mark m) {
     }
 }
 
-// A small letter with a mark: the letter's rows 2 to 7 (a dot over i or j goes), the mark in
-// rows 0 and 1; a cedilla takes row 7.
+// A small letter with a mark: the letter's rows 2 to 7 (the dot of i, in row 0, goes), the
+// mark in rows 0 and 1; a cedilla takes row 7.
 Glyph Small(char c, Mark m) {
     Glyph g = Lower(c);
     const auto mark = MarkRows(m);
@@ -56,13 +56,11 @@ Glyph Small(char c, Mark m) {
     }
     g[0] = mark[0];
     g[1] = mark[1];
-    if (c == 'i') // the dotless stem, as wide as the mark's letters
-        g[2] = R(".XXX....");
     return g;
 }
 
-// A capital with a mark: the letter's rows 0 to 6 pressed into rows 1 to 7 (its middle row
-// dropped), the mark's first row in row 0; a cedilla takes row 7 under rows 0 to 6.
+// A capital with a mark: the letter's rows 0 and 2 to 6 in rows 2 to 7 (its row 1 dropped),
+// the mark's first row in row 0 over a blank row 1; a cedilla takes row 7 under rows 0 to 6.
 Glyph Capital(char c, Mark m) {
     const Glyph letter = Lower(c);
     Glyph g{};
@@ -77,7 +75,6 @@ Glyph Capital(char c, Mark m) {
     const int rows[] = {0, 2, 3, 4, 5, 6};
     for (int i = 0; i < 6; i++)
         g[2 + i] = letter[rows[i]];
-    g[1] = 0;
     return g;
 }
 
