@@ -47,4 +47,17 @@ wait_ended "$demo" 60 "the silent run from the menu"
   fail "the silent run from the menu: status $status: $(cat err.txt)"
 grep -q "^tav: the sound card's output cannot open (.*); playing without sound" err.txt ||
   fail "the silent run from the menu said: $(cat err.txt)"
+
+# The desktop entry itself, launched as a menu does (gio launch): the window shows, silent.
+desktop=$(ls "$BIN_DIR"/../dist/*.desktop)
+rm -f "$work/notified.txt"
+PATH=$prefix/bin:$work/tools:$PATH SDL_AUDIODRIVER=no-such-driver XDG_CONFIG_HOME=$work/config \
+  gio launch "$desktop" < /dev/null > out.txt 2> err.txt || fail "gio launch: $(cat err.txt)"
+window=$(wait_title "demo - 1/6 - 0:[0-9][0-9] - no sound: .*")
+# Not a job of this test's: ended by its id, which the window names, when the test ends.
+launched=$(xprop -id "$window" _NET_WM_PID | sed -n 's/.* = \([0-9]*\)$/\1/p')
+[ -n "$launched" ] || fail "the launched window names no process"
+exit_steps+=("kill -TERM $launched 2> /dev/null")
+wait_until 30 grep -q "TAV plays without sound" "$work/notified.txt" ||
+  fail "gio launch: no notification"
 echo ok
