@@ -14,7 +14,9 @@ window=$(wait_title "demo - 1/6 - 0:[0-9][0-9]")
 [ "$(xprop -id "$window" WM_CLASS)" = 'WM_CLASS(STRING) = "tav", "tav"' ] ||
   fail "the window's class: $(xprop -id "$window" WM_CLASS)"
 grep -qx "StartupWMClass=tav" "$SOURCE_DIR/dist/tav.desktop.in" || fail "the desktop entry names another class"
-xprop -id "$window" _NET_WM_ICON | grep -q "Icon (64 x 64)" || fail "the window has no icon"
+# SDL may give the window its icon only once it is shown.
+has_icon() { xprop -id "$1" _NET_WM_ICON | grep -q "Icon (64 x 64)"; }
+wait_until 30 has_icon "$window" || fail "the window has no icon: $(xprop -id "$window" _NET_WM_ICON | head -n 1)"
 
 echo keep > demo-001.png
 xdotool key --window "$window" p

@@ -13,11 +13,17 @@ start_display 1600x1200x24
 openbox > /dev/null 2>&1 &
 wait_until 30 eval 'xdotool get_num_desktops > /dev/null 2>&1' || fail "openbox did not start"
 
-# The program's window: the one of the class tav, titled "Sound setup" (in _NET_WM_NAME: WM_NAME
-# is in UTF-8, which xdotool does not read).
+# The window of the program started last ($setup, whose id the window names in _NET_WM_PID: a
+# window of one that ended may linger a moment), of the class tav, titled "Sound setup" (in
+# _NET_WM_NAME: WM_NAME is in UTF-8, which xdotool does not read).
 titled() {
-  id=$(xdotool search --class '^tav$' 2> /dev/null | head -n 1) && [ -n "$id" ] &&
-    [ "$(xprop -id "$id" _NET_WM_NAME)" = '_NET_WM_NAME(UTF8_STRING) = "Sound setup"' ]
+  local w
+  for w in $(xdotool search --class '^tav$' 2> /dev/null); do
+    [ "$(xprop -id "$w" _NET_WM_PID 2> /dev/null)" = "_NET_WM_PID(CARDINAL) = $setup" ] &&
+      [ "$(xprop -id "$w" _NET_WM_NAME 2> /dev/null)" = '_NET_WM_NAME(UTF8_STRING) = "Sound setup"' ] &&
+      id=$w && return 0
+  done
+  return 1
 }
 wait_window() { # what
   local id
@@ -37,7 +43,9 @@ cd window
 "$SETUPPI" --window > out.txt 2> err.txt &
 setup=$!
 window=$(wait_window "setuppi --window")
-xprop -id "$window" _NET_WM_ICON | grep -q "Icon (64 x 64)" || fail "the window has no icon"
+# SDL may give the window its icon only once it is shown.
+has_icon() { xprop -id "$1" _NET_WM_ICON | grep -q "Icon (64 x 64)"; }
+wait_until 30 has_icon "$window" || fail "the window has no icon: $(xprop -id "$window" _NET_WM_ICON | head -n 1)"
 # At 1280 pixels across each glyph pixel is a whole block of the window's.
 xdotool windowsize --sync "$window" 1280 960
 T new-session -d -s term -x 80 -y 25 -c "$work/terminal" "$SETUPPI"
@@ -57,9 +65,11 @@ same_screen "$window" term "the card menu"
 
 # The Gravis Ultrasound (four down from the Sound Blaster), its port, IRQ and DMA as they
 # stand (no rate menu for it), then Seivaa&Poistu.
-for key in Down Down Down Down Return Return Return Return Return; do
+for key in Down Down Down Down Return Return Return Return; do
   xdotool key --window "$window" "$key"
 done
+# The last key pressed only: the window is gone before a release could reach it.
+xdotool keydown --window "$window" Return
 wait_ended "$setup" 30 "the window's keys"
 [ "$status" = 0 ] || fail "setuppi --window ended with $status: $(cat err.txt)"
 grep -qx "Setuppi Savetetu." out.txt || fail "setuppi --window said: $(cat out.txt err.txt)"
@@ -88,7 +98,8 @@ cd "$work/launched"
 XDG_CONFIG_HOME=$work/launched "$prefix/bin/tav" setup < /dev/null > out.txt 2> err.txt &
 setup=$!
 window=$(wait_window "tav setup without a terminal")
-xdotool key --window "$window" Down Return
+xdotool key --window "$window" Down
+xdotool keydown --window "$window" Return
 wait_ended "$setup" 30 "tav setup's window"
 [ "$status" = 0 ] && [ "$(hexbytes tav/SOUND.CFG)" = "01 00 20 02 07 01 80 3e" ] ||
   fail "tav setup without a terminal: status $status: $(cat out.txt err.txt)"
