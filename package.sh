@@ -26,7 +26,7 @@ else
   echo "== without the web page (./web.sh builds it)"
 fi
 
-(cd "$out/src" && dpkg-buildpackage -b -us -uc -j"$(nproc)") >"$out/build.log" 2>&1 ||
+(cd "$out/src" && dpkg-buildpackage -b -us -uc -j"${JOBS:-$(nproc)}") >"$out/build.log" 2>&1 ||
   { tail -n 30 "$out/build.log"; echo "package.sh: the package build failed; see $out/build.log" >&2; exit 1; }
 deb=$(ls "$out"/tav_*.deb)
 echo "== lintian"

@@ -8,16 +8,40 @@
 # two-thread path (the audio ring and the SDL audio host) under ThreadSanitizer (build-tsan/);
 # then runs each fuzzer for about a minute (build-fuzz/).
 # Stage names after the command run only those stages (normal, web, package, asan, tsan,
-# fuzz): `./test.sh normal` is the first.
+# fuzz): `./test.sh normal` is the first. The stage fresh, which no plain ./test.sh runs, makes
+# a minimal Debian 13 with debootstrap (once, kept in /var/tmp/tav-fresh) and runs
+# `./test.sh normal package` from a clean clone in a new copy of it (scripts/test-fresh.sh).
+# JOBS (default: the number of processors) is how many build and test jobs run at once.
 set -euo pipefail
 cd "$(dirname "$0")"
 
+all_stages="normal web package asan tsan fuzz"
+usage() {
+  echo "usage: ./test.sh [STAGE...]"
+  echo "Runs the stages named, in their own order, or all but fresh without a name."
+  echo "Stages: $all_stages fresh"
+}
+for stage in "$@"; do
+  case " $all_stages fresh " in
+    *" $stage "*) ;;
+    *)
+      case $stage in
+        -h | --help) usage; exit 0 ;;
+      esac
+      echo "test.sh: no stage '$stage'; the stages are: $all_stages fresh" >&2
+      exit 2
+      ;;
+  esac
+done
 stages=" $* "
 want() { [ "$stages" = "  " ] || [[ $stages == *" $1 "* ]]; }
 
-./scripts/install-deps.sh --test
+if [ "$stages" != " fresh " ]; then
+  ./scripts/install-deps.sh --test
+fi
 
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
+export JOBS=$jobs
 export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
@@ -61,6 +85,11 @@ if want fuzz; then
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFUZZ=ON >/dev/null
   cmake --build build-fuzz -j"$jobs" --target fuzzers
   ./scripts/run-fuzzers.sh --seconds "${FUZZ_SECONDS:-60}" build-fuzz
+fi
+
+if [[ $stages == *" fresh "* ]]; then
+  echo "== a fresh Debian 13: ./test.sh normal package from a clean clone"
+  JOBS=$jobs ./scripts/test-fresh.sh
 fi
 
 echo "== all tests passed"

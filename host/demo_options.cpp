@@ -34,6 +34,7 @@ const char DemoUsage[] =
     "                             (or the same multiple with --no-aspect), black around it\n"
     "  --no-aspect                square pixels (320 by 200 in proportion), not 4:3\n"
     "  --help                     this text\n"
+    "  --version                  the name and version\n"
     "\n"
     "Keys in the window: Esc ends the run, F11 or Alt+Enter toggles full screen,\n"
     "Pause or P pauses the picture and the sound, F12 saves what is shown as\n"
@@ -78,6 +79,8 @@ bool ParseDemoOptions(int argc, const char* const* argv, DemoOptions& o, std::st
         const bool hasValue = i + 1 < argc;
         if (arg == "--help" || arg == "-h") {
             o.Help = true;
+        } else if (arg == "--version") {
+            o.Version = true;
         } else if (arg == "--headless") {
             o.Headless = true;
         } else if (arg == "--silent") {

@@ -13,6 +13,7 @@ struct Screenshot {
 
 struct DemoOptions {
     bool Help = false;
+    bool Version = false;
     bool Headless = false;
     bool Silent = false; // the silent device, whatever SOUND.CFG names
     bool Trace = false;

@@ -1,6 +1,7 @@
 #include "host/setuppi_host.h"
 
 #include "host/terminal.h"
+#include "host/text_window.h"
 #include "host/virtual/keys_stdin.h"
 #include "process/stop_signals.h"
 
@@ -10,8 +11,10 @@
 // to row 16, so row 23 is left out where the terminal has 24 rows.
 constexpr int SpareRow = 23;
 
-std::unique_ptr<Host> OpenSetuppiHost(std::string& error) {
+std::unique_ptr<Host> OpenSetuppiHost(bool window, std::string& error) {
     CatchStopSignals();
+    if (window)
+        return OpenTextWindowHost("Sound setup", error);
     if (isatty(STDIN_FILENO))
         return OpenTerminalHost(SpareRow, error);
     return OpenStdinKeysHost(STDIN_FILENO);

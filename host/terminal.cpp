@@ -1,5 +1,6 @@
 #include "host/terminal.h"
 
+#include "host/portable/command_names.h"
 #include "host/portable/terminal_cp437.h"
 #include "pc/bios_keys.h"
 #include "process/stop_signals.h"
@@ -358,9 +359,9 @@ bool CanMoveCursor(int fd, std::string& error) {
     const bool can = move != nullptr && move != reinterpret_cast<char*>(-1);
     del_curterm(cur_term);
     if (!can) {
-        error = "the terminal type '" + name +
-                "' (TERM) cannot move the cursor; run setuppi in a full-screen terminal, or " +
-                "pipe its keys in (see --help)";
+        error = "the terminal type '" + name + "' (TERM) cannot move the cursor; run " +
+                SetupCommand() + " in a full-screen terminal, or pipe its keys in (see " +
+                SetupCommand() + " --help)";
     }
     return can;
 }

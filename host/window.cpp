@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -36,6 +37,9 @@ struct WindowAudio : CatchUpAudio {
     }
 };
 
+// How long the title tells where a screenshot went.
+constexpr std::uint32_t NoteMilliseconds = 4000;
+
 void UpdateTitle(WindowHost& host) {
     char title[64] = "demo";
     host.TitleSecond = static_cast<long>(PcNow() / PitHz);
@@ -44,7 +48,14 @@ void UpdateTitle(WindowHost& host) {
                       host.TitleSecond / 60, host.TitleSecond % 60);
     if (host.Paused)
         std::strncat(title, " (paused)", sizeof title - std::strlen(title) - 1);
-    SDL_SetWindowTitle(host.Window, title);
+    std::string text = title;
+    if (!host.Standing.empty())
+        text += " - " + host.Standing;
+    if (!host.Note.empty() && SDL_GetTicks() < host.NoteUntil)
+        text += " - " + host.Note;
+    else
+        host.Note.clear();
+    SDL_SetWindowTitle(host.Window, text.c_str());
 }
 
 void FillBlack(std::uint32_t* pixels, int pitch, const SDL_Rect& r) {
@@ -167,15 +178,26 @@ std::string AbsolutePath(const std::string& name) {
     return ec ? name : full.string();
 }
 
-void SaveScreenshot() {
+// F12: a new PNG in the current folder, or in the folder TAV_PICTURES names (the launcher's
+// choice, the user's pictures folder); said on standard error and for a few seconds in the
+// title, which a desktop's user sees.
+void SaveScreenshot(WindowHost& host) {
     std::vector<std::uint8_t> rgb(std::size_t{DisplayWidth} * DisplayHeight * 3);
     DisplayToRgb(rgb.data());
     std::string error;
-    const std::string path = SaveNewPng("demo", rgb.data(), DisplayWidth, DisplayHeight, error);
-    if (path.empty())
+    const char* folder = std::getenv("TAV_PICTURES");
+    const std::string prefix =
+        folder != nullptr && folder[0] != '\0' ? std::string(folder) + "/demo" : "demo";
+    const std::string path = SaveNewPng(prefix, rgb.data(), DisplayWidth, DisplayHeight, error);
+    if (path.empty()) {
         std::fprintf(stderr, "demo: no screenshot: %s\n", error.c_str());
-    else
+        host.Note = "no screenshot: " + error;
+    } else {
         std::fprintf(stderr, "demo: screenshot saved as %s\n", AbsolutePath(path).c_str());
+        host.Note = "saved " + AbsolutePath(path);
+    }
+    host.NoteUntil = SDL_GetTicks() + NoteMilliseconds;
+    UpdateTitle(host);
 }
 
 // Notes where to go and ends the run; the front end runs the demo again to get there. The
@@ -187,6 +209,7 @@ void RequestSeek(WindowHost& host, const WindowKeyPress& press) {
     if (seek.To == Seek::None)
         return;
     host.Seek = seek;
+    host.Note.clear(); // a screenshot's place is told no longer at the new place
     if (host.Audio)
         host.Audio->SetPaused(true);
     PcRequestRestart();
@@ -220,7 +243,7 @@ void HandleEvent(WindowHost& host, const SDL_Event& ev) {
             SetPaused(host, !host.Paused);
             break;
         case WindowKey::Screenshot:
-            SaveScreenshot();
+            SaveScreenshot(host);
             break;
         case WindowKey::Seek:
             RequestSeek(host, press);
@@ -240,6 +263,8 @@ void HandleEvents(WindowHost& host) {
     while (host.Paused && !PcQuitRequested()) {
         if (SDL_WaitEventTimeout(&ev, 100))
             HandleEvent(host, ev);
+        if (!host.Note.empty() && SDL_GetTicks() >= host.NoteUntil)
+            UpdateTitle(host);
         if (host.Dirty && host.Visible)
             Draw(host, WholeFrame);
     }
@@ -308,7 +333,8 @@ WindowHost::~WindowHost() {
 
 void WindowHost::Retrace() {
     Present(*this);
-    if (static_cast<long>(PcNow() / PitHz) != TitleSecond)
+    if (static_cast<long>(PcNow() / PitHz) != TitleSecond ||
+        (!Note.empty() && SDL_GetTicks() >= NoteUntil))
         UpdateTitle(*this);
     HandleEvents(*this);
 }
@@ -359,6 +385,7 @@ std::unique_ptr<WindowHost> OpenWindowHost(const WindowOptions& options, std::st
     }
     // Signals belong to the front end, which tells an interruption from a normal end.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    NameDesktopWindows();
     QuietWaylandProbe();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
@@ -397,6 +424,7 @@ std::unique_ptr<WindowHost> OpenWindowHost(const WindowOptions& options, std::st
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
+    SetIconOf(host->Window);
     host->Managed = HasWindowManager(host->Window);
     if (options.Fullscreen)
         SetFullscreen(host->Window, true, host->Managed, host->Windowed);

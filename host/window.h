@@ -48,6 +48,9 @@ struct WindowHost : Host {
     bool Paused = false;
     int Scene = 0;                      // for the title; 0 for none
     long TitleSecond = -1;              // the PC's second that the title shows
+    std::string Note;                   // said in the title for a moment: where F12 saved
+    std::uint32_t NoteUntil = 0;        // until then, in SDL's milliseconds
+    std::string Standing;               // said in the title all along: why there is no sound
     std::vector<std::uint8_t> Shown;    // the display last presented (DisplaySnapshot)
     std::vector<std::uint32_t> Colours; // the colour table in the window's pixel format
     Scaler Scaled;

@@ -5,13 +5,39 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdlib>
 #include <dlfcn.h>
 
 namespace {
 
 void QuietLog(const char*, va_list) {}
 
+const std::uint8_t* IconRgb = nullptr;
+int IconSize = 0;
+
 } // namespace
+
+void NameDesktopWindows() {
+    setenv("SDL_VIDEO_X11_WMCLASS", "tav", 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", "tav", 0);
+}
+
+void UseWindowIcon(const std::uint8_t* rgb, int size) {
+    IconRgb = rgb;
+    IconSize = size;
+}
+
+void SetIconOf(SDL_Window* window) {
+    if (IconRgb == nullptr)
+        return;
+    SDL_Surface* icon =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(IconRgb), IconSize, IconSize,
+                                           24, IconSize * 3, SDL_PIXELFORMAT_RGB24);
+    if (icon == nullptr)
+        return;
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
 
 void QuietWaylandProbe() {
     // The library SDL loads later is this one, already in the process.

@@ -3,7 +3,20 @@
 // display drivers that are not there.
 #pragma once
 
+#include <cstdint>
+
 struct SDL_Window;
+
+// The name under which the desktop knows the program's windows (X11's WM_CLASS, Wayland's app
+// id), "tav" as the desktop entry's StartupWMClass says: set before SDL's video starts. A
+// name of the user's own in SDL's environment variables stands.
+void NameDesktopWindows();
+
+// The icon the windows carry (_NET_WM_ICON): size x size RGB pixels, which the caller keeps
+// for the whole run. Without one a window has none.
+void UseWindowIcon(const std::uint8_t* rgb, int size);
+// Gives the window that icon.
+void SetIconOf(SDL_Window* window);
 
 // Replaces the Wayland client library's message handler before SDL probes for a Wayland
 // display, so that the probe's failure on a desktop without one prints nothing; the window

@@ -12,6 +12,11 @@
 // opened.
 std::unique_ptr<AudioOut> OpenSdlAudio(const AudioFormat& format, std::string& error);
 
+// The name and role under which the sound system lists the program's sound (PulseAudio's
+// application and stream name, and its media role: "game", "music"...), for every SDL device
+// opened after it. Settings of the user's own in SDL's environment variables stand.
+void NameSdlAudio(const char* name, const char* role);
+
 // Frames per buffer the SDL device is asked for at a rate: 64 below 16,000 Hz, 128 below
 // 32,000 Hz, 256 from there on: 8 ms at 8,000, 16,000 and 32,000 Hz and less at the rates
 // between and above them, so what is heard follows the song closely.

@@ -140,6 +140,16 @@ struct SdlAudio : AudioOut {
 
 } // namespace
 
+// SDL reads each hint from the environment variable of its name when no call set it. SDL's
+// PulseAudio output before 2.28 sets no role of its own: PulseAudio's client library takes it
+// from PULSE_PROP_media.role.
+void NameSdlAudio(const char* name, const char* role) {
+    setenv("SDL_AUDIO_DEVICE_APP_NAME", name, 0);
+    setenv("SDL_AUDIO_DEVICE_STREAM_NAME", name, 0);
+    setenv("SDL_AUDIO_DEVICE_STREAM_ROLE", role, 0);
+    setenv("PULSE_PROP_media.role", role, 0);
+}
+
 std::uint32_t SdlDeviceFrames(std::uint32_t rate) {
     if (rate >= 32000)
         return 256;

@@ -1,7 +1,10 @@
 // The demo's command line: parses the options and runs the demo as they ask.
 
 #include "host/demo_options.h"
+#include "host/portable/command_names.h"
+#include "host/window_desktop.h"
 #include "programs/demo/run.h"
+#include "tav_icon.h"
 
 #include <cstdio>
 #include <string>
@@ -10,12 +13,19 @@ int main(int argc, char** argv) {
     DemoOptions options;
     std::string error;
     if (!ParseDemoOptions(argc, argv, options, error)) {
-        std::fprintf(stderr, "demo: %s\n(demo --help lists the options)\n", error.c_str());
+        const std::string name = DemoCommand();
+        std::fprintf(stderr, "%s: %s\n(%s --help lists the options)\n", name.c_str(), error.c_str(),
+                     name.c_str());
         return 2;
+    }
+    if (options.Version) {
+        std::printf("%s %s\n", DemoCommand().c_str(), TAV_VERSION);
+        return 0;
     }
     if (options.Help) {
         std::fputs(DemoUsage, stdout);
         return 0;
     }
+    UseWindowIcon(TavIconRgb, TavIconSize);
     return RunDemoShown(options);
 }

@@ -2,6 +2,7 @@
 
 #include "common/dsmcard.h"
 #include "common/regular_file.h"
+#include "host/portable/command_names.h"
 #include "music/status_text.h"
 
 #include <cerrno>
@@ -13,6 +14,11 @@
 #include <unistd.h>
 
 namespace {
+
+// Who speaks: demo, or the launcher that ran it.
+std::string Name() {
+    return DemoCommand();
+}
 
 std::string CurrentFolder() {
     std::error_code ec;
@@ -58,41 +64,53 @@ void SayFileMissing(const char* file) {
     // The reader's message ends without a line break; on a terminal this line starts afresh.
     if (isatty(STDOUT_FILENO) && isatty(STDERR_FILENO))
         std::fputc('\n', stderr);
-    std::fprintf(stderr, "demo: cannot open %s in %s\n", file, CurrentFolder().c_str());
+    std::fprintf(stderr, "%s: cannot open %s in %s\n", Name().c_str(), file,
+                 CurrentFolder().c_str());
 }
 
 void SaySetupMissing() {
     std::fprintf(stderr,
-                 "demo: no sound card is set up: SOUND.CFG in %s %s; run setuppi there to "
-                 "pick a card, or demo --silent to watch without sound\n",
-                 CurrentFolder().c_str(), SoundCfgProblem().c_str());
+                 "%s: no sound card is set up: SOUND.CFG in %s %s; run %s there to "
+                 "pick a card, or %s --silent to watch without sound\n",
+                 Name().c_str(), CurrentFolder().c_str(), SoundCfgProblem().c_str(),
+                 SetupCommand().c_str(), Name().c_str());
 }
 
 void SaySoundDeviceFailed(const std::string& reason) {
     std::fprintf(stderr,
-                 "demo: the sound card's output cannot open (%s); pick another card with "
-                 "setuppi, or run demo --silent to watch without sound\n",
-                 reason.empty() ? "no reason given" : reason.c_str());
+                 "%s: the sound card's output cannot open (%s); pick another card with "
+                 "%s, or run %s --silent to watch without sound\n",
+                 Name().c_str(), reason.empty() ? "no reason given" : reason.c_str(),
+                 SetupCommand().c_str(), Name().c_str());
+}
+
+void SaySoundFallback(const std::string& reason) {
+    std::fprintf(stderr,
+                 "%s: the sound card's output cannot open (%s); playing without sound; %s "
+                 "picks another card\n",
+                 Name().c_str(), reason.empty() ? "no reason given" : reason.c_str(),
+                 SetupCommand().c_str());
 }
 
 void SaySongNotLoaded(const char* file, std::int16_t status) {
-    std::fprintf(stderr, "demo: %s: %s (status %d)\n", file, DSMStatusText(status), status);
+    std::fprintf(stderr, "%s: %s: %s (status %d)\n", Name().c_str(), file, DSMStatusText(status),
+                 status);
 }
 
 void SayCannotStartRecording(const std::string& error) {
-    std::fprintf(stderr, "demo: cannot record: %s\n", error.c_str());
+    std::fprintf(stderr, "%s: cannot record: %s\n", Name().c_str(), error.c_str());
 }
 
 void SayCannotFinishRecording(const std::string& path, const std::string& error) {
-    std::fprintf(stderr, "demo: cannot record %s: %s\n", path.c_str(), error.c_str());
+    std::fprintf(stderr, "%s: cannot record %s: %s\n", Name().c_str(), path.c_str(), error.c_str());
 }
 
 void SayRecordingInterrupted(int signal, const std::string& path, double seconds) {
-    std::fprintf(stderr, "demo: interrupted by %s; %s holds the first %.1f s\n", SignalName(signal),
-                 path.c_str(), seconds);
+    std::fprintf(stderr, "%s: interrupted by %s; %s holds the first %.1f s\n", Name().c_str(),
+                 SignalName(signal), path.c_str(), seconds);
 }
 
 void SayNoWindow(const std::string& error) {
-    std::fprintf(stderr, "demo: cannot open a window: %s (--headless runs without one)\n",
-                 error.c_str());
+    std::fprintf(stderr, "%s: cannot open a window: %s (--headless runs without one)\n",
+                 Name().c_str(), error.c_str());
 }

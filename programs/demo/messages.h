@@ -14,6 +14,9 @@ void SaySetupMissing();
 // The sound card's output did not open, for reason (empty when the host gave none).
 void SaySoundDeviceFailed(const std::string& reason);
 
+// The sound card's output did not open, for reason, and the run goes on without sound.
+void SaySoundFallback(const std::string& reason);
+
 // The song's file did not load: the sound kit's status and its text.
 void SaySongNotLoaded(const char* file, std::int16_t status);
 

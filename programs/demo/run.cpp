@@ -2,7 +2,9 @@
 
 #include "demo/demo.h"
 #include "host/demo_front_end.h"
+#include "host/desktop_notice.h"
 #include "host/print_cp437.h"
+#include "host/sound/audio.h"
 #include "pc/pc.h"
 #include "process/stop_signals.h"
 #include "programs/demo/messages.h"
@@ -11,6 +13,8 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 
@@ -83,11 +87,18 @@ bool OpenFrontEnd(FrontEnd& front, const DemoOptions& options) {
     return true;
 }
 
+// Ends the recording's progress line on the terminal, once one is showing, so that what
+// comes next (the credits, a message) starts on a line of its own; no more progress is shown.
+void EndProgressLine(FrontEnd& front) {
+    if (front.Progress && front.NextProgress != 0)
+        std::fputc('\n', stderr);
+    front.Progress = false;
+}
+
 // Ends what the front end started: the recording is finished and the window closed.
 void CloseFrontEnd(FrontEnd& front) {
     if (front.Record) {
-        if (front.Progress)
-            std::fputc('\n', stderr);
+        EndProgressLine(front);
         std::string error;
         if (!FinishRecorder(*front.Record, error)) {
             SayCannotFinishRecording(front.Record->OutPath, error);
@@ -125,7 +136,10 @@ class FrontEndHooks final : public DemoHooks {
 
     void SceneStarted(int scene) override { FrontEndScene(Front, scene); }
 
-    void WriteCredits(const char* text) override { PrintCp437(text); }
+    void WriteCredits(const char* text) override {
+        EndProgressLine(Front);
+        PrintCp437(text);
+    }
 
     void Failed(const DemoFailure& failure) override {
         switch (failure.Kind) {
@@ -133,7 +147,11 @@ class FrontEndHooks final : public DemoHooks {
             SaySetupMissing();
             break;
         case DemoFailureKind::NoDevice:
-            SaySoundDeviceFailed(Front.Window ? Front.Window->AudioError : std::string());
+            SoundFailed = true;
+            if (FallBackSilent)
+                SaySoundFallback(Front.Window->AudioError);
+            else
+                SaySoundDeviceFailed(Front.Window ? Front.Window->AudioError : std::string());
             break;
         case DemoFailureKind::FileMissing:
             // The process ends after this: the recording is finished and the window closed.
@@ -146,13 +164,44 @@ class FrontEndHooks final : public DemoHooks {
         }
     }
 
+    // Whether the sound output did not open, and whether the run then goes on silently.
+    bool SoundFailed = false;
+    bool FallBackSilent = false;
+
   private:
     FrontEnd& Front;
 };
 
+// Whether a window's run whose sound output cannot open goes on without sound: asked for by
+// the launcher (TAV_NO_SOUND=silent) when it runs without a terminal, from a desktop's menu,
+// where a failure said on standard error is seen by nobody.
+bool SilentWhenNoSound(const FrontEnd& front) {
+    const char* choice = std::getenv("TAV_NO_SOUND");
+    return front.Window && choice != nullptr && std::strcmp(choice, "silent") == 0;
+}
+
+// The run again from power-on on the silent device, the window's title and a desktop
+// notification saying why.
+int RunSilentInstead(FrontEnd& front, const DemoOptions& options, FrontEndHooks& hooks,
+                     DemoSettings& settings) {
+    const std::string reason =
+        front.Window->AudioError.empty() ? "no reason given" : front.Window->AudioError;
+    front.Window->Standing = "no sound: " + reason;
+    NotifyDesktop("TAV plays without sound", "The sound card's output cannot open (" + reason +
+                                                 "). 'tav setup' picks another card.");
+    PlanFrontEnd(front, options);
+    if (!front.Run.ReachedStart)
+        WindowAwaitStart(*front.Window);
+    PcPowerOn(front);
+    DemoReload();
+    settings.Silent = true;
+    return RunDemo(settings, hooks);
+}
+
 } // namespace
 
 int RunDemoShown(const DemoOptions& options) {
+    NameSdlAudio("TAV demo", "game");
     FrontEnd front;
     // The PC is on while the window opens: its first retrace is then due at once, and the
     // title picture goes on screen at the demo's first wait instead of up to a frame later.
@@ -164,7 +213,10 @@ int RunDemoShown(const DemoOptions& options) {
     DemoSettings settings;
     settings.Trace = options.Trace ? stderr : nullptr;
     settings.Silent = options.Silent;
+    hooks.FallBackSilent = SilentWhenNoSound(front);
     int status = RunDemo(settings, hooks);
+    if (hooks.SoundFailed && hooks.FallBackSilent && PcInterruptSignal() == 0)
+        status = RunSilentInstead(front, options, hooks, settings);
     // A seek runs the demo again from power-on, loaded afresh.
     while (RestartForSeek(front)) {
         DemoReload();

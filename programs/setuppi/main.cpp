@@ -1,11 +1,14 @@
 // setuppi: picks the sound card and its settings in a few menus and saves them to SOUND.CFG
 // in the current directory. On a terminal it runs in the terminal; with keys piped into
 // standard input it runs without showing anything.
+#include "host/portable/command_names.h"
 #include "host/print_cp437.h"
 #include "host/setuppi_host.h"
+#include "host/window_desktop.h"
 #include "pc/pc.h"
 #include "process/stop_signals.h"
 #include "setuppi/setup.h"
+#include "tav_icon.h"
 
 #include <clocale>
 #include <cstdio>
@@ -16,27 +19,32 @@
 namespace {
 
 constexpr const char* Usage =
-    "Usage: setuppi\n"
+    "Usage: setuppi [--window | --help | --version]\n"
     "Chooses the sound card, its port, IRQ line, DMA channel and mixing rate in menus and\n"
     "saves them to SOUND.CFG in the current directory.\n"
+    "  --window   the menus in a window of their own, not in the terminal; closing the\n"
+    "             window backs out of every menu as Esc does, saving nothing\n"
+    "  --help     this text\n"
+    "  --version  the name and version\n"
     "Keys: Up and Down move the bar, Enter takes the item, Esc goes back.\n"
     "A terminal needs at least 80 columns by 24 rows and must be able to move the cursor.\n"
     "When standard input is not a terminal, keys are read from it as bytes\n"
     "(ESC [ A and ESC [ B for the arrows, CR or LF for Enter, ESC for Esc);\n"
     "the end of the input acts as Esc. Example: printf '\\e[B\\r' | setuppi\n"
     "Exit status: 0 when saved or left with Esc; 1 when SOUND.CFG could not be written (a\n"
-    "SOUND.CFG without its owner's write permission is never replaced) or the terminal cannot\n"
-    "be used; 128 + the signal's number when INT, TERM, HUP or QUIT ended it (Ctrl+C: 130).\n"
+    "SOUND.CFG without its owner's write permission is never replaced), the terminal cannot\n"
+    "be used or the window cannot open; 2 for an unknown argument; 128 + the signal's number\n"
+    "when INT, TERM, HUP or QUIT ended it (Ctrl+C: 130).\n"
     "A signal backs out of the menus without saving; one that comes while SOUND.CFG is being\n"
     "written waits until the file is whole.\n";
 
-int Run() {
+int Run(bool window) {
     SetupOutcome outcome = SetupOutcome::Aborted;
     {
         std::string error;
-        std::unique_ptr<Host> host = OpenSetuppiHost(error);
+        std::unique_ptr<Host> host = OpenSetuppiHost(window, error);
         if (host == nullptr) {
-            std::fprintf(stderr, "setuppi: %s\n", error.c_str());
+            std::fprintf(stderr, "%s: %s\n", SetupCommand().c_str(), error.c_str());
             return 1;
         }
         PcPowerOn(*host);
@@ -46,7 +54,8 @@ int Run() {
     // A stop signal backed the program out of its menus, or came while SOUND.CFG was being
     // replaced and waited for it; the message has told what became of the file.
     if (const int signal = StopSignal(); signal != 0) {
-        std::fprintf(stderr, "setuppi: ended by signal %d (%s)\n", signal, strsignal(signal));
+        std::fprintf(stderr, "%s: ended by signal %d (%s)\n", SetupCommand().c_str(), signal,
+                     strsignal(signal));
         return 128 + signal;
     }
     // A save that failed is not a success, whatever the message's wording.
@@ -56,20 +65,29 @@ int Run() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1) {
+    bool window = false;
+    if (argc > 1 && std::strcmp(argv[1], "--window") == 0 && argc == 2) {
+        window = true;
+    } else if (argc > 1) {
         if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
             std::fputs(Usage, stdout);
             return 0;
         }
-        std::fprintf(stderr, "setuppi: unexpected argument '%s' (it takes none; see --help)\n",
-                     argv[1]);
+        if (std::strcmp(argv[1], "--version") == 0) {
+            std::printf("%s %s\n", SetupCommand().c_str(), TAV_VERSION);
+            return 0;
+        }
+        const std::string name = SetupCommand();
+        std::fprintf(stderr, "%s: unexpected argument '%s' (it takes none; see %s --help)\n",
+                     name.c_str(), argv[1], name.c_str());
         return 2;
     }
     std::setlocale(LC_ALL, "");
+    UseWindowIcon(TavIconRgb, TavIconSize);
     try {
-        return Run();
+        return Run(window);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "setuppi: %s\n", e.what());
+        std::fprintf(stderr, "%s: %s\n", SetupCommand().c_str(), e.what());
         return 1;
     }
 }

@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-deb=$(ls "${1:-build-deb}"/tav_*.deb)
+deb=$(realpath "$(ls "${1:-build-deb}"/tav_*.deb)")
 tmp=$(mktemp -d)
 trap 'chmod -R u+w "$tmp"; rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -22,6 +22,12 @@ echo "-- on the path: tav and dsmplay only"
   fail "usr/bin holds $(ls "$root/usr/bin" | tr '\n' ' ')"
 [ -x "$root/usr/lib/tav/demo" ] && [ -x "$root/usr/lib/tav/setuppi" ] ||
   fail "the programs are not in usr/lib/tav"
+
+echo "-- what apt brings with it, and the documentation"
+[ -z "$(dpkg-deb -f "$deb" Recommends)" ] || fail "the package recommends $(dpkg-deb -f "$deb" Recommends)"
+grep -qw ffmpeg <<<"$(dpkg-deb -f "$deb" Suggests)" || fail "the package does not suggest ffmpeg"
+ls "$root"/usr/share/doc/tav/README.md* >/dev/null 2>&1 || fail "no README in usr/share/doc/tav"
+[ -f "$root/usr/share/doc/tav/copyright" ] || fail "no copyright in usr/share/doc/tav"
 
 echo "-- manual pages"
 for page in "$root"/usr/share/man/man6/tav.6.gz "$root"/usr/share/man/man1/dsmplay.1.gz; do
@@ -37,6 +43,8 @@ appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml >"$tmp/
   { cat "$tmp/as.txt"; fail "appstreamcli validate"; }
 id=$(basename "$desktop" .desktop)
 grep -qx "Icon=$id" "$desktop" || fail "the desktop entry names another icon"
+grep -qx "Actions=setup;" "$desktop" && grep -qx "Name=Sound setup" "$desktop" &&
+  grep -qx "Exec=tav setup" "$desktop" || fail "the desktop entry has no Sound setup action"
 for size in 16 24 32 48 64 128 256; do
   icon=$root/usr/share/icons/hicolor/${size}x$size/apps/$id.png
   [ -f "$icon" ] || fail "no $size px icon"
@@ -47,9 +55,51 @@ done
 
 echo "-- the launcher from the unpacked copy, headless"
 chmod -R a-w "$root" # the data is read only, as installed
-export XDG_CONFIG_HOME=$tmp/config
 mkdir -p "$tmp/work"
 cd "$tmp/work"
+
+echo "-- the launcher checks the options before it writes anything, and says why it fails"
+tav_says() { # config folder, arguments...: the status in $status, the messages in $tmp/err
+  local config=$1
+  shift
+  status=0
+  XDG_CONFIG_HOME=$config "$root/usr/bin/tav" "$@" </dev/null >"$tmp/out" 2>"$tmp/err" || status=$?
+}
+tav_says "$tmp/c1" --version
+[ "$status" = 0 ] && [ "$(cat "$tmp/out")" = "tav $(dpkg-deb -f "$deb" Version | cut -d- -f1)" ] ||
+  fail "tav --version: status $status, '$(cat "$tmp/out")' $(cat "$tmp/err")"
+tav_says "$tmp/c1" --bogus
+[ "$status" = 2 ] || fail "tav --bogus: status $status"
+grep -q "^tav: unknown option '--bogus'" "$tmp/err" && grep -q "(tav --help lists" "$tmp/err" ||
+  fail "tav --bogus said: $(cat "$tmp/err")"
+tav_says "$tmp/c1" --headless --help
+[ "$status" = 0 ] && grep -q -- '--headless' "$tmp/out" || fail "tav --headless --help: status $status"
+[ ! -e "$tmp/c1/tav/SOUND.CFG" ] || fail "a bad command line or --help wrote SOUND.CFG"
+! grep -q "defaults" "$tmp/err" || fail "a bad command line or --help spoke of defaults"
+tav_says "$tmp/c1" --silent --headless --seconds 1
+[ "$status" = 0 ] || fail "tav --silent: status $status: $(cat "$tmp/err")"
+[ ! -s "$tmp/err" ] || fail "tav --silent said: $(cat "$tmp/err")"
+# SOUND.CFG that cannot be saved: a link to nowhere, and a folder that cannot be made.
+mkdir -p "$tmp/c2/tav"
+ln -s /nonexistent/d/SOUND.CFG "$tmp/c2/tav/SOUND.CFG"
+tav_says "$tmp/c2" --headless --seconds 1
+[ "$status" = 1 ] && [ "$(wc -l <"$tmp/err")" = 1 ] &&
+  grep -q "^tav: cannot save the setup program's defaults as $tmp/c2/tav/SOUND.CFG (the setup program said: .*)$" "$tmp/err" ||
+  fail "an unsavable SOUND.CFG: status $status: $(cat "$tmp/err")"
+touch "$tmp/c3"
+tav_says "$tmp/c3" --headless --seconds 1
+[ "$status" = 1 ] && grep -q "^tav: cannot make the folder $tmp/c3/tav" "$tmp/err" ||
+  fail "a configuration folder that cannot be made: status $status: $(cat "$tmp/err")"
+# A SOUND.CFG without a record: the demo's advice names the launcher's commands.
+mkdir -p "$tmp/c4/tav"
+printf '\001' >"$tmp/c4/tav/SOUND.CFG"
+tav_says "$tmp/c4" --headless --seconds 1
+[ "$status" = 1 ] && grep -q "run tav setup there .* or tav --silent" "$tmp/err" ||
+  fail "a short SOUND.CFG under tav: status $status: $(cat "$tmp/err")"
+! grep -qwE 'demo|setuppi' "$tmp/err" || fail "under tav, a message names an off-path program: $(cat "$tmp/err")"
+
+echo "-- a first run writes the defaults, plays, and writes the screenshot where it was started"
+export XDG_CONFIG_HOME=$tmp/config
 status=0
 "$root/usr/bin/tav" --headless --seconds 5 --screenshot 2:title.png </dev/null >"$tmp/out" 2>"$tmp/err" ||
   status=$?
@@ -83,6 +133,12 @@ if command -v tmux >/dev/null 2>&1; then
     fail "the setup program on a terminal did not save"
   grep -q "Nuha-Kalle" "$tmp/first.out" || fail "no credits after the setup program"
   ! grep -q "defaults" "$tmp/first.err" || fail "the first run on a terminal took the defaults itself"
+  # A terminal the setup program cannot use: the launcher goes on with the defaults.
+  tmux -L "$socket" new-session -d -s dumb -x 80 -y 25 \
+    "cd '$tmp/work' && env TERM=dumb XDG_CONFIG_HOME='$tmp/dumb' '$root/usr/bin/tav' --headless --seconds 1 > '$tmp/dumb.out' 2> '$tmp/dumb.err'; echo EXIT=\$? > '$tmp/dumb.status'; sleep 600"
+  for _ in $(seq 100); do [ -s "$tmp/dumb.status" ] && break; sleep 0.1; done
+  [ "$(cat "$tmp/dumb.status" 2>/dev/null)" = EXIT=0 ] || fail "first run on a dumb terminal: $(cat "$tmp/dumb.err")"
+  grep -q "setup program's defaults" "$tmp/dumb.err" || fail "first run on a dumb terminal: $(cat "$tmp/dumb.err")"
 else
   echo "SKIP: tmux is not installed"
 fi

@@ -28,6 +28,13 @@ cmp -s recorded.raw rendered.raw || fail "the recorded sound is not the card's"
 [ "$(duration two.mp4)" = "2.000000" ] || fail "mp4 duration $(duration two.mp4)"
 no_temporaries "--seconds"
 
+# On a terminal the progress line ends before the credits start.
+script -qec "'$BIN_DIR/demo' --record tty.mkv --seconds 3" /dev/null < /dev/null | tr '\r' '\n' > tty.txt
+grep -q "^recording: *2 s$" tty.txt || fail "no progress line on a terminal: $(cat tty.txt)"
+! grep "recording: " tty.txt | grep -vq "^recording: *[0-9]* s$" ||
+  fail "the progress line runs into: $(grep "recording: " tty.txt)"
+grep -q "Nuha-Kalle" tty.txt || fail "no credits on the terminal"
+
 # Low rates: the sound encoders wait for more sound than the picture queued in ffmpeg covers
 # (AAC for 128 ms at 16,000 Hz, FLAC for 1.15 s at 4,000 Hz); neither may stall the run.
 for cfg in 'low.mp4 \001\000\040\002\007\001\200\076' 'low.mkv \001\000\040\002\007\001\240\017'; do

@@ -1,4 +1,5 @@
 // dsmplay: plays, renders and describes DSMF music modules with the demo's sound kit.
+#include "host/sound/audio.h"
 #include "host/sound/headless.h"
 #include "music/kit.h"
 #include "music/status_text.h"
@@ -207,5 +208,6 @@ int main(int argc, char** argv) {
     }
     if (!o.Out.empty() || o.Render)
         return RenderAll(o, card);
+    NameSdlAudio("dsmplay", "music");
     return PlayAll(o, card);
 }

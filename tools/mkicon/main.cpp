@@ -1,6 +1,7 @@
 // mkicon PICTURE OUTDIR [SIZE...]: makes the icons OUTDIR/tav-SIZE.png from the title picture
 // file (leka.tav) that mkassets makes: the desktop's, for SIZE 16, 24, 32, 48, 64, 128 and
 // 256, unless other sizes are given (the web page's).
+// mkicon --header PICTURE FILE.h: the 64 px icon as a C++ header, for the windows to carry.
 #include "host/png.h"
 #include "tools/mkicon/icon.h"
 
@@ -26,14 +27,30 @@ bool ReadFile(const char* path, std::vector<byte>& bytes) {
     return ok;
 }
 
+// The 64 px icon's RGB bytes as TavIconRgb, with its size as TavIconSize.
+bool WriteHeader(const char* path, const RgbPicture& icon) {
+    std::FILE* f = std::fopen(path, "w");
+    if (f == nullptr)
+        return false;
+    std::fprintf(f,
+                 "// Made by mkicon from the title picture: the windows' icon.\n#pragma once\n\n"
+                 "#include <cstdint>\n\ninline constexpr int TavIconSize = %d;\n"
+                 "inline constexpr std::uint8_t TavIconRgb[] = {",
+                 icon.W);
+    for (std::size_t i = 0; i < icon.Rgb.size(); i++)
+        std::fprintf(f, "%s%u,", i % 16 == 0 ? "\n    " : " ", icon.Rgb[i]);
+    std::fputs("\n};\n", f);
+    return std::fclose(f) == 0;
+}
+
 constexpr int LargestIcon = 1024;
 
 // The size an argument names, or 0 when it names none from 1 to LargestIcon.
-int SizeOf(const char* Text) {
+int SizeOf(const char* text) {
     char* end = nullptr;
     errno = 0;
-    const long size = std::strtol(Text, &end, 10);
-    if (errno != 0 || end == Text || *end != '\0' || size < 1 || size > LargestIcon)
+    const long size = std::strtol(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || size < 1 || size > LargestIcon)
         return 0;
     return static_cast<int>(size);
 }
@@ -43,13 +60,20 @@ int SizeOf(const char* Text) {
 int main(int argc, char** argv) {
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::puts("usage: mkicon PICTURE OUTDIR [SIZE...]\n"
+                  "       mkicon --header PICTURE FILE.h\n"
                   "Makes the icons OUTDIR/tav-SIZE.png from the title picture: the desktop's\n"
                   "(16, 24, 32, 48, 64, 128 and 256 pixels), or those of the sizes given\n"
-                  "(1 to 1024).");
+                  "(1 to 1024); or the 64 pixel one as a C++ header for the windows.");
         return 0;
     }
-    if (argc < 3) {
-        std::fputs("usage: mkicon PICTURE OUTDIR [SIZE...]\n", stderr);
+    const bool header = argc == 4 && std::strcmp(argv[1], "--header") == 0;
+    if (header) {
+        argv++;
+        argc--;
+    }
+    if (argc < 3 || (header && argc != 3)) {
+        std::fputs("usage: mkicon PICTURE OUTDIR [SIZE...] | mkicon --header PICTURE FILE.h\n",
+                   stderr);
         return 2;
     }
     std::vector<int> sizes;
@@ -72,6 +96,13 @@ int main(int argc, char** argv) {
     if (picture.W == 0) {
         std::fprintf(stderr, "mkicon: %s holds no whole 320x200 picture\n", argv[1]);
         return 1;
+    }
+    if (header) {
+        if (!WriteHeader(argv[2], IconOf(picture, 64))) {
+            std::fprintf(stderr, "mkicon: cannot write %s: %s\n", argv[2], std::strerror(errno));
+            return 1;
+        }
+        return 0;
     }
     for (const int size : sizes) {
         const RgbPicture icon = IconOf(picture, size);
