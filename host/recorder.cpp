@@ -1,20 +1,17 @@
 #include "host/recorder.h"
 
+#include "host/child_process.h"
 #include "host/portable/display_rgb.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -26,23 +23,6 @@ constexpr int StallMs = 10000;                // an ffmpeg that takes nothing fo
 
 std::string ErrnoText(int error) {
     return std::strerror(error);
-}
-
-bool OnPath(const char* program) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path != nullptr ? path : "/bin:/usr/bin";
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = dirs.find(':', start);
-        std::string dir = dirs.substr(start, end == std::string::npos ? end : end - start);
-        if (dir.empty())
-            dir = ".";
-        if (access((dir + "/" + program).c_str(), X_OK) == 0)
-            return true;
-        if (end == std::string::npos)
-            return false;
-        start = end + 1;
-    }
 }
 
 // Why the replacement rule would not let path be replaced, in words.
@@ -105,42 +85,6 @@ void Fail(Recorder& r, const std::string& why) {
         r.Failed = true;
         r.Error = why;
     }
-}
-
-// Starts a program in a process group of its own, so that Ctrl+C at the terminal reaches
-// only the demo, which then ends the recording in order; the program gets the signals'
-// ordinary actions. Returns posix_spawn's error.
-int SpawnAlone(pid_t& pid, const posix_spawn_file_actions_t& actions,
-               std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t none, defaults;
-    sigemptyset(&none);
-    sigemptyset(&defaults);
-    for (const int s : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXFSZ})
-        sigaddset(&defaults, s);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
-                                        POSIX_SPAWN_SETSIGDEF);
-    const int rc = posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ);
-    posix_spawnattr_destroy(&attr);
-    return rc;
-}
-
-// The exit status of a child, waited for however many signals come meanwhile; -1 when lost.
-int WaitChild(pid_t pid) {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
-            return -1;
-    }
-    return status;
 }
 
 bool StartEncoder(Recorder& r) {
@@ -329,16 +273,7 @@ std::string ProbeRecording(Recorder& r) {
         close(out[0]);
         return rc == ENOENT ? "ffprobe was not found" : "cannot start ffprobe: " + ErrnoText(rc);
     }
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = read(out[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(out[0]);
+    ReadToEnd(out[0], text);
     const int status = WaitChild(pid);
     if (status < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         text += "(ffprobe failed)";
