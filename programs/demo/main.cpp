@@ -1,12 +1,15 @@
 // The demo's command line: parses the options and runs the demo as they ask.
 
 #include "host/demo_options.h"
+#include "process/standard_streams.h"
 #include "programs/demo/run.h"
 
 #include <cstdio>
 #include <string>
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
     DemoOptions options;
     std::string error;
     if (!ParseDemoOptions(argc, argv, options, error)) {
@@ -18,4 +21,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     return RunDemoShown(options);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    WatchStandardStreams();
+    return StandardStreamsStatus("demo", Run(argc, argv));
 }

@@ -4,6 +4,7 @@
 #include "host/print_cp437.h"
 #include "host/setuppi_host.h"
 #include "pc/pc.h"
+#include "process/standard_streams.h"
 #include "process/stop_signals.h"
 #include "setuppi/setup.h"
 
@@ -53,9 +54,7 @@ int Run() {
     return outcome == SetupOutcome::SaveFailed ? 1 : 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int Start(int argc, char** argv) {
     if (argc > 1) {
         if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
             std::fputs(Usage, stdout);
@@ -72,4 +71,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "setuppi: %s\n", e.what());
         return 1;
     }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    WatchStandardStreams();
+    return StandardStreamsStatus("setuppi", Start(argc, argv));
 }

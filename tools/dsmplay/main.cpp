@@ -2,6 +2,7 @@
 #include "host/sound/headless.h"
 #include "music/kit.h"
 #include "music/status_text.h"
+#include "process/standard_streams.h"
 #include "tools/dsmplay/card_options.h"
 #include "tools/dsmplay/info.h"
 #include "tools/dsmplay/options.h"
@@ -12,9 +13,7 @@
 #include "tools/dsmplay/timeline.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -45,10 +44,7 @@ void Unload(DSM* module) {
 
 // Standard output's state after a description: every write must have reached it.
 bool OutputWritten() {
-    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0)
-        return true;
-    std::fprintf(stderr, "dsmplay: standard output: %s\n", std::strerror(errno));
-    return false;
+    return StandardOutputWritten("dsmplay");
 }
 
 bool Read(const std::string& Name, ModuleFile& File) {
@@ -176,9 +172,7 @@ int PlayAll(const Options& o, const DSMCard& card) {
     return status;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     Options o;
     std::string error;
     if (!ParseOptions(argc, argv, o, error)) {
@@ -199,4 +193,11 @@ int main(int argc, char** argv) {
     if (!o.Out.empty() || o.Render)
         return RenderAll(o, card);
     return PlayAll(o, card);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    WatchStandardStreams();
+    return StandardStreamsStatus("dsmplay", Run(argc, argv));
 }
