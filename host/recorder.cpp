@@ -18,11 +18,38 @@ namespace {
 constexpr std::uint64_t FramesPerSecond = 70; // the display's retraces
 constexpr int PipeBytes = 1 << 20;            // a few frames in flight between us and ffmpeg
 constexpr int AudioFd = 3;                    // where ffmpeg reads the sound
+constexpr int FolderFd = 4; // the new file's folder, where ffmpeg and ffprobe find it
 constexpr std::size_t MaxVideoQueue = 3 * 70; // frames: longer than any sound encoder's block
 constexpr int StallMs = 10000;                // an ffmpeg that takes nothing for this long hangs
 
 std::string ErrnoText(int error) {
     return std::strerror(error);
+}
+
+// The new file's name for ffmpeg and ffprobe, reached through its folder's descriptor at
+// FolderFd: it holds while the folder is renamed or moved during the run. "file:" keeps a
+// colon in the name from being read as the start of a protocol.
+std::string ChildPath(const Recorder& r) {
+    return "file:/dev/fd/" + std::to_string(FolderFd) + "/" + r.File.TemporaryName;
+}
+
+// Hands the new file's folder to the child at FolderFd. Every descriptor handed over comes
+// from above FolderFd (see Above), the folder's too, so no dup2 overwrites one still to come.
+void AddFolder(posix_spawn_file_actions_t& actions, const Recorder& r) {
+    posix_spawn_file_actions_adddup2(&actions, r.File.Folder, FolderFd);
+}
+
+// fd moved above the descriptors a child gets set (so that setting one never overwrites
+// another that is still to be handed over); fd itself is closed. Stays fd when it cannot move.
+int Above(int fd) {
+    if (fd <= FolderFd) {
+        const int moved = fcntl(fd, F_DUPFD_CLOEXEC, FolderFd + 1);
+        if (moved >= 0) {
+            close(fd);
+            return moved;
+        }
+    }
+    return fd;
 }
 
 // Why the replacement rule would not let path be replaced, in words.
@@ -75,8 +102,7 @@ std::vector<std::string> EncoderArgs(const Recorder& r) {
     } else if (r.HasAudio) {
         args.insert(args.end(), {"-c:a", "flac"});
     }
-    // "file:" keeps a colon in the name from being read as the start of a protocol.
-    args.insert(args.end(), {"-f", r.Mp4 ? "mp4" : "matroska", "file:" + r.File.Temporary});
+    args.insert(args.end(), {"-f", r.Mp4 ? "mp4" : "matroska", ChildPath(r)});
     return args;
 }
 
@@ -97,6 +123,9 @@ bool StartEncoder(Recorder& r) {
                 close(fd);
         return false;
     }
+    video[0] = Above(video[0]);
+    if (r.HasAudio)
+        audio[0] = Above(audio[0]);
     // Our ends never block: Pump serves both at once. A smaller pipe only costs speed.
     fcntl(video[1], F_SETPIPE_SZ, PipeBytes);
     fcntl(video[1], F_SETFL, O_NONBLOCK);
@@ -110,6 +139,7 @@ bool StartEncoder(Recorder& r) {
     posix_spawn_file_actions_adddup2(&actions, video[0], STDIN_FILENO);
     if (r.HasAudio)
         posix_spawn_file_actions_adddup2(&actions, audio[0], AudioFd);
+    AddFolder(actions, r);
     const int rc = SpawnAlone(r.Encoder, actions, args);
     posix_spawn_file_actions_destroy(&actions);
     close(video[0]);
@@ -245,17 +275,12 @@ bool WaitEncoder(Recorder& r) {
 // What ffprobe says of the new file: its count of the video stream's pictures, and any error
 // it met on the way, all in one text.
 std::string ProbeRecording(Recorder& r) {
-    std::vector<std::string> args = {"ffprobe",
-                                     "-v",
-                                     "error",
-                                     "-select_streams",
-                                     "v:0",
-                                     "-count_packets",
-                                     "-show_entries",
-                                     "stream=nb_read_packets",
-                                     "-of",
-                                     "csv=p=0",
-                                     "file:" + r.File.Temporary};
+    std::vector<std::string> args = {"ffprobe",       "-v",
+                                     "error",         "-select_streams",
+                                     "v:0",           "-count_packets",
+                                     "-show_entries", "stream=nb_read_packets",
+                                     "-of",           "csv=p=0",
+                                     ChildPath(r)};
     int out[2] = {-1, -1};
     if (pipe2(out, O_CLOEXEC) != 0)
         return "cannot make a pipe: " + ErrnoText(errno);
@@ -264,6 +289,7 @@ std::string ProbeRecording(Recorder& r) {
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
+    AddFolder(actions, r);
     pid_t pid = -1;
     const int rc = SpawnAlone(pid, actions, args);
     posix_spawn_file_actions_destroy(&actions);
@@ -316,6 +342,7 @@ std::unique_ptr<Recorder> StartRecorder(const std::string& Path, std::string& Er
         Error = RefusalText(Path, errno);
         return nullptr;
     }
+    r->File.Folder = Above(r->File.Folder);
     r->OutPath = r->File.Target;
     std::signal(SIGPIPE, SIG_IGN); // a dead encoder shows as a failed write
     r->Rgb.resize(std::size_t{DisplayWidth} * DisplayHeight * 3);
@@ -402,7 +429,7 @@ bool FinishRecorder(Recorder& r, std::string& error) {
     if (!r.Failed)
         CheckRecording(r);
     if (!CloseReplacement(r.File, !r.Failed) && !r.Failed)
-        Fail(r, "cannot name it " + r.OutPath + ": " + ErrnoText(errno));
+        Fail(r, "cannot name it " + r.OutPath + ": " + ReplaceErrorText(errno));
     error = r.Error;
     return !r.Failed;
 }

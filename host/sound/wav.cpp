@@ -135,7 +135,7 @@ bool WavClose(WavWriter& w, std::string& error) {
     }
     if (w.File.Fd >= 0) {
         if (!CloseReplacement(w.File, ok) && ok) {
-            w.Error = std::strerror(errno);
+            w.Error = ReplaceErrorText(errno);
             ok = false;
         }
     } else if (w.Fd != STDOUT_FILENO && close(w.Fd) != 0 && ok) {

@@ -102,7 +102,7 @@ std::string Reason(const SoundFileWriter& w, SNDFILE* sound) {
 
 void CloseOutput(SoundFileWriter& w, bool keep) {
     if (w.File.Fd >= 0 && !CloseReplacement(w.File, keep) && keep && w.Error.empty())
-        w.Error = std::strerror(errno);
+        w.Error = ReplaceErrorText(errno);
     w.Fd = -1;
 }
 
