@@ -96,3 +96,8 @@ void SayNoWindow(const std::string& error) {
     std::fprintf(stderr, "demo: cannot open a window: %s (--headless runs without one)\n",
                  error.c_str());
 }
+
+void SayOutputOverInput(const std::string& path, const char* file) {
+    std::fprintf(stderr, "demo: %s: will not write it over %s, which the demo reads\n",
+                 path.c_str(), file);
+}

@@ -24,5 +24,8 @@ void SayCannotFinishRecording(const std::string& path, const std::string& error)
 // A signal ended the recorded run early; the file holds what was recorded.
 void SayRecordingInterrupted(int signal, const std::string& path, double seconds);
 
+// A recording or screenshot to path would be written over file, which the run reads.
+void SayOutputOverInput(const std::string& path, const char* file);
+
 // The window did not open, for error.
 void SayNoWindow(const std::string& error);

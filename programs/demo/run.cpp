@@ -1,5 +1,6 @@
 #include "programs/demo/run.h"
 
+#include "common/dsmcard.h"
 #include "demo/demo.h"
 #include "host/demo_front_end.h"
 #include "host/print_cp437.h"
@@ -13,7 +14,9 @@
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -52,10 +55,46 @@ void PlanFrontEnd(FrontEnd& front, const DemoOptions& options) {
         options.Seconds > 0 ? front.StartAt + static_cast<Ticks>(options.Seconds * PitHz) : 0;
 }
 
+// The file the run reads that path would be written over (through a link, or as another name
+// of the same file), or null.
+const char* ReadFileAt(const std::string& path) {
+    struct stat out {};
+    if (stat(path.c_str(), &out) != 0)
+        return nullptr;
+    for (const char* file : DemoDataFiles) {
+        struct stat in {};
+        if (stat(file, &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino)
+            return file;
+    }
+    struct stat cfg {};
+    if (stat(SoundCfgName, &cfg) == 0 && cfg.st_dev == out.st_dev && cfg.st_ino == out.st_ino)
+        return SoundCfgName;
+    return nullptr;
+}
+
+// Whether no recording or screenshot would be written over a file the run reads; says which
+// one would.
+bool OutputsSpareTheInputs(const DemoOptions& options) {
+    std::vector<std::string> outputs;
+    if (!options.Record.empty())
+        outputs.push_back(options.Record);
+    for (const Screenshot& shot : options.Screenshots)
+        outputs.push_back(shot.Path);
+    for (const std::string& path : outputs) {
+        if (const char* file = ReadFileAt(path); file != nullptr) {
+            SayOutputOverInput(path, file);
+            return false;
+        }
+    }
+    return true;
+}
+
 // Opens what the options ask for: the window, or the recorder, or nothing, once the PC is on.
 // False, with the reason told, when it cannot.
 bool OpenFrontEnd(FrontEnd& front, const DemoOptions& options) {
     std::string error;
+    if (!OutputsSpareTheInputs(options))
+        return false;
     CatchEndSignals();
     front.Shots = options.Screenshots;
     if (!options.Record.empty()) {
