@@ -2,6 +2,7 @@
 
 #include "host/child_process.h"
 #include "host/portable/display_rgb.h"
+#include "process/stop_signals.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -184,11 +185,17 @@ bool WriteSome(int fd, const std::uint8_t*& data, std::size_t& size) {
 // (ffmpeg then is merely slower than the run). With all set, waits until everything is sent.
 void Pump(Recorder& r, bool all) {
     std::size_t audioDone = 0;
+    if (all)
+        RearmStopSignalFd();
     while (!r.Failed) {
+        if (all && StopSignalCount() != r.Heard) {
+            Fail(r, "a signal ended it before ffmpeg had taken the last frames");
+            break;
+        }
         const bool video = !r.VideoOut.empty();
         const bool audio = r.AudioPipe >= 0 && audioDone < r.AudioOut.size();
         const bool wait = all ? video || audio : r.VideoOut.size() > MaxVideoQueue;
-        pollfd fds[2]{};
+        pollfd fds[3]{};
         nfds_t n = 0;
         if (video)
             fds[n++] = {r.VideoPipe, POLLOUT, 0};
@@ -196,7 +203,12 @@ void Pump(Recorder& r, bool all) {
             fds[n++] = {r.AudioPipe, POLLOUT, 0};
         if (n == 0)
             break;
+        const nfds_t pipes = n;
+        if (all)
+            fds[n++] = {StopSignalFd(), POLLIN, 0};
         const int ready = poll(fds, n, wait ? StallMs : 0);
+        if (all && StopSignalCount() != r.Heard)
+            continue; // the stop, told at the top
         if (ready < 0 && errno != EINTR)
             Fail(r, "cannot wait for ffmpeg: " + ErrnoText(errno));
         else if (ready == 0 && wait)
@@ -218,7 +230,7 @@ void Pump(Recorder& r, bool all) {
                 r.VideoSentBytes = 0;
             }
         }
-        if (audio && fds[n - 1].revents != 0) {
+        if (audio && fds[pipes - 1].revents != 0) {
             const std::uint8_t* data = r.AudioOut.data() + audioDone;
             std::size_t left = r.AudioOut.size() - audioDone;
             if (!WriteSome(r.AudioPipe, data, left))
@@ -259,9 +271,14 @@ void DueAudio(Recorder& r, bool pad) {
 }
 
 bool WaitEncoder(Recorder& r) {
-    const int status = WaitChild(r.Encoder);
+    int status = 0;
+    const ChildWait end = WaitChild(r.Encoder, status, r.Heard);
     r.Encoder = -1;
-    if (status < 0) {
+    if (end == ChildWait::Stopped) {
+        Fail(r, "a signal ended it before ffmpeg had finished the file");
+        return false;
+    }
+    if (end == ChildWait::Lost) {
         Fail(r, "lost the ffmpeg process: " + ErrnoText(errno));
         return false;
     }
@@ -273,7 +290,8 @@ bool WaitEncoder(Recorder& r) {
 }
 
 // What ffprobe says of the new file: its count of the video stream's pictures, and any error
-// it met on the way, all in one text.
+// it met on the way, all in one text. Unchecked is set, and the text empty, when a stop signal
+// ended ffprobe first.
 std::string ProbeRecording(Recorder& r) {
     std::vector<std::string> args = {"ffprobe",       "-v",
                                      "error",         "-select_streams",
@@ -299,9 +317,15 @@ std::string ProbeRecording(Recorder& r) {
         close(out[0]);
         return rc == ENOENT ? "ffprobe was not found" : "cannot start ffprobe: " + ErrnoText(rc);
     }
-    ReadToEnd(out[0], text);
-    const int status = WaitChild(pid);
-    if (status < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    int status = 0;
+    ChildWait end = ReadToEnd(out[0], text, pid, r.Heard);
+    if (end == ChildWait::Done)
+        end = WaitChild(pid, status, r.Heard);
+    if (end == ChildWait::Stopped) {
+        r.Unchecked = true;
+        return {};
+    }
+    if (end == ChildWait::Lost || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         text += "(ffprobe failed)";
     return text;
 }
@@ -315,7 +339,7 @@ void CheckRecording(Recorder& r) {
     }
     const std::uint64_t sent = r.Frames - std::min(r.Frames, r.FirstFrame);
     std::string said = ProbeRecording(r);
-    if (said == std::to_string(sent) + "\n")
+    if (r.Unchecked || said == std::to_string(sent) + "\n")
         return;
     while (!said.empty() && said.back() == '\n')
         said.pop_back();
@@ -409,6 +433,7 @@ double RecordedSeconds(const Recorder& r) {
 }
 
 bool FinishRecorder(Recorder& r, std::string& error) {
+    r.Heard = StopSignalCount(); // a stop from here on ends the waits for ffmpeg and ffprobe
     if (r.Encoder < 0 && !r.Failed && r.FirstFrame > PcNow() * FramesPerSecond / PitHz)
         Fail(r, "the run ended before the time --start asks for");
     if (r.Encoder < 0 && !r.Failed)

@@ -8,27 +8,35 @@
 namespace {
 
 volatile std::sig_atomic_t Caught = 0;
+volatile std::sig_atomic_t Count = 0;
 int Wake[2] = {-1, -1}; // a pipe: the handler writes, pollers read
 
-void OnStopSignal(int number) {
+} // namespace
+
+void OpenStopSignalFd() {
+    if (Wake[0] < 0 && pipe2(Wake, O_CLOEXEC | O_NONBLOCK) != 0)
+        Wake[0] = Wake[1] = -1;
+}
+
+void NoteStopSignal(int number) {
     if (Caught == 0) {
         Caught = number;
     }
+    Count = Count + 1;
+    if (Wake[1] < 0)
+        return;
     const int saved = errno;
     const char one = 1;
     [[maybe_unused]] const ssize_t n = write(Wake[1], &one, 1); // full: readable already
     errno = saved;
 }
 
-} // namespace
-
 void CatchStopSignals() {
     IgnoreFileSizeSignal();
-    if (Wake[0] < 0 && pipe2(Wake, O_CLOEXEC | O_NONBLOCK) != 0) {
-        Wake[0] = Wake[1] = -1;
+    OpenStopSignalFd();
+    if (Wake[0] < 0)
         return;
-    }
-    CatchUnlessIgnored({SIGINT, SIGTERM, SIGHUP, SIGQUIT}, OnStopSignal, 0);
+    CatchUnlessIgnored({SIGINT, SIGTERM, SIGHUP, SIGQUIT}, NoteStopSignal, 0);
 }
 
 void IgnoreFileSizeSignal() {
@@ -54,4 +62,14 @@ int StopSignal() {
 
 int StopSignalFd() {
     return Wake[0];
+}
+
+int StopSignalCount() {
+    return Count;
+}
+
+void RearmStopSignalFd() {
+    char drained[64];
+    while (Wake[0] >= 0 && read(Wake[0], drained, sizeof drained) > 0) {
+    }
 }

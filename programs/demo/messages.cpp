@@ -101,3 +101,10 @@ void SayOutputOverInput(const std::string& path, const char* file) {
     std::fprintf(stderr, "demo: %s: will not write it over %s, which the demo reads\n",
                  path.c_str(), file);
 }
+
+void SayRecordingUnchecked(const std::string& path) {
+    std::fprintf(stderr,
+                 "demo: a signal cut the check of the recording short; %s is kept as ffmpeg "
+                 "finished it, unchecked\n",
+                 path.c_str());
+}

@@ -21,6 +21,9 @@ void SaySongNotLoaded(const char* file, std::int16_t status);
 void SayCannotStartRecording(const std::string& error);
 void SayCannotFinishRecording(const std::string& path, const std::string& error);
 
+// A signal cut the check of the finished recording short; the file is kept as ffmpeg made it.
+void SayRecordingUnchecked(const std::string& path);
+
 // A signal ended the recorded run early; the file holds what was recorded.
 void SayRecordingInterrupted(int signal, const std::string& path, double seconds);
 

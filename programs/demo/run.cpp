@@ -28,11 +28,13 @@ void NoteEndSignal(int signal) {
     int none = 0;
     caughtSignal.compare_exchange_strong(none, signal);
     PcRequestInterrupt(signal);
+    NoteStopSignal(signal); // for the waits of the recorder's programs
 }
 
 // INT, TERM, HUP and QUIT, unless they were ignored when the demo started (as under nohup).
 // A write past the file-size limit fails as one to a full disk does.
 void CatchEndSignals() {
+    OpenStopSignalFd();
     CatchUnlessIgnored({SIGINT, SIGTERM, SIGHUP, SIGQUIT}, NoteEndSignal, SA_RESTART);
     IgnoreFileSizeSignal();
 }
@@ -131,6 +133,8 @@ void CloseFrontEnd(FrontEnd& front) {
         if (!FinishRecorder(*front.Record, error)) {
             SayCannotFinishRecording(front.Record->OutPath, error);
             front.Failed = true;
+        } else if (front.Record->Unchecked) {
+            SayRecordingUnchecked(front.Record->OutPath);
         } else if (const int signal = PcInterruptSignal(); signal != 0) {
             SayRecordingInterrupted(signal, front.Record->OutPath, RecordedSeconds(*front.Record));
         }
@@ -244,8 +248,12 @@ int RunDemoShown(const DemoOptions& options) {
         DemoReload();
         status = RunDemo(settings, hooks);
     }
+    const int heard = StopSignalCount();
     CloseFrontEnd(front);
     if (front.Failed) // a recording or screenshot that failed, however the run ended
         status = 1;
+    // A signal while the recording was being finished ends the demo as one during the run.
+    if (StopSignalCount() != heard)
+        status = 128 + StopSignal();
     return status;
 }
