@@ -134,7 +134,12 @@ int RenderModule(const Options& o, const ModuleFile& file, const SongMap& map, c
     }
     if (!RenderFileClose(render.Out, error)) {
         std::fprintf(stderr, "dsmplay: %s: %s\n", TargetName(target).c_str(), error.c_str());
-        return 1;
+        return StopSignal() != 0 ? 128 + StopSignal() : 1;
+    }
+    // A stop signal while the file was being put in place waited for it, and ends the run now.
+    if (const int late = StopSignal(); late != 0) {
+        std::fprintf(stderr, "dsmplay: interrupted; %s was written\n", TargetName(target).c_str());
+        return 128 + late;
     }
     if (limited)
         std::fprintf(stderr,
