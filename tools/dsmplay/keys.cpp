@@ -59,12 +59,23 @@ void OnContinued(int) {
 }
 
 // Ctrl+Z while the terminal is held: the shell gets the terminal as it was and a clean line,
-// then the program stops as it would have at once. It goes on here after fg (or bg).
+// then the program stops as it would have at once. It goes on here after fg (or bg). A shell
+// between ours and the user's (sh -c, a script) stops at once and its parent takes the
+// terminal back before this runs: the modes are then the parent's business (it gives back
+// ours at fg), and touching the terminal from the background would stop the program with
+// SIGTTOU, to stop again with its own SIGTSTP after fg.
 void StopHere() {
-    tcsetattr(Fd, TCSANOW, &Saved);
-    if (isatty(STDERR_FILENO) == 1)
-        std::fputs("\r\x1b[K", stderr);
-    std::fflush(stderr);
+    if (tcgetpgrp(Fd) == getpgrp()) {
+        sigset_t ttou, old;
+        sigemptyset(&ttou);
+        sigaddset(&ttou, SIGTTOU);
+        sigprocmask(SIG_BLOCK, &ttou, &old); // taken from us just now: no stop for it
+        tcsetattr(Fd, TCSANOW, &Saved);
+        if (isatty(STDERR_FILENO) == 1)
+            std::fputs("\r\x1b[K", stderr);
+        std::fflush(stderr);
+        sigprocmask(SIG_SETMASK, &old, nullptr);
+    }
     std::signal(SIGTSTP, SIG_DFL);
     std::raise(SIGTSTP);
     CatchUnlessIgnored({SIGTSTP}, OnStopTyped, SA_RESTART);
