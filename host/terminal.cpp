@@ -15,6 +15,7 @@
 #include <cwchar>
 #include <string>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -365,6 +366,18 @@ bool CanMoveCursor(int fd, std::string& error) {
     return can;
 }
 
+// Ctrl+S would stop the terminal's output, and every write with it until Ctrl+Q, a stop
+// signal's answer too; curses keeps the mode as its own from here, and endwin gives the
+// shell's back.
+void FlowControlOff(int fd) {
+    termios modes{};
+    if (tcgetattr(fd, &modes) != 0)
+        return;
+    modes.c_iflag &= static_cast<tcflag_t>(~IXON);
+    if (tcsetattr(fd, TCSANOW, &modes) == 0)
+        def_prog_mode();
+}
+
 } // namespace
 
 std::unique_ptr<Host> OpenTerminalHost(int spareRow, std::string& error) {
@@ -420,5 +433,6 @@ std::unique_ptr<Host> OpenTerminalHost(int spareRow, std::string& error) {
     nonl();
     keypad(stdscr, TRUE);
     nodelay(stdscr, TRUE);
+    FlowControlOff(fileno(out));
     return std::make_unique<TerminalHost>(screen, out, ownsOut, spareRow);
 }

@@ -105,6 +105,9 @@ bool KeysHold(bool Controlling) {
     }
     Raw = Saved;
     Raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    // Ctrl+S would stop the terminal's output, and every write with it until Ctrl+Q, a stop
+    // signal's answer too.
+    Raw.c_iflag &= static_cast<tcflag_t>(~IXON);
     Raw.c_cc[VMIN] = 0;
     Raw.c_cc[VTIME] = 0;
     if (tcsetattr(Fd, TCSANOW, &Raw) != 0) {
