@@ -1,5 +1,6 @@
 #include "host/sound/wav.h"
 
+#include "common/shown_name.h"
 #include "common/write_all.h"
 
 #include <cerrno>
@@ -87,7 +88,7 @@ bool WavOpen(WavWriter& w, const std::string& path, const AudioFormat& format, s
         w.Seekable = true;
     }
     if (w.Fd < 0) {
-        error = "cannot create " + path + ": " + ReplaceErrorText(errno);
+        error = "cannot create " + ShownName(path) + ": " + ReplaceErrorText(errno);
         return false;
     }
     w.Buffer.reserve(BufferBytes(w));

@@ -2,6 +2,7 @@
 
 #include "common/dsmcard.h"
 #include "common/regular_file.h"
+#include "common/shown_name.h"
 #include "music/status_text.h"
 
 #include <cerrno>
@@ -17,7 +18,7 @@ namespace {
 std::string CurrentFolder() {
     std::error_code ec;
     const std::filesystem::path here = std::filesystem::current_path(ec);
-    return ec ? std::string("the current folder") : here.string();
+    return ec ? std::string("the current folder") : ShownName(here.string());
 }
 
 // What keeps SOUND.CFG from being read as a record, as the end of a sentence.
@@ -80,16 +81,17 @@ void SaySongNotLoaded(const char* file, std::int16_t status) {
 }
 
 void SayCannotStartRecording(const std::string& error) {
-    std::fprintf(stderr, "demo: cannot record: %s\n", error.c_str());
+    std::fprintf(stderr, "demo: cannot record: %s\n", ShownName(error).c_str());
 }
 
 void SayCannotFinishRecording(const std::string& path, const std::string& error) {
-    std::fprintf(stderr, "demo: cannot record %s: %s\n", path.c_str(), error.c_str());
+    std::fprintf(stderr, "demo: cannot record %s: %s\n", ShownName(path).c_str(),
+                 ShownName(error).c_str());
 }
 
 void SayRecordingInterrupted(int signal, const std::string& path, double seconds) {
     std::fprintf(stderr, "demo: interrupted by %s; %s holds the first %.1f s\n", SignalName(signal),
-                 path.c_str(), seconds);
+                 ShownName(path).c_str(), seconds);
 }
 
 void SayNoWindow(const std::string& error) {
@@ -99,12 +101,12 @@ void SayNoWindow(const std::string& error) {
 
 void SayOutputOverInput(const std::string& path, const char* file) {
     std::fprintf(stderr, "demo: %s: will not write it over %s, which the demo reads\n",
-                 path.c_str(), file);
+                 ShownName(path).c_str(), file);
 }
 
 void SayRecordingUnchecked(const std::string& path) {
     std::fprintf(stderr,
                  "demo: a signal cut the check of the recording short; %s is kept as ffmpeg "
                  "finished it, unchecked\n",
-                 path.c_str());
+                 ShownName(path).c_str());
 }

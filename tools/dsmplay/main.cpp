@@ -1,4 +1,5 @@
 // dsmplay: plays, renders and describes DSMF music modules with the demo's sound kit.
+#include "common/shown_name.h"
 #include "host/sound/headless.h"
 #include "music/kit.h"
 #include "music/status_text.h"
@@ -51,8 +52,8 @@ bool Read(const std::string& Name, ModuleFile& File) {
     std::string error;
     if (ReadModuleFile(Name, File, error))
         return true;
-    std::fprintf(stderr, "dsmplay: %s: cannot open the file: %s (status %d)\n", Name.c_str(),
-                 error.c_str(), DSMErrOpen);
+    std::fprintf(stderr, "dsmplay: %s: cannot open the file: %s (status %d)\n",
+                 ShownName(Name).c_str(), error.c_str(), DSMErrOpen);
     return false;
 }
 
@@ -115,7 +116,8 @@ int RenderAll(const Options& o, const DSMCard& card) {
         if (done != 0)
             status = 1;
         else if (o.Render && !o.Quiet)
-            std::fprintf(stderr, "dsmplay: %s: wrote %s\n", name.c_str(), target.c_str());
+            std::fprintf(stderr, "dsmplay: %s: wrote %s\n", ShownName(name).c_str(),
+                         ShownName(target).c_str());
     }
     return status;
 }

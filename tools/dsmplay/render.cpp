@@ -1,5 +1,6 @@
 #include "tools/dsmplay/render.h"
 
+#include "common/shown_name.h"
 #include "host/sound/headless.h"
 #include "music/kit.h"
 #include "process/stop_signals.h"
@@ -49,7 +50,7 @@ void Hear(Render& r, const AudioFormat& f, const void* frames, std::uint32_t cou
 }
 
 std::string TargetName(const std::string& Target) {
-    return Target == "-" ? "standard output" : Target;
+    return Target == "-" ? "standard output" : ShownName(Target);
 }
 
 } // namespace
@@ -82,7 +83,7 @@ int RenderModule(const Options& o, const ModuleFile& file, const SongMap& map, c
     }
     if (target != "-" && SameFile(file, target)) {
         std::fprintf(stderr, "dsmplay: %s: will not write the sound over the module it plays\n",
-                     target.c_str());
+                     TargetName(target).c_str());
         return 1;
     }
     HeadlessHost host;
@@ -124,7 +125,8 @@ int RenderModule(const Options& o, const ModuleFile& file, const SongMap& map, c
         if (target == "-")
             std::fprintf(stderr, "dsmplay: interrupted; the WAV on standard output is cut short\n");
         else
-            std::fprintf(stderr, "dsmplay: interrupted; %s was not written\n", target.c_str());
+            std::fprintf(stderr, "dsmplay: interrupted; %s was not written\n",
+                         TargetName(target).c_str());
         return 128 + signal;
     }
     if (!render.Opened) {

@@ -1,6 +1,7 @@
 #include "tools/dsmplay/source.h"
 
 #include "common/regular_file.h"
+#include "common/shown_name.h"
 #include "music/loader.h"
 
 #include <cerrno>
@@ -39,7 +40,7 @@ bool ReadAll(int fd, std::vector<byte>& bytes, std::string& error) {
 
 bool ReadModuleFile(const std::string& Name, ModuleFile& File, std::string& Error) {
     File = ModuleFile{};
-    File.Name = Name == "-" ? "standard input" : Name;
+    File.Name = Name == "-" ? "standard input" : ShownName(Name); // shown, never opened
     File.FromInput = Name == "-";
     if (Name == "-")
         return ReadAll(STDIN_FILENO, File.Bytes, Error);
