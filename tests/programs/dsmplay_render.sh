@@ -100,7 +100,8 @@ set -e
 
 # The silent card makes no sound to render: said once for the whole batch.
 set +e; "$dsmplay" --card 0 --render song.tav sub/tiny.dsm 2> err.txt; got=$?; set -e
-[ "$got" = 1 ] && [ "$(cat err.txt)" = "dsmplay: rendering needs a sound card that plays (1 to 5)" ] ||
+[ "$got" = 2 ] &&
+  [ "$(cat err.txt)" = "dsmplay: rendering needs a sound card that plays (1 to 5); try dsmplay --help" ] ||
   fail "--render on the silent card: status $got, $(cat err.txt)"
 
 # Names that would collide, and standard input, are refused before anything is written.

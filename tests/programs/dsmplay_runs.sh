@@ -41,7 +41,9 @@ for seconds in 0 -1 -0.5 0.0 nan; do
 done
 expect_error 2 '--seconds takes a number of seconds more than 0, not "0"' --timeline --seconds 0 tiny.tav
 [ ! -e x.wav ] || fail "a refused command line wrote x.wav"
-expect_error 1 "rendering needs a sound card" --card 0 --wav x.wav tiny.tav
+# The silent card chosen on the command line for a render is a wrong command line.
+expect_error 2 "rendering needs a sound card that plays (1 to 5)" --card 0 --wav x.wav tiny.tav
+expect_error 2 "rendering needs a sound card that plays (1 to 5)" --out x.wav --card 0 tiny.tav
 printf '\x01\x00' > SOUND.CFG
 expect_error 1 "SOUND.CFG: not a SOUND.CFG (that is exactly 8 bytes; this file has 2)" \
   --config SOUND.CFG --wav x.wav tiny.tav

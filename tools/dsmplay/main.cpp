@@ -98,8 +98,11 @@ int Describe(const Options& o) {
 // module that fails, and stopping at a signal.
 int RenderAll(const Options& o, const DSMCard& card) {
     if (card.CardID == 0 || card.CardID > 5) {
-        std::fprintf(stderr, "dsmplay: rendering needs a sound card that plays (1 to 5)\n");
-        return 1;
+        // Chosen on the command line, it is a wrong command line; read from --config, not.
+        const bool usage = o.Config.empty();
+        std::fprintf(stderr, "dsmplay: rendering needs a sound card that plays (1 to 5)%s\n",
+                     usage ? "; try dsmplay --help" : "");
+        return usage ? 2 : 1;
     }
     int status = 0;
     for (const std::string& name : o.Files) {
