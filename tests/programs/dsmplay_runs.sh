@@ -40,6 +40,11 @@ for seconds in 0 -1 -0.5 0.0 nan; do
     --seconds "$seconds" --wav x.wav tiny.tav
 done
 expect_error 2 '--seconds takes a number of seconds more than 0, not "0"' --timeline --seconds 0 tiny.tav
+# Any length up to the most a count of seconds in 32 bits holds; past it, the limit is said.
+"$dsmplay" --timeline --seconds 4294967 tiny.tav > /dev/null 2> err.txt ||
+  fail "--seconds 4294967 refused: $(cat err.txt)"
+expect_error 2 '--seconds takes at most 4294967295 seconds, not "4294967296"' \
+  --timeline --seconds 4294967296 tiny.tav
 [ ! -e x.wav ] || fail "a refused command line wrote x.wav"
 # The silent card chosen on the command line for a render is a wrong command line.
 expect_error 2 "rendering needs a sound card that plays (1 to 5)" --card 0 --wav x.wav tiny.tav
