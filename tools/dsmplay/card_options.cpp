@@ -16,12 +16,14 @@ bool CardFromOptions(const Options& o, DSMCard& card, std::string& error) {
                     (errno == ENODEV ? "not a regular file" : std::strerror(errno));
             return false;
         }
+        // Read as the demo reads it: the first 8 bytes of a longer file, and a card above 5
+        // taken as the silent device.
         struct stat st {};
-        const bool sized = fstat(fileno(f), &st) == 0 && st.st_size == 8;
+        const bool sized = fstat(fileno(f), &st) == 0 && st.st_size >= 8;
         const bool read = sized && ReadSoundCfgFrom(f, &card) == 0;
         std::fclose(f);
         if (!sized) {
-            error = o.Config + ": not a SOUND.CFG (that is exactly 8 bytes; this file has " +
+            error = o.Config + ": not a SOUND.CFG (that holds at least 8 bytes; this file has " +
                     std::to_string(st.st_size) + ")";
             return false;
         }
@@ -29,11 +31,8 @@ bool CardFromOptions(const Options& o, DSMCard& card, std::string& error) {
             error = o.Config + ": cannot read the sound configuration";
             return false;
         }
-        if (card.CardID > 5) {
-            error = o.Config + ": not a SOUND.CFG (card " + std::to_string(card.CardID) +
-                    " is none of 0 to 5)";
-            return false;
-        }
+        if (card.CardID > 5)
+            card.CardID = 0;
         return true;
     }
     card.CardID = static_cast<byte>(o.Card);
