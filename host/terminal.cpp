@@ -66,6 +66,7 @@ class TerminalHost final : public Host {
         : Screen(screen), Out(out), OwnsOut(ownsOut), SpareRow(spareRow) {
         SetUpColours();
         SetUpGlyphs();
+        ResumeOutputOnStop(fileno(out));
         const char* enter = tigetstr("smcup");
         AlternateScreen = enter != nullptr && enter != reinterpret_cast<char*>(-1) && *enter != 0;
     }
@@ -82,6 +83,7 @@ class TerminalHost final : public Host {
             std::fflush(Out);
         }
         delscreen(Screen);
+        ResumeOutputOnStop(-1);
         if (OwnsOut) {
             std::fclose(Out);
         }

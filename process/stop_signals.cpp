@@ -3,13 +3,15 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
 
 volatile std::sig_atomic_t Caught = 0;
 volatile std::sig_atomic_t Count = 0;
-int Wake[2] = {-1, -1}; // a pipe: the handler writes, pollers read
+volatile std::sig_atomic_t Resumed = -1; // the terminal that a stop signal lets write again
+int Wake[2] = {-1, -1};                  // a pipe: the handler writes, pollers read
 
 } // namespace
 
@@ -23,9 +25,13 @@ void NoteStopSignal(int number) {
         Caught = number;
     }
     Count = Count + 1;
-    if (Wake[1] < 0)
-        return;
     const int saved = errno;
+    if (Resumed >= 0)
+        tcflow(Resumed, TCOON); // safe in a handler
+    if (Wake[1] < 0) {
+        errno = saved;
+        return;
+    }
     const char one = 1;
     [[maybe_unused]] const ssize_t n = write(Wake[1], &one, 1); // full: readable already
     errno = saved;
@@ -72,4 +78,8 @@ void RearmStopSignalFd() {
     char drained[64];
     while (Wake[0] >= 0 && read(Wake[0], drained, sizeof drained) > 0) {
     }
+}
+
+void ResumeOutputOnStop(int fd) {
+    Resumed = fd;
 }

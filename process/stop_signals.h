@@ -25,6 +25,11 @@ void CatchUnlessIgnored(std::initializer_list<int> signals, void (*handler)(int)
 void OpenStopSignalFd();
 void NoteStopSignal(int number);
 
+// A terminal whose output a stop signal resumes (tcflow TCOON) if something stopped it, as
+// Ctrl+S does: the program's last writes to it then go through, and it ends at once instead
+// of waiting for Ctrl+Q. -1 for none; a program sets it while it holds the terminal.
+void ResumeOutputOnStop(int fd);
+
 // The number of the first stop signal caught so far, or 0.
 int StopSignal();
 

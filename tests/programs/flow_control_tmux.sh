@@ -43,4 +43,26 @@ wait_until 20 moved || fail "setuppi: Ctrl+S stopped the terminal's output"
 kill -TERM "$pid"
 wait_until 20 test -s menu.status || fail "setuppi: TERM after Ctrl+S did not end it"
 [ "$(cat menu.status)" = 143 ] || fail "setuppi: status $(cat menu.status), not 143"
+# The terminal's output stopped from outside (as Ctrl+S does where flow control is on): a stop
+# signal resumes it, so that the program's last writes go through and it ends at once.
+output() { # session, TCOOFF or TCOON
+  python3 -c 'import os, sys, termios
+fd = os.open(sys.argv[1], os.O_RDWR | os.O_NOCTTY)
+termios.tcflow(fd, getattr(termios, sys.argv[2]))' "$(T display -p -t "$1" "#{pane_tty}")" "$2"
+}
+exit_steps=('output play2 TCOON 2> /dev/null; output menu2 TCOON 2> /dev/null' "${exit_steps[@]}")
+start play2 dsmplay "$BIN_DIR/dsmplay --card 0 long.tav"
+wait_for play2 "order 0/4"
+wait_catches "$pid" TERM dsmplay
+output play2 TCOOFF
+kill -TERM "$pid"
+wait_until 20 test -s play2.status || fail "dsmplay: TERM with the output stopped did not end it"
+[ "$(cat play2.status)" = 143 ] || fail "dsmplay, output stopped: status $(cat play2.status)"
+
+start menu2 setuppi "$SETUPPI"
+open_card_menu menu2
+output menu2 TCOOFF
+kill -TERM "$pid"
+wait_until 20 test -s menu2.status || fail "setuppi: TERM with the output stopped did not end it"
+[ "$(cat menu2.status)" = 143 ] || fail "setuppi, output stopped: status $(cat menu2.status)"
 echo ok

@@ -44,6 +44,7 @@ int OpenTerminal(bool Controlling) {
 }
 
 void CloseTerminal() {
+    ResumeOutputOnStop(-1);
     if (Opened)
         close(Fd);
     Fd = -1;
@@ -119,6 +120,7 @@ bool KeysHold(bool Controlling) {
         CatchUnlessIgnored({SIGCONT}, OnContinued, SA_RESTART);
     }
     CatchUnlessIgnored({SIGTSTP}, OnStopTyped, SA_RESTART);
+    ResumeOutputOnStop(Fd);
     Held = true;
     Away = false;
     Pending.clear();
