@@ -24,7 +24,7 @@ temporaries() { find "$@" -name '.*.tmp'; }
 change_during() { # change, command...
   local change=$1
   shift
-  RAISE_IN_FSYNC=19 LD_PRELOAD=$preload "$@" > out.txt 2> err.txt &
+  RAISE_IN_FSYNC=19 LD_PRELOAD=$preload ASAN_OPTIONS=verify_asan_link_order=0 "$@" > out.txt 2> err.txt &
   local pid=$!
   wait_until 60 eval "stopped $pid || ended $pid" || fail "$*: did not stop at its flush"
   stopped "$pid" || fail "$*: ended before its flush: $(cat err.txt)"
