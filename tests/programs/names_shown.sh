@@ -24,6 +24,9 @@ mkfifo "$bad.wav"
 check "dsmplay --out onto a FIFO" err.txt
 "$BIN_DIR"/dsmplay --card 1 --seconds 1 --render "$bad.tav" 2> err.txt
 check "dsmplay --render" err.txt
+printf '\001\000' > "$bad.cfg"
+"$BIN_DIR"/dsmplay --config "$bad.cfg" --seconds 1 --out x.wav "$bad.tav" 2> err.txt
+check "dsmplay --config, not a SOUND.CFG" err.txt
 # The demo: a recording it cannot make, in a folder of that name.
 mkdir "$bad" && cp "$DATA_DIR"/*.tav "$bad"/
 (cd "$bad" && "$BIN_DIR"/demo --headless) > /dev/null 2> err.txt

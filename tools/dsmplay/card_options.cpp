@@ -1,6 +1,7 @@
 #include "tools/dsmplay/card_options.h"
 
 #include "common/regular_file.h"
+#include "common/shown_name.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -10,9 +11,10 @@
 bool CardFromOptions(const Options& o, DSMCard& card, std::string& error) {
     card = DSMCard{};
     if (!o.Config.empty()) {
+        const std::string shown = ShownName(o.Config);
         std::FILE* f = OpenRegularFile(o.Config.c_str());
         if (f == nullptr) {
-            error = o.Config + ": cannot open: " +
+            error = shown + ": cannot open: " +
                     (errno == ENODEV ? "not a regular file" : std::strerror(errno));
             return false;
         }
@@ -23,12 +25,12 @@ bool CardFromOptions(const Options& o, DSMCard& card, std::string& error) {
         const bool read = sized && ReadSoundCfgFrom(f, &card) == 0;
         std::fclose(f);
         if (!sized) {
-            error = o.Config + ": not a SOUND.CFG (that holds at least 8 bytes; this file has " +
+            error = shown + ": not a SOUND.CFG (that holds at least 8 bytes; this file has " +
                     std::to_string(st.st_size) + ")";
             return false;
         }
         if (!read) {
-            error = o.Config + ": cannot read the sound configuration";
+            error = shown + ": cannot read the sound configuration";
             return false;
         }
         if (card.CardID > 5)
