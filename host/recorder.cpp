@@ -28,9 +28,12 @@ std::string ErrnoText(int error) {
 }
 
 // The new file's name for ffmpeg and ffprobe, reached through its folder's descriptor at
-// FolderFd: it holds while the folder is renamed or moved during the run. "file:" keeps a
+// FolderFd: it holds while the folder is renamed or moved during the run. Without /dev/fd (a
+// chroot without /proc) they take the path the new file was made under. "file:" keeps a
 // colon in the name from being read as the start of a protocol.
 std::string ChildPath(const Recorder& r) {
+    if (access("/dev/fd/", X_OK) != 0)
+        return "file:" + r.File.Temporary;
     return "file:/dev/fd/" + std::to_string(FolderFd) + "/" + r.File.TemporaryName;
 }
 
