@@ -120,10 +120,11 @@ bool MayReplace(int folder, const std::string& name, int flags, std::optional<st
         return false;
     }
     old = st;
-    if ((st.st_mode & S_IWUSR) != 0 && faccessat(folder, name.c_str(), W_OK, AT_EACCESS) == 0)
-        return true;
-    errno = EACCES;
-    return false;
+    if ((st.st_mode & S_IWUSR) == 0) {
+        errno = EACCES;
+        return false;
+    }
+    return faccessat(folder, name.c_str(), W_OK, AT_EACCESS) == 0; // its errno: EROFS too
 }
 
 // What is at the target now, just before it is replaced, gets the answer it would have had
