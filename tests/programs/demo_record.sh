@@ -196,4 +196,16 @@ for program in ffprobe ffmpeg; do
   fi
   no_temporaries "hanging $program"
 done
+# TERM while the finished file is flushed (raised in its fsync): the file is kept, the check
+# cut short and said, and the status is 143 once it is in place.
+rm -f commit.mkv
+set +e
+RAISE_IN_FSYNC=15 LD_PRELOAD="$BIN_DIR/raise_in_fsync.so" ASAN_OPTIONS=verify_asan_link_order=0 \
+  "$BIN_DIR"/demo --record commit.mkv --seconds 1 > out.txt 2> err.txt
+status=$?
+set -e
+[ "$status" -eq 143 ] || fail "TERM during the finish: status $status, not 143: $(cat err.txt)"
+[ "$(duration commit.mkv)" = "1.000000" ] || fail "TERM during the finish: the recording not kept"
+grep -q "commit.mkv is kept .*unchecked" err.txt || fail "TERM during the finish: $(cat err.txt)"
+no_temporaries "TERM during the finish"
 echo ok
