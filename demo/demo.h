@@ -5,6 +5,11 @@
 #include <cstdint>
 #include <cstdio>
 
+// The files a run reads from the current folder, besides SOUND.CFG: the pictures, the palette,
+// the sprite and the song, named as the scenes open them.
+inline constexpr const char* DemoDataFiles[] = {"leka.tav", "galzarit.tav", "bambrz.tav",
+                                                "city.tav", "kakka.tav",    "kiksa.tav"};
+
 // Why a run ended with status 1.
 enum class DemoFailureKind {
     NoSetup,       // SOUND.CFG missing or shorter than a record

@@ -1,6 +1,7 @@
 #include "host/demo_front_end.h"
 
 #include "common/replace_file.h"
+#include "common/shown_name.h"
 #include "host/png.h"
 #include "host/portable/display_rgb.h"
 
@@ -39,8 +40,8 @@ void FrontEnd::Retrace() {
         std::vector<std::uint8_t> rgb(std::size_t{DisplayWidth} * DisplayHeight * 3);
         DisplayToRgb(rgb.data());
         if (!WritePng(Shots.front().Path, rgb.data(), DisplayWidth, DisplayHeight)) {
-            std::fprintf(stderr, "demo: cannot write %s: %s\n", Shots.front().Path.c_str(),
-                         ReplaceErrorText(errno));
+            std::fprintf(stderr, "demo: cannot write %s: %s\n",
+                         ShownName(Shots.front().Path).c_str(), ReplaceErrorText(errno));
             Failed = true;
         }
         Shots.erase(Shots.begin());

@@ -1,26 +1,25 @@
 #include "host/recorder.h"
 
+#include "host/child_process.h"
 #include "host/portable/display_rgb.h"
+#include "process/stop_signals.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
 constexpr std::uint64_t FramesPerSecond = 70; // the display's retraces
 constexpr int PipeBytes = 1 << 20;            // a few frames in flight between us and ffmpeg
 constexpr int AudioFd = 3;                    // where ffmpeg reads the sound
+constexpr int FolderFd = 4; // the new file's folder, where ffmpeg and ffprobe find it
 constexpr std::size_t MaxVideoQueue = 3 * 70; // frames: longer than any sound encoder's block
 constexpr int StallMs = 10000;                // an ffmpeg that takes nothing for this long hangs
 
@@ -28,21 +27,33 @@ std::string ErrnoText(int error) {
     return std::strerror(error);
 }
 
-bool OnPath(const char* program) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path != nullptr ? path : "/bin:/usr/bin";
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = dirs.find(':', start);
-        std::string dir = dirs.substr(start, end == std::string::npos ? end : end - start);
-        if (dir.empty())
-            dir = ".";
-        if (access((dir + "/" + program).c_str(), X_OK) == 0)
-            return true;
-        if (end == std::string::npos)
-            return false;
-        start = end + 1;
+// The new file's name for ffmpeg and ffprobe, reached through its folder's descriptor at
+// FolderFd: it holds while the folder is renamed or moved during the run. Without /dev/fd (a
+// chroot without /proc) they take the path the new file was made under. "file:" keeps a
+// colon in the name from being read as the start of a protocol.
+std::string ChildPath(const Recorder& r) {
+    if (access("/dev/fd/", X_OK) != 0)
+        return "file:" + r.File.Temporary;
+    return "file:/dev/fd/" + std::to_string(FolderFd) + "/" + r.File.TemporaryName;
+}
+
+// Hands the new file's folder to the child at FolderFd. Every descriptor handed over comes
+// from above FolderFd (see Above), the folder's too, so no dup2 overwrites one still to come.
+void AddFolder(posix_spawn_file_actions_t& actions, const Recorder& r) {
+    posix_spawn_file_actions_adddup2(&actions, r.File.Folder, FolderFd);
+}
+
+// fd moved above the descriptors a child gets set (so that setting one never overwrites
+// another that is still to be handed over); fd itself is closed. Stays fd when it cannot move.
+int Above(int fd) {
+    if (fd <= FolderFd) {
+        const int moved = fcntl(fd, F_DUPFD_CLOEXEC, FolderFd + 1);
+        if (moved >= 0) {
+            close(fd);
+            return moved;
+        }
     }
+    return fd;
 }
 
 // Why the replacement rule would not let path be replaced, in words.
@@ -95,8 +106,7 @@ std::vector<std::string> EncoderArgs(const Recorder& r) {
     } else if (r.HasAudio) {
         args.insert(args.end(), {"-c:a", "flac"});
     }
-    // "file:" keeps a colon in the name from being read as the start of a protocol.
-    args.insert(args.end(), {"-f", r.Mp4 ? "mp4" : "matroska", "file:" + r.File.Temporary});
+    args.insert(args.end(), {"-f", r.Mp4 ? "mp4" : "matroska", ChildPath(r)});
     return args;
 }
 
@@ -105,42 +115,6 @@ void Fail(Recorder& r, const std::string& why) {
         r.Failed = true;
         r.Error = why;
     }
-}
-
-// Starts a program in a process group of its own, so that Ctrl+C at the terminal reaches
-// only the demo, which then ends the recording in order; the program gets the signals'
-// ordinary actions. Returns posix_spawn's error.
-int SpawnAlone(pid_t& pid, const posix_spawn_file_actions_t& actions,
-               std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t none, defaults;
-    sigemptyset(&none);
-    sigemptyset(&defaults);
-    for (const int s : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXFSZ})
-        sigaddset(&defaults, s);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
-                                        POSIX_SPAWN_SETSIGDEF);
-    const int rc = posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ);
-    posix_spawnattr_destroy(&attr);
-    return rc;
-}
-
-// The exit status of a child, waited for however many signals come meanwhile; -1 when lost.
-int WaitChild(pid_t pid) {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
-            return -1;
-    }
-    return status;
 }
 
 bool StartEncoder(Recorder& r) {
@@ -153,6 +127,9 @@ bool StartEncoder(Recorder& r) {
                 close(fd);
         return false;
     }
+    video[0] = Above(video[0]);
+    if (r.HasAudio)
+        audio[0] = Above(audio[0]);
     // Our ends never block: Pump serves both at once. A smaller pipe only costs speed.
     fcntl(video[1], F_SETPIPE_SZ, PipeBytes);
     fcntl(video[1], F_SETFL, O_NONBLOCK);
@@ -166,6 +143,7 @@ bool StartEncoder(Recorder& r) {
     posix_spawn_file_actions_adddup2(&actions, video[0], STDIN_FILENO);
     if (r.HasAudio)
         posix_spawn_file_actions_adddup2(&actions, audio[0], AudioFd);
+    AddFolder(actions, r);
     const int rc = SpawnAlone(r.Encoder, actions, args);
     posix_spawn_file_actions_destroy(&actions);
     close(video[0]);
@@ -202,11 +180,17 @@ bool WriteSome(int fd, const std::uint8_t*& data, std::size_t& size) {
 // (ffmpeg then is merely slower than the run). With all set, waits until everything is sent.
 void Pump(Recorder& r, bool all) {
     std::size_t audioDone = 0;
+    if (all)
+        RearmStopSignalFd();
     while (!r.Failed) {
+        if (all && StopSignalCount() != r.Heard) {
+            Fail(r, "a signal ended it before ffmpeg had taken the last frames");
+            break;
+        }
         const bool video = !r.VideoOut.empty();
         const bool audio = r.AudioPipe >= 0 && audioDone < r.AudioOut.size();
         const bool wait = all ? video || audio : r.VideoOut.size() > MaxVideoQueue;
-        pollfd fds[2]{};
+        pollfd fds[3]{};
         nfds_t n = 0;
         if (video)
             fds[n++] = {r.VideoPipe, POLLOUT, 0};
@@ -214,7 +198,12 @@ void Pump(Recorder& r, bool all) {
             fds[n++] = {r.AudioPipe, POLLOUT, 0};
         if (n == 0)
             break;
+        const nfds_t pipes = n;
+        if (all)
+            fds[n++] = {StopSignalFd(), POLLIN, 0};
         const int ready = poll(fds, n, wait ? StallMs : 0);
+        if (all && StopSignalCount() != r.Heard)
+            continue; // the stop, told at the top
         if (ready < 0 && errno != EINTR)
             Fail(r, "cannot wait for ffmpeg: " + ErrnoText(errno));
         else if (ready == 0 && wait)
@@ -236,7 +225,7 @@ void Pump(Recorder& r, bool all) {
                 r.VideoSentBytes = 0;
             }
         }
-        if (audio && fds[n - 1].revents != 0) {
+        if (audio && fds[pipes - 1].revents != 0) {
             const std::uint8_t* data = r.AudioOut.data() + audioDone;
             std::size_t left = r.AudioOut.size() - audioDone;
             if (!WriteSome(r.AudioPipe, data, left))
@@ -277,9 +266,14 @@ void DueAudio(Recorder& r, bool pad) {
 }
 
 bool WaitEncoder(Recorder& r) {
-    const int status = WaitChild(r.Encoder);
+    int status = 0;
+    const ChildWait end = WaitChild(r.Encoder, status, r.Heard);
     r.Encoder = -1;
-    if (status < 0) {
+    if (end == ChildWait::Stopped) {
+        Fail(r, "a signal ended it before ffmpeg had finished the file");
+        return false;
+    }
+    if (end == ChildWait::Lost) {
         Fail(r, "lost the ffmpeg process: " + ErrnoText(errno));
         return false;
     }
@@ -291,19 +285,15 @@ bool WaitEncoder(Recorder& r) {
 }
 
 // What ffprobe says of the new file: its count of the video stream's pictures, and any error
-// it met on the way, all in one text.
+// it met on the way, all in one text. Unchecked is set, and the text empty, when a stop signal
+// ended ffprobe first.
 std::string ProbeRecording(Recorder& r) {
-    std::vector<std::string> args = {"ffprobe",
-                                     "-v",
-                                     "error",
-                                     "-select_streams",
-                                     "v:0",
-                                     "-count_packets",
-                                     "-show_entries",
-                                     "stream=nb_read_packets",
-                                     "-of",
-                                     "csv=p=0",
-                                     "file:" + r.File.Temporary};
+    std::vector<std::string> args = {"ffprobe",       "-v",
+                                     "error",         "-select_streams",
+                                     "v:0",           "-count_packets",
+                                     "-show_entries", "stream=nb_read_packets",
+                                     "-of",           "csv=p=0",
+                                     ChildPath(r)};
     int out[2] = {-1, -1};
     if (pipe2(out, O_CLOEXEC) != 0)
         return "cannot make a pipe: " + ErrnoText(errno);
@@ -312,6 +302,7 @@ std::string ProbeRecording(Recorder& r) {
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
+    AddFolder(actions, r);
     pid_t pid = -1;
     const int rc = SpawnAlone(pid, actions, args);
     posix_spawn_file_actions_destroy(&actions);
@@ -321,18 +312,15 @@ std::string ProbeRecording(Recorder& r) {
         close(out[0]);
         return rc == ENOENT ? "ffprobe was not found" : "cannot start ffprobe: " + ErrnoText(rc);
     }
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = read(out[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        text.append(buffer, static_cast<std::size_t>(n));
+    int status = 0;
+    ChildWait end = ReadToEnd(out[0], text, pid, r.Heard);
+    if (end == ChildWait::Done)
+        end = WaitChild(pid, status, r.Heard);
+    if (end == ChildWait::Stopped) {
+        r.Unchecked = true;
+        return {};
     }
-    close(out[0]);
-    const int status = WaitChild(pid);
-    if (status < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (end == ChildWait::Lost || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         text += "(ffprobe failed)";
     return text;
 }
@@ -346,7 +334,7 @@ void CheckRecording(Recorder& r) {
     }
     const std::uint64_t sent = r.Frames - std::min(r.Frames, r.FirstFrame);
     std::string said = ProbeRecording(r);
-    if (said == std::to_string(sent) + "\n")
+    if (r.Unchecked || said == std::to_string(sent) + "\n")
         return;
     while (!said.empty() && said.back() == '\n')
         said.pop_back();
@@ -373,6 +361,7 @@ std::unique_ptr<Recorder> StartRecorder(const std::string& Path, std::string& Er
         Error = RefusalText(Path, errno);
         return nullptr;
     }
+    r->File.Folder = Above(r->File.Folder);
     r->OutPath = r->File.Target;
     std::signal(SIGPIPE, SIG_IGN); // a dead encoder shows as a failed write
     r->Rgb.resize(std::size_t{DisplayWidth} * DisplayHeight * 3);
@@ -440,6 +429,7 @@ double RecordedSeconds(const Recorder& r) {
 }
 
 bool FinishRecorder(Recorder& r, std::string& error) {
+    r.Heard = StopSignalCount(); // a stop from here on ends the waits for ffmpeg and ffprobe
     if (r.Encoder < 0 && !r.Failed && r.FirstFrame > PcNow() * FramesPerSecond / PitHz)
         Fail(r, "the run ended before the time --start asks for");
     if (r.Encoder < 0 && !r.Failed)
@@ -460,7 +450,7 @@ bool FinishRecorder(Recorder& r, std::string& error) {
     if (!r.Failed)
         CheckRecording(r);
     if (!CloseReplacement(r.File, !r.Failed) && !r.Failed)
-        Fail(r, "cannot name it " + r.OutPath + ": " + ErrnoText(errno));
+        Fail(r, "cannot name it " + r.OutPath + ": " + ReplaceErrorText(errno));
     error = r.Error;
     return !r.Failed;
 }

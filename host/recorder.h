@@ -38,7 +38,9 @@ struct Recorder {
     std::uint64_t Frames = 0;                       // pictures sent or passed over
     std::uint64_t FirstFrame = 0; // a clip's first picture, in frames from power-on
     bool Failed = false;
-    std::string Error; // why it failed
+    std::string Error;      // why it failed
+    int Heard = 0;          // the stop signals caught when finishing began (StopSignalCount)
+    bool Unchecked = false; // whole as ffmpeg made it, but a stop signal cut its check short
     std::vector<std::uint8_t> Rgb;
 };
 
@@ -68,4 +70,6 @@ double RecordedSeconds(const Recorder& r);
 
 // Ends both streams at the last frame, checks the file and gives it its name. False with the
 // reason in error when the recording failed; the new file is then removed and the target kept.
+// A stop signal caught meanwhile ends ffmpeg and ffprobe: before ffmpeg has finished the file,
+// the recording fails; during the check, the file is kept as ffmpeg finished it, Unchecked.
 bool FinishRecorder(Recorder& r, std::string& error);

@@ -16,6 +16,7 @@
 #include <cwchar>
 #include <string>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -66,6 +67,7 @@ class TerminalHost final : public Host {
         : Screen(screen), Out(out), OwnsOut(ownsOut), SpareRow(spareRow) {
         SetUpColours();
         SetUpGlyphs();
+        ResumeOutputOnStop(fileno(out));
         const char* enter = tigetstr("smcup");
         AlternateScreen = enter != nullptr && enter != reinterpret_cast<char*>(-1) && *enter != 0;
     }
@@ -82,6 +84,7 @@ class TerminalHost final : public Host {
             std::fflush(Out);
         }
         delscreen(Screen);
+        ResumeOutputOnStop(-1);
         if (OwnsOut) {
             std::fclose(Out);
         }
@@ -366,6 +369,18 @@ bool CanMoveCursor(int fd, std::string& error) {
     return can;
 }
 
+// Ctrl+S would stop the terminal's output, and every write with it until Ctrl+Q, a stop
+// signal's answer too; curses keeps the mode as its own from here, and endwin gives the
+// shell's back.
+void FlowControlOff(int fd) {
+    termios modes{};
+    if (tcgetattr(fd, &modes) != 0)
+        return;
+    modes.c_iflag &= static_cast<tcflag_t>(~IXON);
+    if (tcsetattr(fd, TCSANOW, &modes) == 0)
+        def_prog_mode();
+}
+
 } // namespace
 
 std::unique_ptr<Host> OpenTerminalHost(int spareRow, std::string& error) {
@@ -421,5 +436,6 @@ std::unique_ptr<Host> OpenTerminalHost(int spareRow, std::string& error) {
     nonl();
     keypad(stdscr, TRUE);
     nodelay(stdscr, TRUE);
+    FlowControlOff(fileno(out));
     return std::make_unique<TerminalHost>(screen, out, ownsOut, spareRow);
 }

@@ -3,32 +3,46 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
 
 volatile std::sig_atomic_t Caught = 0;
-int Wake[2] = {-1, -1}; // a pipe: the handler writes, pollers read
+volatile std::sig_atomic_t Count = 0;
+volatile std::sig_atomic_t Resumed = -1; // the terminal that a stop signal lets write again
+int Wake[2] = {-1, -1};                  // a pipe: the handler writes, pollers read
 
-void OnStopSignal(int number) {
+} // namespace
+
+void OpenStopSignalFd() {
+    if (Wake[0] < 0 && pipe2(Wake, O_CLOEXEC | O_NONBLOCK) != 0)
+        Wake[0] = Wake[1] = -1;
+}
+
+void NoteStopSignal(int number) {
     if (Caught == 0) {
         Caught = number;
     }
+    Count = Count + 1;
     const int saved = errno;
+    if (Resumed >= 0)
+        tcflow(Resumed, TCOON); // safe in a handler
+    if (Wake[1] < 0) {
+        errno = saved;
+        return;
+    }
     const char one = 1;
     [[maybe_unused]] const ssize_t n = write(Wake[1], &one, 1); // full: readable already
     errno = saved;
 }
 
-} // namespace
-
 void CatchStopSignals() {
     IgnoreFileSizeSignal();
-    if (Wake[0] < 0 && pipe2(Wake, O_CLOEXEC | O_NONBLOCK) != 0) {
-        Wake[0] = Wake[1] = -1;
+    OpenStopSignalFd();
+    if (Wake[0] < 0)
         return;
-    }
-    CatchUnlessIgnored({SIGINT, SIGTERM, SIGHUP, SIGQUIT}, OnStopSignal, 0);
+    CatchUnlessIgnored({SIGINT, SIGTERM, SIGHUP, SIGQUIT}, NoteStopSignal, 0);
 }
 
 void IgnoreFileSizeSignal() {
@@ -54,4 +68,18 @@ int StopSignal() {
 
 int StopSignalFd() {
     return Wake[0];
+}
+
+int StopSignalCount() {
+    return Count;
+}
+
+void RearmStopSignalFd() {
+    char drained[64];
+    while (Wake[0] >= 0 && read(Wake[0], drained, sizeof drained) > 0) {
+    }
+}
+
+void ResumeOutputOnStop(int fd) {
+    Resumed = fd;
 }

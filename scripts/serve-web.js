@@ -10,8 +10,34 @@ const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
 
-const root = fs.realpathSync(path.resolve(process.argv[2] || '.'));
-const port = Number(process.argv[3] || 0);
+// What cannot be served is said in one line, status 1.
+function refuse(why) {
+  console.error('serve-web: ' + why);
+  process.exit(1);
+}
+
+// The folder to serve, its links resolved.
+function servedFolder(given) {
+  const folder = path.resolve(given);
+  let real;
+  try {
+    real = fs.realpathSync(folder);
+  } catch (error) {
+    refuse(`cannot serve ${folder}: ${error.code === 'ENOENT' ? 'no such folder' : error.message}`);
+  }
+  if (!fs.statSync(real).isDirectory()) refuse(`cannot serve ${folder}: not a folder`);
+  return real;
+}
+
+// A port number from 0 to 65535, written as digits only.
+function portNumber(text) {
+  if (!/^[0-9]{1,5}$/.test(text) || Number(text) > 65535)
+    refuse(`the port must be a number from 0 to 65535, not "${text}"`);
+  return Number(text);
+}
+
+const root = servedFolder(process.argv[2] || '.');
+const port = portNumber(process.argv[3] || '0');
 const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript',
   '.wasm': 'application/wasm', '.tav': 'application/octet-stream', '.png': 'image/png',
   '.txt': 'text/plain; charset=utf-8', '.webmanifest': 'application/manifest+json' };

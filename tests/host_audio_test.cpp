@@ -71,10 +71,12 @@ TEST(Wav, HeaderIsFixedUpAtClose) {
         WavWrite(w, frames.data(), 3);
         ASSERT_TRUE(WavClose(w, error)) << error;
         const std::vector<std::uint8_t> b = FileBytes(path);
+        // 13 frames of one byte leave odd data: a pad byte follows, which the RIFF size counts.
         const std::uint32_t data = 13 * c.FrameBytes;
-        ASSERT_EQ(b.size(), 44 + data);
+        const std::uint32_t pad = data % 2;
+        ASSERT_EQ(b.size(), 44 + data + pad);
         EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
-        EXPECT_EQ(Le(b, 4, 4), 36 + data);
+        EXPECT_EQ(Le(b, 4, 4), 36 + data + pad);
         EXPECT_EQ(std::string(b.begin() + 8, b.begin() + 16), "WAVEfmt ");
         EXPECT_EQ(Le(b, 20, 2), 1u);
         EXPECT_EQ(Le(b, 22, 2), c.Format.Channels);
@@ -84,7 +86,10 @@ TEST(Wav, HeaderIsFixedUpAtClose) {
         EXPECT_EQ(Le(b, 34, 2), c.Format.Bits);
         EXPECT_EQ(std::string(b.begin() + 36, b.begin() + 40), "data");
         EXPECT_EQ(Le(b, 40, 4), data);
-        EXPECT_EQ(b.back(), 0x5A);
+        EXPECT_EQ(b[44 + data - 1], 0x5A);
+        if (pad != 0) {
+            EXPECT_EQ(b.back(), 0);
+        }
     }
     std::remove(path.c_str());
 }

@@ -1,5 +1,6 @@
 #include "host/sound/wav.h"
 
+#include "common/shown_name.h"
 #include "common/write_all.h"
 
 #include <cerrno>
@@ -12,7 +13,8 @@
 namespace {
 
 constexpr std::uint32_t HeaderBytes = 44;
-constexpr std::uint64_t MaxDataBytes = 0xFFFFFFFFull - (HeaderBytes - 8);
+// Even, so that the pad byte after odd data still fits the RIFF size.
+constexpr std::uint64_t MaxDataBytes = 0xFFFFFFFFull - (HeaderBytes - 8) - 1;
 // Writes to a file go out a megabyte at a time: fewer calls cost less than copying. A stream
 // (a pipe, a terminal, a device) takes what a pipe holds, which also stays in the cache.
 constexpr std::size_t FileBufferBytes = 1 << 20;
@@ -27,11 +29,13 @@ void Put(byte* at, std::uint32_t value, int size) {
         at[i] = static_cast<byte>(value >> (8 * i));
 }
 
-// dataBytes of 0xFFFFFFFF marks a stream of unknown length.
+// dataBytes of 0xFFFFFFFF marks a stream of unknown length. Odd data is followed by a pad
+// byte, which the RIFF chunk counts and the data chunk does not.
 void MakeHeader(byte (&h)[HeaderBytes], const AudioFormat& f, std::uint32_t dataBytes) {
     const auto frameBytes = static_cast<std::uint32_t>(BytesPerFrame(f));
     std::memcpy(h, "RIFF", 4);
-    Put(h + 4, dataBytes == 0xFFFFFFFFu ? dataBytes : HeaderBytes - 8 + dataBytes, 4);
+    Put(h + 4, dataBytes == 0xFFFFFFFFu ? dataBytes : HeaderBytes - 8 + dataBytes + dataBytes % 2,
+        4);
     std::memcpy(h + 8, "WAVEfmt ", 8);
     Put(h + 16, 16, 4);
     Put(h + 20, 1, 2); // PCM
@@ -84,7 +88,7 @@ bool WavOpen(WavWriter& w, const std::string& path, const AudioFormat& format, s
         w.Seekable = true;
     }
     if (w.Fd < 0) {
-        error = "cannot create " + path + ": " + ReplaceErrorText(errno);
+        error = "cannot create " + ShownName(path) + ": " + ReplaceErrorText(errno);
         return false;
     }
     w.Buffer.reserve(BufferBytes(w));
@@ -117,6 +121,9 @@ bool WavClose(WavWriter& w, std::string& error) {
         error = "the sound file is not open";
         return false;
     }
+    // A stream of unknown length is read to its end, so it gets no pad byte.
+    if (w.Seekable && w.DataBytes % 2 != 0 && w.Error.empty())
+        w.Buffer.push_back(0);
     bool ok = Flush(w);
     if (ok && w.Seekable) {
         byte header[HeaderBytes];
@@ -129,7 +136,7 @@ bool WavClose(WavWriter& w, std::string& error) {
     }
     if (w.File.Fd >= 0) {
         if (!CloseReplacement(w.File, ok) && ok) {
-            w.Error = std::strerror(errno);
+            w.Error = ReplaceErrorText(errno);
             ok = false;
         }
     } else if (w.Fd != STDOUT_FILENO && close(w.Fd) != 0 && ok) {

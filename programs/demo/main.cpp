@@ -3,13 +3,16 @@
 #include "host/demo_options.h"
 #include "host/portable/command_names.h"
 #include "host/window_desktop.h"
+#include "process/standard_streams.h"
 #include "programs/demo/run.h"
 #include "tav_icon.h"
 
 #include <cstdio>
 #include <string>
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
     DemoOptions options;
     std::string error;
     if (!ParseDemoOptions(argc, argv, options, error)) {
@@ -28,4 +31,11 @@ int main(int argc, char** argv) {
     }
     UseWindowIcon(TavIconRgb, TavIconSize);
     return RunDemoShown(options);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    WatchStandardStreams();
+    return StandardStreamsStatus("demo", Run(argc, argv));
 }

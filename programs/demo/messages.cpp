@@ -2,6 +2,7 @@
 
 #include "common/dsmcard.h"
 #include "common/regular_file.h"
+#include "common/shown_name.h"
 #include "host/portable/command_names.h"
 #include "music/status_text.h"
 
@@ -23,7 +24,7 @@ std::string Name() {
 std::string CurrentFolder() {
     std::error_code ec;
     const std::filesystem::path here = std::filesystem::current_path(ec);
-    return ec ? std::string("the current folder") : here.string();
+    return ec ? std::string("the current folder") : ShownName(here.string());
 }
 
 // What keeps SOUND.CFG from being read as a record, as the end of a sentence.
@@ -98,19 +99,32 @@ void SaySongNotLoaded(const char* file, std::int16_t status) {
 }
 
 void SayCannotStartRecording(const std::string& error) {
-    std::fprintf(stderr, "%s: cannot record: %s\n", Name().c_str(), error.c_str());
+    std::fprintf(stderr, "%s: cannot record: %s\n", Name().c_str(), ShownName(error).c_str());
 }
 
 void SayCannotFinishRecording(const std::string& path, const std::string& error) {
-    std::fprintf(stderr, "%s: cannot record %s: %s\n", Name().c_str(), path.c_str(), error.c_str());
+    std::fprintf(stderr, "%s: cannot record %s: %s\n", Name().c_str(), ShownName(path).c_str(),
+                 ShownName(error).c_str());
 }
 
 void SayRecordingInterrupted(int signal, const std::string& path, double seconds) {
     std::fprintf(stderr, "%s: interrupted by %s; %s holds the first %.1f s\n", Name().c_str(),
-                 SignalName(signal), path.c_str(), seconds);
+                 SignalName(signal), ShownName(path).c_str(), seconds);
 }
 
 void SayNoWindow(const std::string& error) {
     std::fprintf(stderr, "%s: cannot open a window: %s (--headless runs without one)\n",
                  Name().c_str(), error.c_str());
+}
+
+void SayOutputOverInput(const std::string& path, const char* file) {
+    std::fprintf(stderr, "%s: %s: will not write it over %s, which the demo reads\n",
+                 Name().c_str(), ShownName(path).c_str(), file);
+}
+
+void SayRecordingUnchecked(const std::string& path) {
+    std::fprintf(stderr,
+                 "%s: a signal cut the check of the recording short; %s is kept as ffmpeg "
+                 "finished it, unchecked\n",
+                 Name().c_str(), ShownName(path).c_str());
 }

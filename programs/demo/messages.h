@@ -24,8 +24,14 @@ void SaySongNotLoaded(const char* file, std::int16_t status);
 void SayCannotStartRecording(const std::string& error);
 void SayCannotFinishRecording(const std::string& path, const std::string& error);
 
+// A signal cut the check of the finished recording short; the file is kept as ffmpeg made it.
+void SayRecordingUnchecked(const std::string& path);
+
 // A signal ended the recorded run early; the file holds what was recorded.
 void SayRecordingInterrupted(int signal, const std::string& path, double seconds);
+
+// A recording or screenshot to path would be written over file, which the run reads.
+void SayOutputOverInput(const std::string& path, const char* file);
 
 // The window did not open, for error.
 void SayNoWindow(const std::string& error);

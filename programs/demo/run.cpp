@@ -1,5 +1,6 @@
 #include "programs/demo/run.h"
 
+#include "common/dsmcard.h"
 #include "demo/demo.h"
 #include "host/demo_front_end.h"
 #include "host/desktop_notice.h"
@@ -16,7 +17,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -28,11 +31,13 @@ void NoteEndSignal(int signal) {
     int none = 0;
     caughtSignal.compare_exchange_strong(none, signal);
     PcRequestInterrupt(signal);
+    NoteStopSignal(signal); // for the waits of the recorder's programs
 }
 
 // INT, TERM, HUP and QUIT, unless they were ignored when the demo started (as under nohup).
 // A write past the file-size limit fails as one to a full disk does.
 void CatchEndSignals() {
+    OpenStopSignalFd();
     CatchUnlessIgnored({SIGINT, SIGTERM, SIGHUP, SIGQUIT}, NoteEndSignal, SA_RESTART);
     IgnoreFileSizeSignal();
 }
@@ -55,10 +60,46 @@ void PlanFrontEnd(FrontEnd& front, const DemoOptions& options) {
     front.End = options.Seconds > 0 ? start.At + static_cast<Ticks>(options.Seconds * PitHz) : 0;
 }
 
+// The file the run reads that path would be written over (through a link, or as another name
+// of the same file), or null.
+const char* ReadFileAt(const std::string& path) {
+    struct stat out {};
+    if (stat(path.c_str(), &out) != 0)
+        return nullptr;
+    for (const char* file : DemoDataFiles) {
+        struct stat in {};
+        if (stat(file, &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino)
+            return file;
+    }
+    struct stat cfg {};
+    if (stat(SoundCfgName, &cfg) == 0 && cfg.st_dev == out.st_dev && cfg.st_ino == out.st_ino)
+        return SoundCfgName;
+    return nullptr;
+}
+
+// Whether no recording or screenshot would be written over a file the run reads; says which
+// one would.
+bool OutputsSpareTheInputs(const DemoOptions& options) {
+    std::vector<std::string> outputs;
+    if (!options.Record.empty())
+        outputs.push_back(options.Record);
+    for (const Screenshot& shot : options.Screenshots)
+        outputs.push_back(shot.Path);
+    for (const std::string& path : outputs) {
+        if (const char* file = ReadFileAt(path); file != nullptr) {
+            SayOutputOverInput(path, file);
+            return false;
+        }
+    }
+    return true;
+}
+
 // Opens what the options ask for: the window, or the recorder, or nothing, once the PC is on.
 // False, with the reason told, when it cannot.
 bool OpenFrontEnd(FrontEnd& front, const DemoOptions& options) {
     std::string error;
+    if (!OutputsSpareTheInputs(options))
+        return false;
     CatchEndSignals();
     front.Shots = options.Screenshots;
     if (!options.Record.empty()) {
@@ -103,6 +144,8 @@ void CloseFrontEnd(FrontEnd& front) {
         if (!FinishRecorder(*front.Record, error)) {
             SayCannotFinishRecording(front.Record->OutPath, error);
             front.Failed = true;
+        } else if (front.Record->Unchecked) {
+            SayRecordingUnchecked(front.Record->OutPath);
         } else if (const int signal = PcInterruptSignal(); signal != 0) {
             SayRecordingInterrupted(signal, front.Record->OutPath, RecordedSeconds(*front.Record));
         }
@@ -222,8 +265,12 @@ int RunDemoShown(const DemoOptions& options) {
         DemoReload();
         status = RunDemo(settings, hooks);
     }
+    const int heard = StopSignalCount();
     CloseFrontEnd(front);
     if (front.Failed) // a recording or screenshot that failed, however the run ended
         status = 1;
+    // A signal while the recording was being finished ends the demo as one during the run.
+    if (StopSignalCount() != heard)
+        status = 128 + StopSignal();
     return status;
 }

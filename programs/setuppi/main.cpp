@@ -6,6 +6,7 @@
 #include "host/setuppi_host.h"
 #include "host/window_desktop.h"
 #include "pc/pc.h"
+#include "process/standard_streams.h"
 #include "process/stop_signals.h"
 #include "setuppi/setup.h"
 #include "tav_icon.h"
@@ -62,9 +63,7 @@ int Run(bool window) {
     return outcome == SetupOutcome::SaveFailed ? 1 : 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int Start(int argc, char** argv) {
     bool window = false;
     if (argc > 1 && std::strcmp(argv[1], "--window") == 0 && argc == 2) {
         window = true;
@@ -90,4 +89,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: %s\n", SetupCommand().c_str(), e.what());
         return 1;
     }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    WatchStandardStreams();
+    return StandardStreamsStatus("setuppi", Start(argc, argv));
 }

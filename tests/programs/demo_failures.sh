@@ -106,4 +106,24 @@ rm kiksa.tav
 run
 [ "$status" -eq 1 ] || fail "missing module: status $status"
 grep -q "(status 3)" err.txt || fail "missing module: message: $(cat err.txt)"
+# A screenshot or a recording that would land on a file the demo reads (through a link, or
+# under another name for the same file) is refused before the run: the file stays as it was.
+cp "$DATA_DIR"/kiksa.tav .
+for output in "--screenshot 1:song.png|song.png|kiksa.tav" "--record song.mkv|song.mkv|kiksa.tav" \
+  "--screenshot 1:cfg.png|cfg.png|SOUND.CFG" "--record pic.mp4|pic.mp4|leka.tav"; do
+  IFS='|' read -r option link onto <<< "$output"
+  printf '\000\000\040\002\007\001\200\076' > SOUND.CFG
+  ln -sf "$onto" "$link"
+  cp "$onto" before.bin
+  set +e
+  # shellcheck disable=SC2086
+  "$BIN_DIR"/demo --headless --seconds 2 $option > out.txt 2> err.txt
+  status=$?
+  set -e
+  [ "$status" -eq 1 ] || fail "$option onto $onto: status $status"
+  grep -q "will not write .* over $onto" err.txt || fail "$option onto $onto: message: $(cat err.txt)"
+  cmp -s before.bin "$onto" && [ -L "$link" ] || fail "$option onto $onto: $onto was written"
+  rm "$link"
+done
+[ -z "$(find . -name '.*.tmp')" ] || fail "temporaries left: $(find . -name '.*.tmp')"
 echo ok

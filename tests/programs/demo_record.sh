@@ -170,4 +170,49 @@ if mount -t tmpfs -o size=64k tmpfs small 2>/dev/null; then
 else
   echo "no tmpfs can be mounted here (needs root): the full disk is left untried"
 fi
+# A check that hangs (an ffprobe first on PATH that never ends) is ended by a stop signal: the
+# demo ends with 128 + the signal, keeps the recording that ffmpeg finished and says that it
+# went unchecked; an ffmpeg that hangs after its last frame is ended too, and the recording,
+# not whole, is removed and told.
+mkdir hang
+for program in ffprobe ffmpeg; do
+  rm -f hang/*
+  if [ "$program" = ffprobe ]; then
+    printf '#!/bin/sh\necho $$ > "%s/hang/started"\nexec sleep 600\n' "$work" > hang/ffprobe
+  else
+    # Takes the picture and the sound to their end, then never ends.
+    printf '#!/bin/sh\ncat <&3 > /dev/null &\ncat > /dev/null\necho $$ > "%s/hang/started"\nexec sleep 600\n' \
+      "$work" > hang/ffmpeg
+  fi
+  chmod +x "hang/$program"
+  rm -f hung.mkv
+  PATH="$work/hang:$PATH" "$BIN_DIR"/demo --record hung.mkv --seconds 2 > out.txt 2> err.txt &
+  pid=$!
+  wait_until 60 test -s hang/started || fail "hanging $program: never started: $(cat err.txt)"
+  kill -TERM "$pid"
+  wait_ended "$pid" 20 "hanging $program, then TERM"
+  [ "$status" -eq 143 ] || fail "hanging $program, then TERM: status $status, not 143: $(cat err.txt)"
+  ! running "$(cat hang/started)" || fail "hanging $program: still running after the demo ended"
+  if [ "$program" = ffprobe ]; then
+    grep -q "hung.mkv is kept .*unchecked" err.txt || fail "hanging ffprobe: message: $(cat err.txt)"
+    [ "$(duration hung.mkv)" = "2.000000" ] || fail "hanging ffprobe: recording not kept whole"
+  else
+    grep -q "cannot record .*hung.mkv: a signal ended it" err.txt ||
+      fail "hanging ffmpeg: message: $(cat err.txt)"
+    [ ! -e hung.mkv ] || fail "hanging ffmpeg: an unfinished recording kept"
+  fi
+  no_temporaries "hanging $program"
+done
+# TERM while the finished file is flushed (raised in its fsync): the file is kept, the check
+# cut short and said, and the status is 143 once it is in place.
+rm -f commit.mkv
+set +e
+RAISE_IN_FSYNC=15 LD_PRELOAD="$BIN_DIR/raise_in_fsync.so" ASAN_OPTIONS=verify_asan_link_order=0 \
+  "$BIN_DIR"/demo --record commit.mkv --seconds 1 > out.txt 2> err.txt
+status=$?
+set -e
+[ "$status" -eq 143 ] || fail "TERM during the finish: status $status, not 143: $(cat err.txt)"
+[ "$(duration commit.mkv)" = "1.000000" ] || fail "TERM during the finish: the recording not kept"
+grep -q "commit.mkv is kept .*unchecked" err.txt || fail "TERM during the finish: $(cat err.txt)"
+no_temporaries "TERM during the finish"
 echo ok

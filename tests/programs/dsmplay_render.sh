@@ -100,7 +100,8 @@ set -e
 
 # The silent card makes no sound to render: said once for the whole batch.
 set +e; "$dsmplay" --card 0 --render song.tav sub/tiny.dsm 2> err.txt; got=$?; set -e
-[ "$got" = 1 ] && [ "$(cat err.txt)" = "dsmplay: rendering needs a sound card that plays (1 to 5)" ] ||
+[ "$got" = 2 ] &&
+  [ "$(cat err.txt)" = "dsmplay: rendering needs a sound card that plays (1 to 5); try dsmplay --help" ] ||
   fail "--render on the silent card: status $got, $(cat err.txt)"
 
 # Names that would collide, and standard input, are refused before anything is written.
@@ -113,4 +114,18 @@ for args in "--render song.tav song.dsm" "--render -" "--format flac song.tav" "
   [ "$got" = 2 ] && [ "$(wc -l < err.txt)" = 1 ] || fail "$args: status $got, $(cat err.txt)"
 done
 grep -q "would render to" <("$dsmplay" --render song.tav song.dsm 2>&1) || fail "no word of the collision"
+# A stop signal while the finished file is being put in place (raised in its flush) waits for
+# it: the file is whole, and the status is then 128 + the signal.
+for format in wav flac; do
+  rm -f "commit.$format"
+  set +e
+  RAISE_IN_FSYNC=15 LD_PRELOAD="$BIN_DIR/raise_in_fsync.so" ASAN_OPTIONS=verify_asan_link_order=0 \
+    "$dsmplay" --card 4 --seconds 1 --out "commit.$format" song.tav 2> err.txt
+  got=$?
+  set -e
+  [ "$got" = 143 ] || fail "TERM during the $format commit: status $got, not 143: $(cat err.txt)"
+  [ -s "commit.$format" ] || fail "TERM during the $format commit: no file"
+  grep -q "commit.$format was written" err.txt || fail "TERM during the $format commit: $(cat err.txt)"
+  [ -z "$(find . -name '.*.tmp')" ] || fail "TERM during the $format commit: temporaries left"
+done
 echo "dsmplay render: ok"

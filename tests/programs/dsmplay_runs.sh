@@ -40,11 +40,30 @@ for seconds in 0 -1 -0.5 0.0 nan; do
     --seconds "$seconds" --wav x.wav tiny.tav
 done
 expect_error 2 '--seconds takes a number of seconds more than 0, not "0"' --timeline --seconds 0 tiny.tav
+# Any length up to the most a count of seconds in 32 bits holds; past it, the limit is said.
+"$dsmplay" --timeline --seconds 4294967 tiny.tav > /dev/null 2> err.txt ||
+  fail "--seconds 4294967 refused: $(cat err.txt)"
+expect_error 2 '--seconds takes at most 4294967295 seconds, not "4294967296"' \
+  --timeline --seconds 4294967296 tiny.tav
 [ ! -e x.wav ] || fail "a refused command line wrote x.wav"
-expect_error 1 "rendering needs a sound card" --card 0 --wav x.wav tiny.tav
+# The silent card chosen on the command line for a render is a wrong command line.
+expect_error 2 "rendering needs a sound card that plays (1 to 5)" --card 0 --wav x.wav tiny.tav
+expect_error 2 "rendering needs a sound card that plays (1 to 5)" --out x.wav --card 0 tiny.tav
 printf '\x01\x00' > SOUND.CFG
-expect_error 1 "SOUND.CFG: not a SOUND.CFG (that is exactly 8 bytes; this file has 2)" \
+expect_error 1 "SOUND.CFG: not a SOUND.CFG (that holds at least 8 bytes; this file has 2)" \
   --config SOUND.CFG --wav x.wav tiny.tav
+# Read as the demo reads it: a longer file gives its first 8 bytes, and a card above 5 is the
+# silent device, which plays but makes nothing to render.
+printf '\004\000\040\002\007\001\100\037\377' > long.cfg
+"$dsmplay" --config long.cfg --seconds 0.5 --wav nine.wav tiny.tav 2> err.txt ||
+  fail "a 9-byte SOUND.CFG refused: $(cat err.txt)"
+[ "$(od -An -tu4 -j24 -N4 nine.wav | tr -d ' ')" = 8000 ] || fail "a 9-byte SOUND.CFG: not its rate"
+for card in 6 9 255; do
+  printf "\\$(printf %03o "$card")\\000\\040\\002\\007\\001\\100\\037" > high.cfg
+  "$dsmplay" --config high.cfg --seconds 0.2 tiny.tav > /dev/null 2> err.txt < /dev/null ||
+    fail "card $card in SOUND.CFG refused: $(cat err.txt)"
+  expect_error 1 "rendering needs a sound card that plays (1 to 5)" --config high.cfg --wav x.wav tiny.tav
+done
 "$dsmplay" --help | grep -q "usage: dsmplay" || fail "--help"
 
 # Rendering: the song once, to the row where it starts over, in the card's own format.

@@ -82,28 +82,42 @@ kill -TERM "$(cat pid.txt)"
 restored 143
 
 # Ctrl+Z gives the terminal back to the shell; after fg the status line and the keys come back
-# (q quits at once, without Enter).
+# (q quits at once, without Enter). The same when a shell stands between (sh -c, a script):
+# that shell stops first and takes the terminal from dsmplay's job before dsmplay has given
+# it back, and fg must not leave dsmplay stopped.
 tmux -L "$socket" kill-server > /dev/null 2>&1 || true
 runs=$((runs + 1))
 socket="dsmplay-test-$$-$runs"
 tmux -L "$socket" new-session -d -s play -x 100 -y 8 "env PS1='$ ' bash --norc --noprofile -i"
 keys "stty -g > before.txt" Enter
-keys "$dsmplay --card 0 long.tav" Enter
-await "order 0/4"
-keys C-z
-await "Stopped"
-keys "stty -g > stopped.txt" Enter
-wait_until 20 test -s stopped.txt || fail "the shell did not come back after Ctrl+Z"
-cmp -s before.txt stopped.txt || fail "Ctrl+Z did not give the terminal back: $(cat before.txt) / $(cat stopped.txt)"
-keys clear Enter
-keys fg Enter
-await "/ 0:30.7"
-keys q
-# The shell's job has ended when the shell in the pane has no child left.
-wait_until 20 eval '! pgrep -P "$(tmux -L "$socket" display -p -t play "#{pane_pid}")" > /dev/null' ||
-  fail "q after fg did not end dsmplay"
-keys 'echo "status $?"' Enter
-await "status 0"
+printf '#!/bin/sh\n%s --card 0 long.tav\n' "$dsmplay" > wrapper.sh
+chmod +x wrapper.sh
+for how in direct "sh -c" script; do
+  case $how in
+    direct) run="$dsmplay --card 0 long.tav" ;;
+    "sh -c") run="sh -c '$dsmplay --card 0 long.tav'" ;;
+    script) run="./wrapper.sh" ;;
+  esac
+  rm -f stopped.txt
+  keys clear Enter
+  keys "$run" Enter
+  await "order 0/4"
+  keys C-z
+  await "Stopped"
+  keys "stty -g > stopped.txt" Enter
+  wait_until 20 test -s stopped.txt || fail "$how: the shell did not come back after Ctrl+Z"
+  cmp -s before.txt stopped.txt ||
+    fail "$how: Ctrl+Z did not give the terminal back: $(cat before.txt) / $(cat stopped.txt)"
+  keys clear Enter
+  keys fg Enter
+  await "/ 0:30.7"
+  keys q
+  # The shell's job has ended when the shell in the pane has no child left.
+  wait_until 20 eval '! pgrep -P "$(tmux -L "$socket" display -p -t play "#{pane_pid}")" > /dev/null' ||
+    fail "$how: q after fg did not end dsmplay"
+  keys 'echo "status $?"' Enter
+  await "status 0"
+done
 
 # A narrow terminal: the status line is cut to fit, never wrapped.
 start 40

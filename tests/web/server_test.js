@@ -128,6 +128,26 @@ async function main() {
     assert.strictEqual(code, 1, 'a port in use: status ' + code);
     assert.strictEqual(err, `serve-web: port ${address.port} on 127.0.0.1 is in use; choose another (--port N)\n`);
 
+    // A bad port or a missing folder: one line saying so, status 1, no stack trace.
+    const refusals = [
+      [[site, 'abc'], 'serve-web: the port must be a number from 0 to 65535, not "abc"\n'],
+      [[site, '-1'], 'serve-web: the port must be a number from 0 to 65535, not "-1"\n'],
+      [[site, '70000'], 'serve-web: the port must be a number from 0 to 65535, not "70000"\n'],
+      [[site, '1.5'], 'serve-web: the port must be a number from 0 to 65535, not "1.5"\n'],
+      [[path.join(work, 'missing')],
+        `serve-web: cannot serve ${path.join(work, 'missing')}: no such folder\n`],
+      [[path.join(site, 'index.html')],
+        `serve-web: cannot serve ${path.join(site, 'index.html')}: not a folder\n`],
+    ];
+    for (const [args, want] of refusals) {
+      const bad = spawn(process.execPath, [serverScript, ...args], { stdio: ['ignore', 'pipe', 'pipe'] });
+      let said = '';
+      bad.stderr.on('data', (d) => { said += d; });
+      const status = await new Promise((resolve) => bad.once('exit', resolve));
+      assert.strictEqual(status, 1, `serve-web ${args.join(' ')}: status ${status}`);
+      assert.strictEqual(said, want, `serve-web ${args.join(' ')}`);
+    }
+
     server.kill();
     await server.ended;
     console.log('serve-web: all checks passed');

@@ -45,6 +45,7 @@ int OpenTerminal(bool controlling) {
 }
 
 void CloseTerminal() {
+    ResumeOutputOnStop(-1);
     if (Opened)
         close(Fd);
     Fd = -1;
@@ -60,14 +61,25 @@ void OnContinued(int) {
 }
 
 // Ctrl+Z while the terminal is held: the shell gets the terminal as it was and a clean line,
-// then the program stops as it would have at once. It goes on here after fg (or bg).
+// then the program stops as it would have at once. It goes on here after fg (or bg). A shell
+// between ours and the user's (sh -c, a script) stops at once and its parent takes the
+// terminal back before this runs: the modes are then the parent's business (it gives back
+// ours at fg), and touching the terminal from the background would stop the program with
+// SIGTTOU, to stop again with its own SIGTSTP after fg.
 void StopHere() {
-    if (BeforeStop != nullptr)
-        BeforeStop();
-    tcsetattr(Fd, TCSANOW, &Saved);
-    if (isatty(STDERR_FILENO) == 1)
-        std::fputs("\r\x1b[K", stderr);
-    std::fflush(stderr);
+    if (tcgetpgrp(Fd) == getpgrp()) {
+        sigset_t ttou, old;
+        sigemptyset(&ttou);
+        sigaddset(&ttou, SIGTTOU);
+        sigprocmask(SIG_BLOCK, &ttou, &old); // taken from us just now: no stop for it
+        if (BeforeStop != nullptr)
+            BeforeStop();
+        tcsetattr(Fd, TCSANOW, &Saved);
+        if (isatty(STDERR_FILENO) == 1)
+            std::fputs("\r\x1b[K", stderr);
+        std::fflush(stderr);
+        sigprocmask(SIG_SETMASK, &old, nullptr);
+    }
     std::signal(SIGTSTP, SIG_DFL);
     std::raise(SIGTSTP);
     CatchUnlessIgnored({SIGTSTP}, OnStopTyped, SA_RESTART);
@@ -97,6 +109,9 @@ bool KeysHold(bool controlling) {
     }
     Raw = Saved;
     Raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    // Ctrl+S would stop the terminal's output, and every write with it until Ctrl+Q, a stop
+    // signal's answer too.
+    Raw.c_iflag &= static_cast<tcflag_t>(~IXON);
     Raw.c_cc[VMIN] = 0;
     Raw.c_cc[VTIME] = 0;
     if (tcsetattr(Fd, TCSANOW, &Raw) != 0) {
@@ -108,6 +123,7 @@ bool KeysHold(bool controlling) {
         CatchUnlessIgnored({SIGCONT}, OnContinued, SA_RESTART);
     }
     CatchUnlessIgnored({SIGTSTP}, OnStopTyped, SA_RESTART);
+    ResumeOutputOnStop(Fd);
     Held = true;
     Away = false;
     Pending.clear();

@@ -1,8 +1,10 @@
 // dsmplay: plays, renders and describes DSMF music modules with the demo's sound kit.
+#include "common/shown_name.h"
 #include "host/sound/audio.h"
 #include "host/sound/headless.h"
 #include "music/kit.h"
 #include "music/status_text.h"
+#include "process/standard_streams.h"
 #include "tools/dsmplay/card_options.h"
 #include "tools/dsmplay/info.h"
 #include "tools/dsmplay/options.h"
@@ -14,7 +16,6 @@
 #include "tools/dsmplay/timeline.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -48,18 +49,15 @@ void Unload(DSM* module) {
 
 // Standard output's state after a description: every write must have reached it.
 bool OutputWritten() {
-    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0)
-        return true;
-    std::fprintf(stderr, "dsmplay: standard output: %s\n", std::strerror(errno));
-    return false;
+    return StandardOutputWritten("dsmplay");
 }
 
 bool Read(const std::string& name, ModuleFile& file) {
     std::string error;
     if (ReadModuleFile(name, file, error))
         return true;
-    std::fprintf(stderr, "dsmplay: %s: cannot open the file: %s (status %d)\n", name.c_str(),
-                 error.c_str(), DSMErrOpen);
+    std::fprintf(stderr, "dsmplay: %s: cannot open the file: %s (status %d)\n",
+                 ShownName(name).c_str(), error.c_str(), DSMErrOpen);
     return false;
 }
 
@@ -106,8 +104,11 @@ int Describe(const Options& o) {
 // module that fails, and stopping at a signal.
 int RenderAll(const Options& o, const DSMCard& card) {
     if (card.CardID == 0 || card.CardID > 5) {
-        std::fprintf(stderr, "dsmplay: rendering needs a sound card that plays (1 to 5)\n");
-        return 1;
+        // Chosen on the command line, it is a wrong command line; read from --config, not.
+        const bool usage = o.Config.empty();
+        std::fprintf(stderr, "dsmplay: rendering needs a sound card that plays (1 to 5)%s\n",
+                     usage ? "; try dsmplay --help" : "");
+        return usage ? 2 : 1;
     }
     int status = 0;
     for (const std::string& name : o.Files) {
@@ -127,7 +128,8 @@ int RenderAll(const Options& o, const DSMCard& card) {
         if (done != 0)
             status = 1;
         else if (told && !o.Quiet)
-            std::fprintf(stderr, "dsmplay: %s: wrote %s\n", name.c_str(), target.c_str());
+            std::fprintf(stderr, "dsmplay: %s: wrote %s\n", ShownName(name).c_str(),
+                         ShownName(target).c_str());
     }
     return status;
 }
@@ -186,9 +188,7 @@ int PlayAll(const Options& o, const DSMCard& card) {
     return status;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     Options o;
     std::string error;
     if (!ParseOptions(argc, argv, o, error)) {
@@ -210,4 +210,11 @@ int main(int argc, char** argv) {
         return RenderAll(o, card);
     NameSdlAudio("dsmplay", "music");
     return PlayAll(o, card);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    WatchStandardStreams();
+    return StandardStreamsStatus("dsmplay", Run(argc, argv));
 }

@@ -68,13 +68,21 @@ bool ParseInt(const char* text, long low, long high, int& out) {
     return true;
 }
 
-// A length in seconds: more than 0 (or, with zero, 0 too), at most a million.
-bool ParseSeconds(const char* text, double& out, bool zero = false) {
+// The longest length taken: what a 32-bit count of seconds holds, 136 years. A render stops
+// sooner where its file's format can hold no more, and says so.
+constexpr double MaxSeconds = 4294967295.0;
+
+// A length in seconds: more than 0 (or, with zero, 0 too), at most MaxSeconds. A number past it
+// sets tooLong.
+bool ParseSeconds(const char* text, double& out, bool& tooLong, bool zero = false) {
     errno = 0;
     char* end = nullptr;
     const double v = std::strtod(text, &end);
-    if (errno != 0 || end == text || *end != '\0' || !std::isfinite(v) || v < 0 ||
-        (v == 0 && !zero) || v > 1e6)
+    if ((errno != 0 && errno != ERANGE) || end == text || *end != '\0' || std::isnan(v) || v < 0 ||
+        (v == 0 && !zero))
+        return false;
+    tooLong = v > MaxSeconds;
+    if (tooLong)
         return false;
     out = v;
     return true;
@@ -150,14 +158,17 @@ bool ParseFlag(const std::string& arg, Options& o) {
 // One option that takes a value.
 bool ParseValue(const std::string& arg, const char* v, Options& o, std::string& error) {
     const std::string quoted = "\"" + std::string(v) + "\"";
+    bool tooLong = false;
     if (arg == "--card" && !ParseInt(v, 0, 5, o.Card))
         error = "--card takes a number from 0 to 5, not " + quoted;
     else if (arg == "--rate" && !ParseInt(v, 4000, 65535, o.Rate))
         error = "--rate takes a rate from 4000 to 65535 Hz, not " + quoted;
-    else if (arg == "--seconds" && !ParseSeconds(v, o.Seconds))
-        error = "--seconds takes a number of seconds more than 0, not " + quoted;
-    else if (arg == "--start" && !ParseSeconds(v, o.StartSeconds, true))
-        error = "--start takes a number of seconds from 0, not " + quoted;
+    else if (arg == "--seconds" && !ParseSeconds(v, o.Seconds, tooLong))
+        error = tooLong ? "--seconds takes at most 4294967295 seconds, not " + quoted
+                        : "--seconds takes a number of seconds more than 0, not " + quoted;
+    else if (arg == "--start" && !ParseSeconds(v, o.StartSeconds, tooLong, true))
+        error = tooLong ? "--start takes at most 4294967295 seconds, not " + quoted
+                        : "--start takes a number of seconds from 0, not " + quoted;
     else if (arg == "--start-order" && !ParseInt(v, 0, 127, o.StartOrder))
         error = "--start-order takes an order position from 0 to 127, not " + quoted;
     else if ((arg == "--mute" || arg == "--solo") && !ParseChannels(v, o.Muted))

@@ -1,5 +1,6 @@
 #include "tools/dsmplay/render.h"
 
+#include "common/shown_name.h"
 #include "host/sound/headless.h"
 #include "music/kit.h"
 #include "music/voice.h"
@@ -62,7 +63,7 @@ void Hear(Render& r, const AudioFormat& f, const void* frames, std::uint32_t cou
 }
 
 std::string TargetName(const std::string& target) {
-    return target == "-" ? "standard output" : target;
+    return target == "-" ? "standard output" : ShownName(target);
 }
 
 } // namespace
@@ -126,7 +127,7 @@ int RenderModule(const Options& o, const ModuleFile& file, const SongMap& map,
     }
     if (target != "-" && SameFile(file, target)) {
         std::fprintf(stderr, "dsmplay: %s: will not write the sound over the module it plays\n",
-                     target.c_str());
+                     TargetName(target).c_str());
         return 1;
     }
     HeadlessHost host;
@@ -168,7 +169,8 @@ int RenderModule(const Options& o, const ModuleFile& file, const SongMap& map,
         if (target == "-")
             std::fprintf(stderr, "dsmplay: interrupted; the WAV on standard output is cut short\n");
         else
-            std::fprintf(stderr, "dsmplay: interrupted; %s was not written\n", target.c_str());
+            std::fprintf(stderr, "dsmplay: interrupted; %s was not written\n",
+                         TargetName(target).c_str());
         return 128 + signal;
     }
     if (!render.Opened) {
@@ -178,7 +180,12 @@ int RenderModule(const Options& o, const ModuleFile& file, const SongMap& map,
     }
     if (!RenderFileClose(render.Out, error)) {
         std::fprintf(stderr, "dsmplay: %s: %s\n", TargetName(target).c_str(), error.c_str());
-        return 1;
+        return StopSignal() != 0 ? 128 + StopSignal() : 1;
+    }
+    // A stop signal while the file was being put in place waited for it, and ends the run now.
+    if (const int late = StopSignal(); late != 0) {
+        std::fprintf(stderr, "dsmplay: interrupted; %s was written\n", TargetName(target).c_str());
+        return 128 + late;
     }
     if (limited)
         std::fprintf(stderr,

@@ -1,5 +1,6 @@
 #include "tools/dsmplay/sound_file.h"
 
+#include "common/shown_name.h"
 #include "common/write_all.h"
 
 #include <cerrno>
@@ -103,7 +104,7 @@ std::string Reason(const SoundFileWriter& w, SNDFILE* sound) {
 
 void CloseOutput(SoundFileWriter& w, bool keep) {
     if (w.File.Fd >= 0 && !CloseReplacement(w.File, keep) && keep && w.Error.empty())
-        w.Error = std::strerror(errno);
+        w.Error = ReplaceErrorText(errno);
     w.Fd = -1;
 }
 
@@ -118,11 +119,11 @@ bool SoundFileOpen(SoundFileWriter& w, const std::string& path, SoundFileKind ki
     if (OpenReplacement(path.c_str(), w.File, 0666))
         w.Fd = w.File.Fd;
     if (w.Fd < 0) {
-        error = "cannot write " + path + ": " + ReplaceErrorText(errno);
+        error = "cannot write " + ShownName(path) + ": " + ReplaceErrorText(errno);
         return false;
     }
     if (!LoadSndfile(error)) {
-        error = "cannot write " + path + ": " + error;
+        error = "cannot write " + ShownName(path) + ": " + error;
         CloseOutput(w, false);
         return false;
     }
@@ -132,7 +133,7 @@ bool SoundFileOpen(SoundFileWriter& w, const std::string& path, SoundFileKind ki
     info.format = SndFormat(kind, format);
     SNDFILE* sound = Sf.OpenVirtual(&VirtualIo, SFM_WRITE, &info, &w);
     if (sound == nullptr) {
-        error = "cannot write " + path + ": " + Reason(w, nullptr);
+        error = "cannot write " + ShownName(path) + ": " + Reason(w, nullptr);
         CloseOutput(w, false);
         return false;
     }

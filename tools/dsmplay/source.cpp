@@ -1,6 +1,7 @@
 #include "tools/dsmplay/source.h"
 
 #include "common/regular_file.h"
+#include "common/shown_name.h"
 #include "music/loader.h"
 
 #include <cerrno>
@@ -42,7 +43,7 @@ bool ReadAll(int fd, std::vector<byte>& bytes, std::string& error) {
 
 bool ReadModuleFile(const std::string& name, ModuleFile& file, std::string& error) {
     file = ModuleFile{};
-    file.Name = name == "-" ? "standard input" : name;
+    file.Name = name == "-" ? "standard input" : ShownName(name); // shown, never opened
     file.FromInput = name == "-";
     if (name == "-")
         return ReadAll(STDIN_FILENO, file.Bytes, error);
