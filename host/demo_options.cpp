@@ -156,5 +156,15 @@ bool ParseDemoOptions(int argc, const char* const* argv, DemoOptions& o, std::st
         error = line;
         return false;
     }
+    // Nor after the end that --seconds sets.
+    if (!o.Screenshots.empty() && o.Seconds > 0 &&
+        o.Screenshots.back().Seconds > o.Start + o.Seconds) {
+        char line[400];
+        std::snprintf(
+            line, sizeof line, "--screenshot at %g s (%s) comes after the run's end at %g s",
+            o.Screenshots.back().Seconds, o.Screenshots.back().Path.c_str(), o.Start + o.Seconds);
+        error = line;
+        return false;
+    }
     return true;
 }

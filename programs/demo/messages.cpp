@@ -96,3 +96,8 @@ void SayNoWindow(const std::string& error) {
     std::fprintf(stderr, "demo: cannot open a window: %s (--headless runs without one)\n",
                  error.c_str());
 }
+
+void SayScreenshotMissed(const std::string& path, double seconds) {
+    std::fprintf(stderr, "demo: cannot write %s: the run ended before %g s\n", path.c_str(),
+                 seconds);
+}

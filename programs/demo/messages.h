@@ -26,3 +26,5 @@ void SayRecordingInterrupted(int signal, const std::string& path, double seconds
 
 // The window did not open, for error.
 void SayNoWindow(const std::string& error);
+// A screenshot that the run ended before.
+void SayScreenshotMissed(const std::string& path, double seconds);
