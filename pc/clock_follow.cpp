@@ -24,6 +24,9 @@ constexpr double IntegralGain = Omega * Omega;
 // The PC's clock never runs slower or faster than this against the host's.
 constexpr double SlowestSpeed = 0.5;
 constexpr double FastestSpeed = 2.0;
+// A device that takes nothing for this long has stopped (a sound server that suspended it, a
+// page in the background): the clock runs on at the device's last pace until it goes on.
+constexpr double StallSeconds = 0.25;
 
 AudioOut* Followed = nullptr;
 std::uint32_t Rate = 0;
@@ -35,6 +38,9 @@ std::uint64_t BaseFrames = 0;
 double BasePc = 0;
 double LastHost = 0; // the host's clock at the last step
 double Integral = 0; // seconds ahead, summed over host seconds
+std::uint64_t LastPlayed = 0;
+double LastMoved = 0;      // the host's clock when the play position last moved
+double IntegralAtMove = 0; // and the sum then
 
 void Follow(AudioOut* out, std::uint32_t rate) {
     Followed = out;
@@ -83,6 +89,19 @@ double FollowSpeed(double pcSeconds, double hostSeconds) {
         BaseFrames = played;
         BasePc = pcSeconds;
         LastHost = hostSeconds;
+        LastPlayed = played;
+        LastMoved = hostSeconds;
+        IntegralAtMove = Integral;
+        return speed();
+    }
+    if (played != LastPlayed) {
+        LastPlayed = played;
+        LastMoved = hostSeconds;
+        IntegralAtMove = Integral;
+    } else if (hostSeconds - LastMoved > StallSeconds) {
+        Integral = IntegralAtMove;
+        Waiting = true;
+        WaitFrom = played;
         return speed();
     }
     const double dt = std::max(0.0, hostSeconds - LastHost);

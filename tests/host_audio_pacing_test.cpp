@@ -250,4 +250,16 @@ TEST(SdlPacing, EveryCardKeepsPaceWithADeviceOnItsOwnClock) {
     }
 }
 
+// A device that stops taking sound for two seconds (a sound server suspending it) holds the
+// PC's clock back no longer than it takes to see it stopped; afterwards the clock follows it
+// again and it gets every frame from where the ring ran over.
+TEST(SdlPacing, ADeviceThatStopsDoesNotHoldTheClockBack) {
+    OwnClockHost host;
+    host.Pace = [](double t) { return t < 100 ? t : t < 102 ? 100 : t - 2; };
+    PlaySong(host, Card{5, 0}, 110);
+    const double hostSeconds = std::chrono::duration<double>(host.Clock - host.Opened).count();
+    EXPECT_LT(hostSeconds, 110.4);
+    EXPECT_EQ(host.Device.ShortBuffers, 0);
+}
+
 } // namespace
