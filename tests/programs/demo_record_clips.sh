@@ -18,7 +18,7 @@ pictures() { ffprobe -v error -select_streams v:0 -count_packets -show_entries s
 
 check_card() { # name, CardID (octal), MixRate (octal bytes, high then low), rate, bytes a frame, format, whole
   local name=$1 rate=$4 frame=$5 format=$6 whole=$7
-  mkdir "$name" && cp ./*.tav "$name/" && cd "$name"
+  mkdir "$name" && cp ./*.tav "$name/" && cd "$name" || exit 1
   printf "\\$2\\000\\040\\002\\007\\001\\${3:3:3}\\${3:0:3}" > SOUND.CFG
   "$BIN_DIR"/dsmplay --config SOUND.CFG --wav render.wav kiksa.tav 2> /dev/null || fail "$name: dsmplay"
   ffmpeg -v error -y -i render.wav -f "$format" -c:a "pcm_$format" render.raw
