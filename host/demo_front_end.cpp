@@ -32,10 +32,6 @@ void FrontEnd::Retrace() {
         StartShowingRun(*this);
     if (Run.ReachedStart)
         WindowOrHeadless().Retrace();
-    if (End != 0 && now >= End) {
-        PcRequestQuit(); // the run's chosen length: what is shown from here on is not kept
-        return;
-    }
     while (!Shots.empty() && now >= static_cast<Ticks>(Shots.front().Seconds * PitHz)) {
         std::vector<std::uint8_t> rgb(std::size_t{DisplayWidth} * DisplayHeight * 3);
         DisplayToRgb(rgb.data());
@@ -45,6 +41,11 @@ void FrontEnd::Retrace() {
             Failed = true;
         }
         Shots.erase(Shots.begin());
+    }
+    // The run's last retrace: its shots are taken, and what is shown from here on is not kept.
+    if (End != 0 && now >= End) {
+        PcRequestQuit();
+        return;
     }
     if (Record) {
         RecordFrame(*Record);

@@ -19,10 +19,12 @@ const char DemoUsage[] =
     "  --start S                  begin the run at S seconds of the PC's time: the demo runs\n"
     "                             up to there unseen and unheard, then shows and plays\n"
     "                             exactly what a run from the start does from there on\n"
-    "  --seconds S                end the run S seconds after its start, as a normal end:\n"
-    "                             the demo shuts down and prints its credits (status 0)\n"
+    "  --seconds S                end the run S seconds after its start (at the first\n"
+    "                             retrace then), as a normal end: the demo shuts down and\n"
+    "                             prints its credits (status 0)\n"
     "  --screenshot SECONDS:FILE  write what the display shows at that time as PNG;\n"
-    "                             may be given more than once\n"
+    "                             may be given more than once; one the run ends before\n"
+    "                             is not written and makes the status 1\n"
     "  --trace                    print a line on standard error as each scene starts\n"
     "  --fullscreen               start in full screen\n"
     "  --scale N                  window size N x 320 by N x 240, or N x 200 with\n"
@@ -156,6 +158,16 @@ bool ParseDemoOptions(int argc, const char* const* argv, DemoOptions& o, std::st
         char line[160];
         std::snprintf(line, sizeof line, "--screenshot at %g s comes before --start %g",
                       o.Screenshots.front().Seconds, o.Start);
+        error = line;
+        return false;
+    }
+    // Nor after the end that --seconds sets.
+    if (!o.Screenshots.empty() && o.Seconds > 0 &&
+        o.Screenshots.back().Seconds > o.Start + o.Seconds) {
+        char line[400];
+        std::snprintf(
+            line, sizeof line, "--screenshot at %g s (%s) comes after the run's end at %g s",
+            o.Screenshots.back().Seconds, o.Screenshots.back().Path.c_str(), o.Start + o.Seconds);
         error = line;
         return false;
     }

@@ -399,6 +399,14 @@ void RecordFrame(Recorder& r) {
         r.Frames = std::min(frame + 1, r.FirstFrame);
         DueAudio(r, false);
         r.AudioOut.clear();
+        // A card may not have made all of that sound yet (the Gravis Ultrasound makes a tick's
+        // frames as it starts, a Sound Blaster a little ahead of its timer, whose rate beats
+        // against the retrace's): what comes later for that stretch is left out as it comes.
+        if (r.HasAudio && r.AudioSent < r.Frames * r.Format.Rate / FramesPerSecond) {
+            const std::uint64_t target = r.Frames * r.Format.Rate / FramesPerSecond;
+            r.AudioDrop += target - r.AudioSent;
+            r.AudioSent = target;
+        }
         if (r.Frames > frame)
             return;
     }
@@ -419,9 +427,11 @@ void RecordAudio(Recorder& r, const AudioFormat& format, const void* frames, std
     RecordSoundOpened(r, format); // the first frames open the sound; later ones must match
     if (r.Failed)
         return;
-    const auto* bytes = static_cast<const std::uint8_t*>(frames);
-    r.AudioQueue.insert(r.AudioQueue.end(), bytes,
-                        bytes + std::size_t{count} * BytesPerFrame(format));
+    const std::uint64_t dropped = std::min<std::uint64_t>(r.AudioDrop, count);
+    r.AudioDrop -= dropped;
+    const std::size_t frameBytes = BytesPerFrame(format);
+    const auto* bytes = static_cast<const std::uint8_t*>(frames) + dropped * frameBytes;
+    r.AudioQueue.insert(r.AudioQueue.end(), bytes, bytes + (count - dropped) * frameBytes);
 }
 
 double RecordedSeconds(const Recorder& r) {

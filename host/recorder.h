@@ -35,7 +35,8 @@ struct Recorder {
     std::deque<std::vector<std::uint8_t>> VideoOut; // frames waiting for room in its pipe
     std::size_t VideoSentBytes = 0;                 // of the first of them
     std::uint64_t AudioSent = 0;                    // sound frames due so far, the lead included
-    std::uint64_t Frames = 0;                       // pictures sent or passed over
+    std::uint64_t AudioDrop = 0;  // frames still to come that play before the clip: left out
+    std::uint64_t Frames = 0;     // pictures sent or passed over
     std::uint64_t FirstFrame = 0; // a clip's first picture, in frames from power-on
     bool Failed = false;
     std::string Error;      // why it failed

@@ -83,7 +83,7 @@ void TimerEvent(void*) {
 
 std::int16_t GUSInit(const DSMCard&) {
     CardMemory.reset();
-    Out = PcHost().OpenAudio(AudioFormat{GUSMixRate, 2, 16});
+    Out = PcOpenAudio(AudioFormat{GUSMixRate, 2, 16});
     if (!Out)
         return 1;
     Used.clear();

@@ -55,7 +55,7 @@ void PlayTick() {
 std::int16_t SBInit(const DSMCard& Card) {
     Rate = std::max<std::uint32_t>(Card.MixRate, LowestRate);
     Stereo = Card.CardID == 3 || Card.CardID == 4;
-    Out = PcHost().OpenAudio(AudioFormat{Rate, static_cast<std::uint8_t>(Stereo ? 2 : 1), 8});
+    Out = PcOpenAudio(AudioFormat{Rate, static_cast<std::uint8_t>(Stereo ? 2 : 1), 8});
     if (!Out)
         return 1;
     Written = 0;

@@ -2,8 +2,9 @@
 // stands still between wait points. At a wait point the clock moves forward and every event
 // that falls due is delivered in time order, the clock standing at the event's time while it
 // runs; after each event the interrupt controller delivers whatever that event raised.
-// In real time the clock follows the host's steady clock and waits sleep; in virtual time the
-// clock jumps from event to event.
+// In real time the clock follows the host's steady clock, steered to keep pace with the sound
+// output (clock_follow.cpp), and waits sleep; in virtual time the clock jumps from event to
+// event.
 #include "pc/devices.h"
 #include "pc/host.h"
 
@@ -27,7 +28,13 @@ using SteadyClock = std::chrono::steady_clock;
 Host* TheHost = nullptr;
 TimeMode Mode = TimeMode::Virtual;
 Ticks Now = 0;
-SteadyClock::time_point PowerOnTime;
+// In real time the PC's clock runs at Speed against the host's steady clock from an anchor:
+// the host's time AnchorHost, when the PC's clock stood at AnchorPulses. Speed follows the
+// sound output (FollowSpeed) and is 1 without one; each change sets a new anchor, so the
+// clock never jumps.
+SteadyClock::time_point AnchorHost;
+double AnchorPulses = 0;
+double Speed = 1.0;
 // In time order, equal times in the order they were scheduled. A handful of devices keep an
 // event each, so a sorted array beats a tree.
 std::vector<Event> Queue;
@@ -39,23 +46,43 @@ std::atomic<int> InterruptSignal{0};
 std::atomic<bool> RestartRequested{false};
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 
-// The host's steady clock in timer pulses since power-on.
-Ticks WallTicks() {
-    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now() - PowerOnTime)
-                  .count();
-    if (ns <= 0)
-        return 0;
-    auto u = static_cast<std::uint64_t>(ns);
-    return u / 1000000000u * PitHz + u % 1000000000u * PitHz / 1000000000u;
+double Seconds(SteadyClock::duration d) {
+    return std::chrono::duration<double>(d).count();
 }
 
-// In real time, sleeps until the host's clock has reached t.
+// The PC's real-time clock, in timer pulses, when the host's clock shows now.
+double PulsesAt(SteadyClock::time_point now) {
+    return AnchorPulses + Seconds(now - AnchorHost) * PitHz * Speed;
+}
+
+// The PC's real-time clock now, in whole timer pulses.
+Ticks WallTicks() {
+    const double pulses = PulsesAt(TheHost->SteadyNow());
+    return pulses <= 0 ? 0 : static_cast<Ticks>(pulses);
+}
+
+// Sets the clock's speed anew from the sound output it follows, from the present moment on.
+void Steer() {
+    if (Paused)
+        return;
+    const SteadyClock::time_point now = TheHost->SteadyNow();
+    const double pulses = PulsesAt(now);
+    AnchorPulses = pulses;
+    AnchorHost = now;
+    Speed = FollowSpeed(pulses / PitHz, Seconds(now.time_since_epoch()));
+}
+
+// In real time, sleeps until the PC's clock has reached t.
 void WaitForWall(Ticks t) {
     if (Mode != TimeMode::Real)
         return;
-    const std::uint64_t ns = TicksAtRate(t, 1000000000u);
-    // Round up so that after the sleep the host's clock stands at t or later.
-    TheHost->SleepUntil(PowerOnTime + std::chrono::nanoseconds(static_cast<std::int64_t>(ns) + 1));
+    Steer();
+    const double left = static_cast<double>(t) - AnchorPulses;
+    if (left <= 0)
+        return;
+    const auto ns = static_cast<std::int64_t>(left * 1e9 / (PitHz * Speed));
+    // Round up so that after the sleep the PC's clock stands at t or later.
+    TheHost->SleepUntil(AnchorHost + std::chrono::nanoseconds(ns + 1));
 }
 
 } // namespace
@@ -64,10 +91,16 @@ void Host::SleepUntil(std::chrono::steady_clock::time_point until) {
     std::this_thread::sleep_until(until);
 }
 
+std::chrono::steady_clock::time_point Host::SteadyNow() {
+    return SteadyClock::now();
+}
+
 void ClockReset(TimeMode mode) {
     Mode = mode;
     Now = 0;
-    PowerOnTime = SteadyClock::now();
+    AnchorHost = TheHost->SteadyNow();
+    AnchorPulses = 0;
+    Speed = 1.0;
     Queue.clear();
     NextId = 1;
     Paused = false;
@@ -88,7 +121,7 @@ void PcPowerOn(Host& host) {
     CmosReset();
     DosReset();
     // The clock starts once the machine is ready: resetting the devices takes host time too.
-    PowerOnTime = SteadyClock::now();
+    AnchorHost = host.SteadyNow();
 }
 
 Host& PcHost() {
@@ -107,12 +140,12 @@ void PcSetTimeMode(TimeMode mode) {
     Mode = mode;
     if (mode != TimeMode::Real)
         return;
-    // The host's clock at power-on as if the whole run so far had passed in real time.
-    const auto ns =
-        std::chrono::nanoseconds(static_cast<std::int64_t>(TicksAtRate(Now, 1000000000u)));
-    PowerOnTime = SteadyClock::now() - std::chrono::duration_cast<SteadyClock::duration>(ns);
+    // The real-time clock goes on from the time the PC shows.
+    AnchorHost = TheHost->SteadyNow();
+    AnchorPulses = static_cast<double>(Now);
+    FollowRebase();
     if (Paused)
-        PausedAt = SteadyClock::now();
+        PausedAt = AnchorHost;
 }
 
 double PcMilliseconds(Ticks t) {
@@ -123,10 +156,12 @@ void PcSetPaused(bool paused) {
     if (paused == Paused)
         return;
     Paused = paused;
-    if (paused)
-        PausedAt = SteadyClock::now();
-    else
-        PowerOnTime += SteadyClock::now() - PausedAt; // the pause never happened
+    if (paused) {
+        PausedAt = TheHost->SteadyNow();
+        return;
+    }
+    AnchorHost += TheHost->SteadyNow() - PausedAt; // the pause never happened
+    FollowRebase();
 }
 
 bool PcPaused() {

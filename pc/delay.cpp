@@ -71,6 +71,9 @@ void delay(word ms) {
     for (;;) {
         Ticks end = DelayEnd(ch, from, remaining);
         PcIdleUntil(std::min(end, std::max(ClockNextEvent(), PcNow())));
+        // A program asked to end stops waiting at once, where it was asked.
+        if (PcQuitRequested())
+            return;
         PitChannel current = PitChannel0();
         if (current.Generation != ch.Generation) {
             remaining -= Steps(ch, from, current.Start);

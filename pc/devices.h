@@ -17,6 +17,13 @@ void VgaReset();
 void CmosReset();
 void DosReset();
 
+// The sound output that the clock follows in real time (PcOpenAudio). FollowSpeed gives the
+// speed of the PC's clock against the host's from now on, given both clocks in seconds: 1
+// without an output. After FollowRebase (a pause ended, the run went live) the clock and the
+// output's play position count as in step again from the output's next frame on.
+double FollowSpeed(double pcSeconds, double hostSeconds);
+void FollowRebase();
+
 // Delivers every interrupt that is pending and no longer blocked (interrupt controller).
 void PicDeliver();
 

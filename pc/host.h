@@ -60,4 +60,12 @@ struct Host {
     // In real time, waits until the host's steady clock reaches until. The thread sleeps; a
     // host that must hand control back while the program waits (a browser page) overrides it.
     virtual void SleepUntil(std::chrono::steady_clock::time_point until);
+    // The host's steady clock, which the PC's clock follows in real time.
+    virtual std::chrono::steady_clock::time_point SteadyNow();
 };
+
+// Opens the host's side of a sound card (Host::OpenAudio). In real time the PC's clock then
+// follows the output: it runs a little faster or slower than the host's steady clock, so that
+// it keeps pace with the frames the output takes, whatever the sound device's own clock. The
+// frames themselves are never touched. One output at a time is followed: the latest opened.
+std::unique_ptr<AudioOut> PcOpenAudio(const AudioFormat& format);

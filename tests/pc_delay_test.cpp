@@ -87,4 +87,13 @@ TEST_F(PcDelay, ReprogrammingDuringTheWaitChangesTheRest) {
     EXPECT_LT(ms, 55.0 + 45.0);
 }
 
+// A quit asked for during the pause (by the host, at a retrace) ends it there: a run that is
+// to end at a moment does not wait out the rest of the pause.
+TEST_F(PcDelay, AQuitDuringThePauseEndsItThere) {
+    const Ticks quitAt = PitHz * 30 / 1000;
+    PcSchedule(
+        quitAt, [](void*) { PcRequestQuit(); }, nullptr);
+    EXPECT_EQ(DelayMs(200), PcMilliseconds(quitAt));
+}
+
 } // namespace

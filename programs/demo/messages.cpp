@@ -128,3 +128,8 @@ void SayRecordingUnchecked(const std::string& path) {
                  "finished it, unchecked\n",
                  Name().c_str(), ShownName(path).c_str());
 }
+
+void SayScreenshotMissed(const std::string& path, double seconds) {
+    std::fprintf(stderr, "demo: cannot write %s: the run ended before %g s\n", path.c_str(),
+                 seconds);
+}

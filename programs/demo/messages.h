@@ -35,3 +35,5 @@ void SayOutputOverInput(const std::string& path, const char* file);
 
 // The window did not open, for error.
 void SayNoWindow(const std::string& error);
+// A screenshot that the run ended before.
+void SayScreenshotMissed(const std::string& path, double seconds);

@@ -265,6 +265,13 @@ int RunDemoShown(const DemoOptions& options) {
         DemoReload();
         status = RunDemo(settings, hooks);
     }
+    // Shots due after the run's end (--seconds, the song's end, a --start past it); a signal
+    // says why the run ended already.
+    if (PcInterruptSignal() == 0) {
+        for (const Screenshot& shot : front.Shots)
+            SayScreenshotMissed(shot.Path, shot.Seconds);
+        front.Failed = front.Failed || !front.Shots.empty();
+    }
     const int heard = StopSignalCount();
     CloseFrontEnd(front);
     if (front.Failed) // a recording or screenshot that failed, however the run ended

@@ -25,7 +25,12 @@ check_card() {
       shots+=(--screenshot "$t:$name/whole-$s-$d.png")
     done
   done
-  "$BIN_DIR"/demo --headless "${shots[@]}" > /dev/null
+  # Those after the song's end are not written, and make the status 1.
+  set +e
+  "$BIN_DIR"/demo --headless "${shots[@]}" > /dev/null 2> "$name/missed"
+  local whole_status=$?
+  set -e
+  [ "$whole_status" -eq 1 ] || fail "$name: the whole run with shots past its end: status $whole_status"
   for s in "${starts[@]}"; do
     local args=()
     for d in 0 0.3 7; do
@@ -33,10 +38,16 @@ check_card() {
       args+=(--screenshot "$t:$name/start-$s-$d.png")
     done
     set +e
-    "$BIN_DIR"/demo --headless --trace --start "$s" "${args[@]}" > "$name/credits-$s" 2> "$name/trace-$s"
+    "$BIN_DIR"/demo --headless --trace --start "$s" "${args[@]}" > "$name/credits-$s" 2> "$name/said-$s"
     local status=$?
     set -e
-    [ "$status" -eq 0 ] || fail "$name --start $s: status $status"
+    grep -v "^demo: cannot write" "$name/said-$s" > "$name/trace-$s" || true
+    local missed=0
+    for d in 0 0.3 7; do
+      [ -f "$name/whole-$s-$d.png" ] || missed=$((missed + 1))
+    done
+    [ "$status" -eq $((missed > 0)) ] && [ "$(grep -c "^demo: cannot write" "$name/said-$s")" -eq "$missed" ] ||
+      fail "$name --start $s: status $status: $(cat "$name/said-$s")"
     cmp -s "$name/trace" "$name/trace-$s" || { diff -u "$name/trace" "$name/trace-$s"; fail "$name --start $s: the trace differs"; }
     cmp -s "$name/credits" "$name/credits-$s" || fail "$name --start $s: the credits differ"
     for d in 0 0.3 7; do

@@ -20,6 +20,7 @@ struct ControlledOut : AudioOut {
     std::uint64_t FramesPlayed() override;
     void Write(const void* frames, std::uint32_t count) override;
     void SetPaused(bool paused) override;
+    std::uint32_t WantedLead() const override { return Inner->WantedLead(); }
 };
 
 // Scales PCM frames in format (8-bit unsigned or 16-bit signed) by percent / 100, clipped.
