@@ -16,6 +16,8 @@ const char DemoUsage[] =
     "                             (SOUND.CFG is not read); the same timing\n"
     "  --record FILE              record the run to FILE (.mkv or .mp4) through ffmpeg,\n"
     "                             640x480 at 70 frames a second with the card's sound\n"
+    "  --progress                 with --record: its progress on standard error even when\n"
+    "                             that is not a terminal\n"
     "  --start S                  begin the run at S seconds of the PC's time: the demo runs\n"
     "                             up to there unseen and unheard, then shows and plays\n"
     "                             exactly what a run from the start does from there on\n"
@@ -82,6 +84,8 @@ bool ParseDemoOptions(int argc, const char* const* argv, DemoOptions& o, std::st
             o.Headless = true;
         } else if (arg == "--silent") {
             o.Silent = true;
+        } else if (arg == "--progress") {
+            o.Progress = true;
         } else if (arg == "--trace") {
             o.Trace = true;
         } else if (arg == "--fullscreen") {

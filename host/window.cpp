@@ -43,9 +43,12 @@ void UpdateTitle(WindowHost& host) {
     if (host.Scene > 0)
         std::snprintf(title, sizeof title, "demo - %d/6 - %ld:%02ld", host.Scene,
                       host.TitleSecond / 60, host.TitleSecond % 60);
+    std::string text = title;
     if (host.Paused)
-        std::strncat(title, " (paused)", sizeof title - std::strlen(title) - 1);
-    SDL_SetWindowTitle(host.Window, title);
+        text += " (paused)";
+    if (!host.Clip.Note.empty())
+        text += " - " + host.Clip.Note;
+    SDL_SetWindowTitle(host.Window, text.c_str());
 }
 
 // The display's state as it affects the picture: the frame, the colour table and the mode.
@@ -233,6 +236,10 @@ void HandleEvent(WindowHost& host, const SDL_Event& ev) {
         case WindowKey::Screenshot:
             SaveScreenshot();
             break;
+        case WindowKey::Clip:
+            ClipKey(host.Clip, PcNow());
+            UpdateTitle(host);
+            break;
         case WindowKey::NextScene:
             if (host.Scene < 6)
                 RequestSeek(host, key);
@@ -262,6 +269,8 @@ void HandleEvents(WindowHost& host) {
     while (host.Paused && !PcQuitRequested()) {
         if (SDL_WaitEventTimeout(&ev, 100))
             HandleEvent(host, ev);
+        if (PollClip(host.Clip))
+            UpdateTitle(host);
         if (host.Dirty && host.Visible)
             Draw(host, WholeFrame);
     }
@@ -292,6 +301,8 @@ WindowKey WindowKeyFor(int sym, unsigned mod) {
         return alt || ctrl ? WindowKey::None : WindowKey::Pause;
     case SDLK_F12:
         return WindowKey::Screenshot;
+    case SDLK_F10:
+        return WindowKey::Clip;
     case SDLK_LEFT:
         return WindowKey::Back;
     case SDLK_RIGHT:
@@ -310,6 +321,8 @@ WindowKey WindowKeyFor(int sym, unsigned mod) {
 }
 
 WindowHost::~WindowHost() {
+    const int signal = PcInterruptSignal();
+    EndClip(Clip, signal != 0 && signal != PcRestart);
     Parked.reset();
     if (Canvas)
         SDL_FreeSurface(Canvas);
@@ -321,7 +334,7 @@ WindowHost::~WindowHost() {
 
 void WindowHost::Retrace() {
     Present(*this);
-    if (static_cast<long>(PcNow() / PitHz) != TitleSecond)
+    if (PollClip(Clip) || static_cast<long>(PcNow() / PitHz) != TitleSecond)
         UpdateTitle(*this);
     HandleEvents(*this);
 }
@@ -381,6 +394,7 @@ std::unique_ptr<WindowHost> OpenWindowHost(const WindowOptions& options, std::st
     }
     auto host = std::make_unique<WindowHost>();
     host->Options = options;
+    host->Clip.Silent = options.Silent;
     host->Fullscreen = options.Fullscreen;
     // SDL's own window surface: the picture is scaled here, so no renderer is needed, and a
     // GL one that falls back to software rasterising would cost many times more.

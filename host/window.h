@@ -9,6 +9,7 @@
 #pragma once
 
 #include "host/portable/catch_up_audio.h"
+#include "host/window_clip.h"
 #include "host/window_desktop.h"
 #include "host/window_scaling.h"
 #include "pc/host.h"
@@ -27,6 +28,7 @@ enum class WindowKey {
     Fullscreen,
     Pause,
     Screenshot,
+    Clip,          // marks where a clip starts or ends
     Back,          // 10 s back
     Forward,       // 10 s on
     PreviousScene, // to the start of the scene before
@@ -39,7 +41,8 @@ struct WindowOptions {
     bool Fullscreen = false;
     int Scale = 3; // the window opens at 320 x Scale wide, as high as the picture's shape (1 to 16)
     Scaling Mode = Scaling::Sharp;
-    bool Aspect = true; // 4:3 as the PC's monitor showed it; false for square pixels
+    bool Aspect = true;  // 4:3 as the PC's monitor showed it; false for square pixels
+    bool Silent = false; // the run's sound is the silent device's (for clips)
 };
 
 struct WindowHost : Host {
@@ -65,6 +68,7 @@ struct WindowHost : Host {
     WindowKey Seek = WindowKey::None; // a seek that ended the run
     Ticks SeekFrom = 0;               // the PC time it was asked at
     bool LandPaused = false;          // paused then: the next run goes live paused
+    WindowClip Clip;
 
     WindowHost() = default;
     WindowHost(const WindowHost&) = delete;

@@ -65,7 +65,7 @@ bool OpenFrontEnd(FrontEnd& front, const DemoOptions& options) {
             return false;
         }
         RecordFrom(*front.Record, front.StartAt);
-        front.Progress = isatty(STDERR_FILENO) != 0;
+        front.Progress = options.Progress || isatty(STDERR_FILENO) != 0;
         Recorder* record = front.Record.get();
         front.Headless.Listener = [record](const AudioFormat& format, const void* frames,
                                            std::uint32_t count) {
@@ -73,7 +73,8 @@ bool OpenFrontEnd(FrontEnd& front, const DemoOptions& options) {
         };
     } else if (WantsWindow(options)) {
         front.Window = OpenWindowHost(
-            {options.Fullscreen, options.Scale, options.Mode, options.Aspect}, error);
+            {options.Fullscreen, options.Scale, options.Mode, options.Aspect, options.Silent},
+            error);
         if (!front.Window) {
             SayNoWindow(error);
             return false;
