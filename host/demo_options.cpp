@@ -29,11 +29,13 @@ const char DemoUsage[] =
     "  --fullscreen               start in full screen\n"
     "  --scale N                  window size N x 320 by N x 240, or N x 200 with\n"
     "                             --no-aspect (default 3), at most what fits the desktop\n"
-    "  --scaling sharp|nearest|integer\n"
+    "  --scaling sharp|nearest|integer|crt\n"
     "                             sharp (default): every row the same height at any size;\n"
     "                             nearest: plain nearest pixel; integer: every row the\n"
     "                             same whole number of rows, as many as fit, the width 4:3\n"
-    "                             (or the same multiple with --no-aspect), black around it\n"
+    "                             (or the same multiple with --no-aspect), black around it;\n"
+    "                             crt: sharp under scanlines and an aperture mask, as\n"
+    "                             bright on average\n"
     "  --no-aspect                square pixels (320 by 200 in proportion), not 4:3\n"
     "  --help                     this text\n"
     "\n"
@@ -109,8 +111,10 @@ bool ParseDemoOptions(int argc, const char* const* argv, DemoOptions& o, std::st
                 o.Mode = Scaling::Nearest;
             } else if (value == "integer") {
                 o.Mode = Scaling::Integer;
+            } else if (value == "crt") {
+                o.Mode = Scaling::Crt;
             } else {
-                error = "--scaling takes sharp, nearest or integer, not '" + value + "'";
+                error = "--scaling takes sharp, nearest, integer or crt, not '" + value + "'";
                 return false;
             }
         } else if (arg == "--no-aspect") {

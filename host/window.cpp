@@ -3,6 +3,7 @@
 #include "host/portable/display_rgb.h"
 #include "host/screenshot_file.h"
 #include "host/sound/audio.h"
+#include "host/window_shot.h"
 
 #include <SDL.h>
 
@@ -236,6 +237,13 @@ void HandleEvent(WindowHost& host, const SDL_Event& ev) {
         case WindowKey::Screenshot:
             SaveScreenshot();
             break;
+        case WindowKey::ScreenshotShown:
+            SaveShownPicture(host.Window);
+            break;
+        case WindowKey::NextScaling:
+            host.Options.Mode = NextScaling(host.Options.Mode);
+            host.Dirty = true;
+            break;
         case WindowKey::Clip:
             ClipKey(host.Clip, PcNow());
             UpdateTitle(host);
@@ -300,9 +308,11 @@ WindowKey WindowKeyFor(int sym, unsigned mod) {
     case SDLK_p:
         return alt || ctrl ? WindowKey::None : WindowKey::Pause;
     case SDLK_F12:
-        return WindowKey::Screenshot;
+        return (mod & KMOD_SHIFT) != 0 ? WindowKey::ScreenshotShown : WindowKey::Screenshot;
     case SDLK_F10:
         return WindowKey::Clip;
+    case SDLK_F9:
+        return WindowKey::NextScaling;
     case SDLK_LEFT:
         return WindowKey::Back;
     case SDLK_RIGHT:

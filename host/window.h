@@ -28,13 +28,15 @@ enum class WindowKey {
     Fullscreen,
     Pause,
     Screenshot,
-    Clip,          // marks where a clip starts or ends
-    Back,          // 10 s back
-    Forward,       // 10 s on
-    PreviousScene, // to the start of the scene before
-    NextScene,     // to the start of the scene after
-    Restart,       // from power-on
-    Step,          // while paused: one retrace on
+    ScreenshotShown, // the picture as the window shows it
+    NextScaling,     // sharp, integer, nearest, crt in turn
+    Clip,            // marks where a clip starts or ends
+    Back,            // 10 s back
+    Forward,         // 10 s on
+    PreviousScene,   // to the start of the scene before
+    NextScene,       // to the start of the scene after
+    Restart,         // from power-on
+    Step,            // while paused: one retrace on
 };
 
 struct WindowOptions {
