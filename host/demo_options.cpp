@@ -1,5 +1,7 @@
 #include "host/demo_options.h"
 
+#include "host/window_settings.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -37,6 +39,11 @@ const char DemoUsage[] =
     "                             crt: sharp under scanlines and an aperture mask, as\n"
     "                             bright on average\n"
     "  --no-aspect                square pixels (320 by 200 in proportion), not 4:3\n"
+    "  --aspect                   4:3, as the PC's monitor showed it (the default)\n"
+    "  --settings FILE            the window's scaling, scale, aspect and full screen from\n"
+    "                             FILE (key=value lines), options given here on top, and\n"
+    "                             what keys change written back at the end (tav keeps\n"
+    "                             window.conf in its folder)\n"
     "  --help                     this text\n"
     "\n"
     "Keys in the window: Esc ends the run, F11 or Alt+Enter toggles full screen,\n"
@@ -105,20 +112,16 @@ bool ParseDemoOptions(int argc, const char* const* argv, DemoOptions& o, std::st
             o.Scale = scale;
         } else if (arg == "--scaling" && hasValue) {
             const std::string value = argv[++i];
-            if (value == "sharp") {
-                o.Mode = Scaling::Sharp;
-            } else if (value == "nearest") {
-                o.Mode = Scaling::Nearest;
-            } else if (value == "integer") {
-                o.Mode = Scaling::Integer;
-            } else if (value == "crt") {
-                o.Mode = Scaling::Crt;
-            } else {
+            if (!ScalingFromName(value, o.Mode)) {
                 error = "--scaling takes sharp, nearest, integer or crt, not '" + value + "'";
                 return false;
             }
         } else if (arg == "--no-aspect") {
             o.Aspect = false;
+        } else if (arg == "--aspect") {
+            o.Aspect = true;
+        } else if (arg == "--settings" && hasValue) {
+            o.Settings = argv[++i];
         } else if (arg == "--record" && hasValue) {
             o.Record = argv[++i];
             if (!o.Record.ends_with(".mkv") && !o.Record.ends_with(".mp4")) {
@@ -145,7 +148,8 @@ bool ParseDemoOptions(int argc, const char* const* argv, DemoOptions& o, std::st
             }
             o.Screenshots.push_back(shot);
         } else if (arg == "--scale" || arg == "--scaling" || arg == "--record" ||
-                   arg == "--start" || arg == "--seconds" || arg == "--screenshot") {
+                   arg == "--start" || arg == "--seconds" || arg == "--screenshot" ||
+                   arg == "--settings") {
             error = arg + " needs a value";
             return false;
         } else {

@@ -3,6 +3,7 @@
 #include "host/portable/display_rgb.h"
 #include "host/screenshot_file.h"
 #include "host/sound/audio.h"
+#include "host/window_settings.h"
 #include "host/window_shot.h"
 
 #include <SDL.h>
@@ -333,6 +334,11 @@ WindowKey WindowKeyFor(int sym, unsigned mod) {
 WindowHost::~WindowHost() {
     const int signal = PcInterruptSignal();
     EndClip(Clip, signal != 0 && signal != PcRestart);
+    std::string error;
+    if (!Options.Settings.empty() &&
+        !WriteWindowSettings(Options.Settings,
+                             {Options.Mode, Options.Scale, Options.Aspect, Fullscreen}, error))
+        std::fprintf(stderr, "demo: the window's settings were not kept: %s\n", error.c_str());
     Parked.reset();
     if (Canvas)
         SDL_FreeSurface(Canvas);

@@ -43,8 +43,9 @@ struct WindowOptions {
     bool Fullscreen = false;
     int Scale = 3; // the window opens at 320 x Scale wide, as high as the picture's shape (1 to 16)
     Scaling Mode = Scaling::Sharp;
-    bool Aspect = true;  // 4:3 as the PC's monitor showed it; false for square pixels
-    bool Silent = false; // the run's sound is the silent device's (for clips)
+    bool Aspect = true;   // 4:3 as the PC's monitor showed it; false for square pixels
+    bool Silent = false;  // the run's sound is the silent device's (for clips)
+    std::string Settings; // where the settings are written when the window closes; "" for none
 };
 
 struct WindowHost : Host {

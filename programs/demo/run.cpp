@@ -72,9 +72,9 @@ bool OpenFrontEnd(FrontEnd& front, const DemoOptions& options) {
             RecordAudio(*record, format, frames, count);
         };
     } else if (WantsWindow(options)) {
-        front.Window = OpenWindowHost(
-            {options.Fullscreen, options.Scale, options.Mode, options.Aspect, options.Silent},
-            error);
+        front.Window = OpenWindowHost({options.Fullscreen, options.Scale, options.Mode,
+                                       options.Aspect, options.Silent, options.Settings},
+                                      error);
         if (!front.Window) {
             SayNoWindow(error);
             return false;
