@@ -26,6 +26,16 @@ struct WindowAudio : CatchUpAudio {
     }
     // The device stays open, paused, for the next run: closing and opening one again can take
     // a second with some sound servers, and a seek runs the demo again at once.
+    // Muted, the device gets silence of the same length instead.
+    void Write(const void* frames, std::uint32_t count) override {
+        if (!Owner.Muted) {
+            CatchUpAudio::Write(frames, count);
+            return;
+        }
+        Silence.assign(count * FrameBytes, Format.Bits == 8 ? 0x80 : 0);
+        CatchUpAudio::Write(Silence.data(), count);
+    }
+    std::vector<std::uint8_t> Silence;
     ~WindowAudio() override {
         if (Owner.Audio == this)
             Owner.Audio = nullptr;
@@ -48,6 +58,8 @@ void UpdateTitle(WindowHost& host) {
     std::string text = title;
     if (host.Paused)
         text += " (paused)";
+    if (host.Muted)
+        text += " (muted)";
     if (!host.Clip.Note.empty())
         text += " - " + host.Clip.Note;
     SDL_SetWindowTitle(host.Window, text.c_str());
@@ -223,8 +235,11 @@ void HandleEvent(WindowHost& host, const SDL_Event& ev) {
         default:
             break;
         }
-    } else if (ev.type == SDL_KEYDOWN && !ev.key.repeat) {
+    } else if (ev.type == SDL_KEYDOWN) {
         const WindowKey key = WindowKeyFor(ev.key.keysym.sym, ev.key.keysym.mod);
+        // Held, only Left and Right repeat.
+        if (ev.key.repeat && key != WindowKey::Back && key != WindowKey::Forward)
+            return;
         switch (key) {
         case WindowKey::Quit:
             PcRequestQuit();
@@ -234,6 +249,10 @@ void HandleEvent(WindowHost& host, const SDL_Event& ev) {
             break;
         case WindowKey::Pause:
             SetPaused(host, !host.Paused);
+            break;
+        case WindowKey::Mute:
+            host.Muted = !host.Muted;
+            UpdateTitle(host);
             break;
         case WindowKey::Screenshot:
             SaveScreenshot();
@@ -305,7 +324,10 @@ WindowKey WindowKeyFor(int sym, unsigned mod) {
     case SDLK_KP_ENTER:
         return alt ? WindowKey::Fullscreen : WindowKey::None;
     case SDLK_PAUSE:
+    case SDLK_SPACE:
         return WindowKey::Pause;
+    case SDLK_m:
+        return alt || ctrl ? WindowKey::None : WindowKey::Mute;
     case SDLK_p:
         return alt || ctrl ? WindowKey::None : WindowKey::Pause;
     case SDLK_F12:

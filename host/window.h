@@ -27,6 +27,7 @@ enum class WindowKey {
     Quit,
     Fullscreen,
     Pause,
+    Mute,
     Screenshot,
     ScreenshotShown, // the picture as the window shows it
     NextScaling,     // sharp, integer, nearest, crt in turn
@@ -58,8 +59,9 @@ struct WindowHost : Host {
     bool Visible = false; // shown from the first picture on
     bool Dirty = true;    // the whole window needs drawing
     bool Paused = false;
-    int Scene = 0;                      // for the title; 0 for none
-    long TitleSecond = -1;              // the PC's second that the title shows
+    bool Muted = false;    // the device gets silence; the card plays on, so the song keeps its time
+    int Scene = 0;         // for the title; 0 for none
+    long TitleSecond = -1; // the PC's second that the title shows
     std::vector<std::uint8_t> Shown;    // frame, colour table and mode last presented
     std::vector<std::uint32_t> Colours; // the colour table in the window's pixel format
     Scaler Scaled;

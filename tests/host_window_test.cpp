@@ -195,7 +195,9 @@ TEST(WindowKeys, HostKeysAndNothingElse) {
         {SDLK_F12, KMOD_LSHIFT, WindowKey::ScreenshotShown},
         {SDLK_F10, 0, WindowKey::Clip},
         {SDLK_F9, 0, WindowKey::NextScaling},
-        {SDLK_SPACE, 0, WindowKey::None},
+        {SDLK_SPACE, 0, WindowKey::Pause},
+        {SDLK_m, 0, WindowKey::Mute},
+        {SDLK_m, KMOD_LCTRL, WindowKey::None},
         {SDLK_q, 0, WindowKey::None},
     };
     for (const KeyCase& c : cases)
