@@ -209,10 +209,42 @@ void SaveScreenshot() {
 
 // Notes where to go and ends the run; the front end runs the demo again to get there. The
 // sound stops at once, so nothing of the old place is heard while the run ends.
+// How far a seek key moves, in its kind's steps: 10 s, scenes; 0 for the others, which do
+// not add up (a step is always to the next retrace).
+int SeekSteps(WindowKey key) {
+    switch (key) {
+    case WindowKey::Back:
+    case WindowKey::PreviousScene:
+        return -1;
+    case WindowKey::Forward:
+    case WindowKey::NextScene:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+bool SameSeekKind(WindowKey a, WindowKey b) {
+    const auto kind = [](WindowKey k) {
+        return k == WindowKey::Back || k == WindowKey::Forward ? 1
+               : k == WindowKey::PreviousScene || k == WindowKey::NextScene
+                   ? 2
+                   : static_cast<int>(k) + 3;
+    };
+    return kind(a) == kind(b);
+}
+
+// A seek of the same kind asked before the run has ended for the last adds to its target.
 void RequestSeek(WindowHost& host, WindowKey key) {
-    if (host.Seek != WindowKey::None || PcQuitRequested())
+    if (host.Seek != WindowKey::None) {
+        if (SameSeekKind(host.Seek, key))
+            host.SeekSteps += SeekSteps(key);
+        return;
+    }
+    if (PcQuitRequested())
         return;
     host.Seek = key;
+    host.SeekSteps = SeekSteps(key);
     host.SeekFrom = PcNow();
     host.LandPaused = host.Paused;
     if (host.Audio)

@@ -72,7 +72,8 @@ struct WindowHost : Host {
     bool CatchingUp = false;          // the run is not shown yet: its sound waits for WindowGoLive
     WindowKey Seek = WindowKey::None; // a seek that ended the run
     Ticks SeekFrom = 0;               // the PC time it was asked at
-    bool LandPaused = false;          // paused then: the next run goes live paused
+    int SeekSteps = 0;       // with the presses of its kind since: 10 s or scenes on (less back)
+    bool LandPaused = false; // paused then: the next run goes live paused
     WindowClip Clip;
 
     WindowHost() = default;

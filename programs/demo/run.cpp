@@ -107,17 +107,17 @@ void PlanSeek(FrontEnd& front, const WindowHost& window) {
     const Ticks step = 10 * Ticks{PitHz};
     front.StartAt = 0;
     front.StartScene = 0;
+    const std::int64_t steps = window.SeekSteps; // the presses in quick succession, summed
     switch (window.Seek) {
     case WindowKey::Back:
-        front.StartAt = from > step ? from - step : 0;
+    case WindowKey::Forward: {
+        const std::int64_t to = static_cast<std::int64_t>(from) + steps * std::int64_t{step};
+        front.StartAt = to > 0 ? static_cast<Ticks>(to) : 0;
         break;
-    case WindowKey::Forward:
-        front.StartAt = from + step;
-        break;
+    }
     case WindowKey::PreviousScene:
     case WindowKey::NextScene: {
-        const int scene = window.Seek == WindowKey::NextScene ? std::min(front.Scene + 1, 6)
-                                                              : std::max(front.Scene - 1, 1);
+        const int scene = static_cast<int>(std::clamp<std::int64_t>(front.Scene + steps, 1, 6));
         // A scene not seen yet is run up to: the run goes live once it has started.
         if (front.SceneStarts[scene] != FrontEnd::Unseen) {
             front.StartAt = front.SceneStarts[scene];
