@@ -207,6 +207,7 @@
   state.renderer = screen ? 'webgl' : 'canvas';
   let area = { width: 320, height: 200 }; // the 4:3 area in device pixels
   if (nearest) canvas.classList.add('nearest');
+  if (params.get('scaling') === 'crt') frame.classList.add('crt');
 
   // The last frame shown. With WebGL, source is brought up to date only when read; with the
   // 2D canvas, source holds it (frameInSource) and a new frame redraws only the rectangle
