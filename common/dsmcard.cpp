@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <cstring>
 
-std::int16_t ReadSoundCfg(const char* FileName, DSMCard* Card) {
-    std::FILE* f = OpenRegularFile(FileName);
+std::int16_t ReadSoundCfg(const char* fileName, DSMCard* card) {
+    std::FILE* f = OpenRegularFile(fileName);
     if (f == nullptr) {
         return 1;
     }
-    const std::int16_t status = ReadSoundCfgFrom(f, Card);
+    const std::int16_t status = ReadSoundCfgFrom(f, card);
     std::fclose(f);
     return status;
 }
@@ -23,8 +23,8 @@ std::int16_t ReadSoundCfgFrom(std::FILE* f, DSMCard* card) {
     return got == sizeof bytes ? 0 : 1;
 }
 
-bool WriteSoundCfg(const char* FileName, const DSMCard& Card) {
+bool WriteSoundCfg(const char* fileName, const DSMCard& card) {
     byte bytes[sizeof(DSMCard)];
-    std::memcpy(bytes, &Card, sizeof bytes);
-    return ReplaceFile(FileName, bytes, sizeof bytes);
+    std::memcpy(bytes, &card, sizeof bytes);
+    return ReplaceFile(fileName, bytes, sizeof bytes);
 }

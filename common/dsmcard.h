@@ -22,14 +22,14 @@ static_assert(offsetof(DSMCard, IOAddr) == 2 && offsetof(DSMCard, MixRate) == 6)
 
 inline constexpr const char* SoundCfgName = "SOUND.CFG";
 
-// Reads the first 8 bytes of the file into *Card. 0 when all 8 were read; 1 when the file
-// cannot be opened (Card untouched) or is shorter (Card may be partly filled).
-std::int16_t ReadSoundCfg(const char* FileName, DSMCard* Card);
+// Reads the first 8 bytes of the file into *card. 0 when all 8 were read; 1 when the file
+// cannot be opened (card untouched) or is shorter (card may be partly filled).
+std::int16_t ReadSoundCfg(const char* fileName, DSMCard* card);
 // The same from a stream that is already open, from its current position; the stream stays
 // open.
 std::int16_t ReadSoundCfgFrom(std::FILE* f, DSMCard* card);
 
-// Writes the record as the whole content of FileName, through a new file beside it that is
+// Writes the record as the whole content of fileName, through a new file beside it that is
 // renamed over it only once every write and the close have succeeded. Returns false on any
 // failure; the old file is then as it was.
-bool WriteSoundCfg(const char* FileName, const DSMCard& Card);
+bool WriteSoundCfg(const char* fileName, const DSMCard& card);

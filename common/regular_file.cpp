@@ -5,9 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-std::FILE* OpenRegularFile(const char* Path) {
+std::FILE* OpenRegularFile(const char* path) {
     // Without O_NONBLOCK, opening a FIFO would wait for a writer.
-    const int fd = open(Path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return nullptr;
     struct stat st {};

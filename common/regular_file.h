@@ -5,6 +5,6 @@
 
 #include <cstdio>
 
-// Opens Path for reading in binary mode. Null on failure with errno set: the open's own error,
+// Opens path for reading in binary mode. Null on failure with errno set: the open's own error,
 // EISDIR for a directory, ENODEV for anything else that is not a regular file.
-std::FILE* OpenRegularFile(const char* Path);
+std::FILE* OpenRegularFile(const char* path);

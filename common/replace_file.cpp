@@ -212,13 +212,13 @@ bool CloseReplacement(Replacement& r, bool keep) {
     return ok;
 }
 
-const char* ReplaceErrorText(int Error) {
-    return Error == ENODEV ? "not a regular file" : std::strerror(Error);
+const char* ReplaceErrorText(int error) {
+    return error == ENODEV ? "not a regular file" : std::strerror(error);
 }
 
-bool ReplaceFile(const char* FileName, const byte* Data, std::size_t Size) {
+bool ReplaceFile(const char* fileName, const byte* data, std::size_t size) {
     Replacement r;
-    if (!OpenReplacement(FileName, r, 0644))
+    if (!OpenReplacement(fileName, r, 0644))
         return false;
-    return CloseReplacement(r, WriteAll(r.Fd, Data, Size));
+    return CloseReplacement(r, WriteAll(r.Fd, data, size));
 }

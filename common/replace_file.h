@@ -13,7 +13,7 @@
 #include <string>
 #include <sys/types.h>
 
-bool ReplaceFile(const char* FileName, const byte* Data, std::size_t Size);
+bool ReplaceFile(const char* fileName, const byte* data, std::size_t size);
 
 // The same in steps, for content written a piece at a time: the new file, open for writing.
 struct Replacement {
@@ -33,7 +33,7 @@ bool OpenReplacement(const char* fileName, Replacement& r, mode_t create);
 // the name is still free, and fails with EEXIST if not.
 bool OpenNewFile(const char* fileName, Replacement& r, mode_t create);
 // Words for an error the rule gives: strerror's, except "not a regular file" for ENODEV.
-const char* ReplaceErrorText(int Error);
+const char* ReplaceErrorText(int error);
 // With keep, flushes the new file to disk, closes it and gives it the target's name; without,
 // or on any failure (false, errno set), removes it. Either way r is closed afterwards.
 bool CloseReplacement(Replacement& r, bool keep);

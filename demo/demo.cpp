@@ -223,9 +223,12 @@ int RunDemo(const DemoSettings& settings, DemoHooks& hooks) {
     }
     GiveBack();
     BiosSetMode(0x03);
-    // A run that a signal interrupted gives everything back but did not complete: no credits.
+    // A run that a signal interrupted, or its host ended to run it again, gives everything
+    // back but did not complete: no credits.
     if (const int signal = PcInterruptSignal(); signal != 0)
         return 128 + signal;
+    if (PcRestartRequested())
+        return DemoRestarted;
     hooks.WriteCredits(DemoCredits);
     return 0;
 }

@@ -39,10 +39,15 @@ struct DemoSettings {
     bool Silent = false;
 };
 
+// What RunDemo returns for a run that its host ended to run it again (PcRequestRestart):
+// no exit status, as the host runs the demo again and ends with that run's.
+inline constexpr int DemoRestarted = -1;
+
 // Runs the demo once. Returns the exit status: 0 after the credits, 1 when the sound did not
 // start or the song did not load, 128 + the signal when a signal interrupted the run
-// (PcInterruptSignal), which then ends after the shutdown order without credits; a reader
-// that cannot open its file ends the process from within.
+// (PcInterruptSignal), which then ends after the shutdown order without credits, as it does
+// for a restart (DemoRestarted); a reader that cannot open its file ends the process from
+// within.
 int RunDemo(const DemoSettings& settings, DemoHooks& hooks);
 
 // Gives the demo's data, and that of the timer service and the sound kit, the values they

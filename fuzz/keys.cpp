@@ -10,8 +10,16 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+namespace {
+
+int KeysFd = -1; // the file the keys are read from, made at the first input for all of them
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const int fd = memfd_create("keys", 0);
+    if (KeysFd < 0)
+        KeysFd = memfd_create("keys", 0);
+    const int fd = KeysFd;
     if (fd < 0 || ftruncate(fd, 0) != 0 ||
         pwrite(fd, data, size, 0) != static_cast<ssize_t>(size) || lseek(fd, 0, SEEK_SET) != 0)
         std::abort();

@@ -8,25 +8,38 @@
 #include <cstdint>
 #include <cstdio>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
-    static TestHost Machine;
-    static const bool Started = [] {
+namespace {
+
+// The PC and the kit, started at the first input for all of them.
+TestHost Machine;
+bool Tried = false;
+bool Started = false;
+
+bool StartKit() {
+    if (!Tried) {
+        Tried = true;
         PcPowerOn(Machine);
-        DSMCard Card{};
-        return DSMInit(&Card) == 0;
-    }();
-    if (!Started || Size < 5)
+        DSMCard card{};
+        Started = DSMInit(&card) == 0;
+    }
+    return Started;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (!StartKit() || size < 5)
         return 0;
-    const std::uint32_t Pick = static_cast<std::uint32_t>(Data[0] | Data[1] << 8 | Data[2] << 16) |
-                               static_cast<std::uint32_t>(Data[3]) << 24;
-    const std::size_t FileSize = Size - 4;
+    const std::uint32_t pick = static_cast<std::uint32_t>(data[0] | data[1] << 8 | data[2] << 16) |
+                               static_cast<std::uint32_t>(data[3]) << 24;
+    const std::size_t fileSize = size - 4;
     // Mostly 0, otherwise anywhere in the file or a little past its end.
-    const std::uint32_t FileOffset =
-        Pick & 1 ? (Pick >> 1) % static_cast<std::uint32_t>(FileSize + 16) : 0;
-    std::FILE* Handle = fmemopen(const_cast<std::uint8_t*>(Data + 4), FileSize, "rb");
-    if (!Handle)
+    const std::uint32_t fileOffset =
+        pick & 1 ? (pick >> 1) % static_cast<std::uint32_t>(fileSize + 16) : 0;
+    std::FILE* handle = fmemopen(const_cast<std::uint8_t*>(data + 4), fileSize, "rb");
+    if (!handle)
         return 0;
-    DSMFree(DSMLoadFrom(Handle, FileOffset));
-    std::fclose(Handle);
+    DSMFree(DSMLoadFrom(handle, fileOffset));
+    std::fclose(handle);
     return 0;
 }

@@ -4,10 +4,18 @@
 
 #include <cstdint>
 
+namespace {
+
+TestHost Machine;
+bool PoweredOn = false; // at the first input, for all of them
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static TestHost host;
-    static const bool powered = (PcPowerOn(host), true);
-    (void)powered;
+    if (!PoweredOn) {
+        PcPowerOn(Machine);
+        PoweredOn = true;
+    }
     LoadPcxFrom(data, size);
     byte bob[BobBytes];
     LoadBOBFrom(bob, data, size);

@@ -8,10 +8,18 @@
 #include <cstdint>
 #include <cstdio>
 
+namespace {
+
+TestHost Machine;
+bool PoweredOn = false; // at the first input, for all of them
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static TestHost host;
-    static const bool powered = (PcPowerOn(host), true);
-    (void)powered;
+    if (!PoweredOn) {
+        PcPowerOn(Machine);
+        PoweredOn = true;
+    }
     if (size == 0)
         return 0;
     std::FILE* f = fmemopen(const_cast<std::uint8_t*>(data), size, "rb");

@@ -10,12 +10,11 @@
 namespace {
 
 // The run has reached its start: from here on it is shown and heard.
-void GoLive(FrontEnd& front) {
-    front.Live = true;
-    if (front.RealTime)
-        PcSetTimeMode(TimeMode::Real);
+void StartShowingRun(FrontEnd& front) {
+    const bool paused = front.Run.Start.Paused;
+    StartShowing(front.RealTime, front.Window ? front.Window->Audio : nullptr, paused);
     if (front.Window)
-        WindowGoLive(*front.Window);
+        WindowRunShown(*front.Window, paused);
 }
 
 } // namespace
@@ -23,15 +22,15 @@ void GoLive(FrontEnd& front) {
 std::unique_ptr<AudioOut> FrontEnd::OpenAudio(const AudioFormat& format) {
     if (Record)
         RecordSoundOpened(*Record, format);
-    return Inner().OpenAudio(format);
+    return WindowOrHeadless().OpenAudio(format);
 }
 
 void FrontEnd::Retrace() {
     const Ticks now = PcNow();
-    if (!Live && now >= StartAt && Scene >= StartScene)
-        GoLive(*this);
-    if (Live)
-        Inner().Retrace();
+    if (RunReachesStart(Run, now))
+        StartShowingRun(*this);
+    if (Run.ReachedStart)
+        WindowOrHeadless().Retrace();
     if (End != 0 && now >= End) {
         PcRequestQuit(); // the run's chosen length: what is shown from here on is not kept
         return;
@@ -50,7 +49,7 @@ void FrontEnd::Retrace() {
         RecordFrame(*Record);
         if (Record->Failed && !PcQuitRequested())
             PcRequestQuit(); // the reason is told when the recording is finished
-        if (Progress && Live && now >= NextProgress) {
+        if (Progress && Run.ReachedStart && now >= NextProgress) {
             std::fprintf(stderr, "\rrecording: %3.0f s", RecordedSeconds(*Record));
             std::fflush(stderr);
             NextProgress = now + PitHz;
@@ -59,9 +58,7 @@ void FrontEnd::Retrace() {
 }
 
 void FrontEndScene(FrontEnd& front, int scene) {
-    front.Scene = scene;
-    if (scene >= 1 && scene <= 6 && front.SceneStarts[scene] == FrontEnd::Unseen)
-        front.SceneStarts[scene] = PcNow();
+    RunSceneStarted(front.Run, scene, PcNow());
     if (front.Window)
         SetWindowScene(*front.Window, scene);
 }

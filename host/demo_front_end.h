@@ -2,12 +2,13 @@
 // with screenshots and a recording taken at the display's retraces. It decorates the window
 // or the headless host it holds.
 //
-// A run can be shown from any moment on. The PC then runs from power-on in virtual time with
-// nothing presented and nothing played, and at the first retrace at or after that moment it
-// goes live: the window's clock turns to real time and its sound starts there.
+// A run can be shown from any moment on (host/portable/run_start.h): until it reaches its
+// start nothing is presented or played, and from there the window's clock turns to real time
+// and its sound starts.
 #pragma once
 
 #include "host/demo_options.h"
+#include "host/portable/run_start.h"
 #include "host/recorder.h"
 #include "host/sound/headless.h"
 #include "host/window.h"
@@ -25,19 +26,16 @@ struct FrontEnd : Host {
     Ticks NextProgress = 0;
     Ticks End = 0; // the PC time at which --seconds ends the run; 0 for none
     bool Failed = false;
-    Ticks StartAt = 0;  // the run is shown from the first retrace at or after this PC time
-    int StartScene = 0; // and not before this scene has started (for a scene not seen yet)
-    bool Live = true;   // shown: the run has reached its start
-    int Scene = 0;      // the scene that runs, 1 to 6; 0 before the first
-    static constexpr Ticks Unseen = ~Ticks{0};
-    Ticks SceneStarts[7] = {Unseen, Unseen, Unseen, Unseen, Unseen, Unseen, Unseen};
-
-    Host& Inner() { return Window ? static_cast<Host&>(*Window) : Headless; }
+    RunProgress Run;       // where the run is shown from, and whether it is yet
     bool RealTime = false; // a window: set before the PC powers on
 
-    TimeMode Mode() const override { return RealTime && Live ? TimeMode::Real : TimeMode::Virtual; }
-    void ModeChanged(byte mode) override { Inner().ModeChanged(mode); }
-    bool PollKey(word& key) override { return Inner().PollKey(key); }
+    Host& WindowOrHeadless() { return Window ? static_cast<Host&>(*Window) : Headless; }
+
+    TimeMode Mode() const override {
+        return RealTime && Run.ReachedStart ? TimeMode::Real : TimeMode::Virtual;
+    }
+    void ModeChanged(byte mode) override { WindowOrHeadless().ModeChanged(mode); }
+    bool PollKey(word& key) override { return WindowOrHeadless().PollKey(key); }
     std::unique_ptr<AudioOut> OpenAudio(const AudioFormat& format) override;
     void Retrace() override;
 };

@@ -185,14 +185,6 @@ bool StartEncoder(Recorder& r) {
     return true;
 }
 
-std::size_t FrameBytes(const AudioFormat& f) {
-    return std::size_t{f.Channels} * (f.Bits / 8u);
-}
-
-bool SameFormat(const AudioFormat& a, const AudioFormat& b) {
-    return a.Rate == b.Rate && a.Channels == b.Channels && a.Bits == b.Bits;
-}
-
 // Writes what fits without waiting. False when ffmpeg has gone.
 bool WriteSome(int fd, const std::uint8_t*& data, std::size_t& size) {
     const ssize_t n = write(fd, data, size);
@@ -264,8 +256,8 @@ void DueAudio(Recorder& r, bool pad) {
     if (!r.HasAudio)
         return;
     const std::uint64_t target = r.Frames * r.Format.Rate / FramesPerSecond;
-    const std::size_t frameBytes = FrameBytes(r.Format);
-    const std::uint8_t silence = r.Format.Bits == 8 ? 0x80 : 0x00;
+    const std::size_t frameBytes = BytesPerFrame(r.Format);
+    const std::uint8_t silence = SilenceByte(r.Format);
     if (r.AudioSent < r.AudioLead) {
         const std::uint64_t lead = std::min(target, r.AudioLead) - r.AudioSent;
         r.AudioOut.insert(r.AudioOut.end(), static_cast<std::size_t>(lead) * frameBytes, silence);
@@ -389,7 +381,7 @@ std::unique_ptr<Recorder> StartRecorder(const std::string& Path, std::string& Er
 
 void RecordSoundOpened(Recorder& r, const AudioFormat& format) {
     if (r.HasAudio) {
-        if (!SameFormat(format, r.Format))
+        if (format != r.Format)
             Fail(r, "the sound card changed its format; a recording holds one");
         return;
     }
@@ -399,7 +391,7 @@ void RecordSoundOpened(Recorder& r, const AudioFormat& format) {
     }
     r.HasAudio = true;
     r.Format = format;
-    r.AudioLead = PcNow() / PitHz * format.Rate + PcNow() % PitHz * format.Rate / PitHz;
+    r.AudioLead = TicksAtRate(PcNow(), format.Rate);
     r.AudioSent = 0;
 }
 
@@ -439,7 +431,8 @@ void RecordAudio(Recorder& r, const AudioFormat& format, const void* frames, std
     if (r.Failed)
         return;
     const auto* bytes = static_cast<const std::uint8_t*>(frames);
-    r.AudioQueue.insert(r.AudioQueue.end(), bytes, bytes + std::size_t{count} * FrameBytes(format));
+    r.AudioQueue.insert(r.AudioQueue.end(), bytes,
+                        bytes + std::size_t{count} * BytesPerFrame(format));
 }
 
 double RecordedSeconds(const Recorder& r) {

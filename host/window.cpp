@@ -16,12 +16,15 @@
 
 namespace {
 
+// The display's state at this retrace, compared with what the window shows.
+std::vector<std::uint8_t> DisplayNow;
+
 // The sound output as the card holds it; the window keeps a pointer to pause it with the PC
-// and to start it when the run goes live.
+// and to start it when the run reaches its start.
 struct WindowAudio : CatchUpAudio {
     WindowHost& Owner;
     WindowAudio(std::unique_ptr<AudioOut> inner, const AudioFormat& format, WindowHost& owner)
-        : CatchUpAudio(std::move(inner), format, owner.CatchingUp), Owner(owner) {
+        : CatchUpAudio(std::move(inner), format, owner.BeforeStart), Owner(owner) {
         Owner.Audio = this;
     }
     // The device stays open, paused, for the next run: closing and opening one again can take
@@ -39,15 +42,11 @@ struct WindowAudio : CatchUpAudio {
     ~WindowAudio() override {
         if (Owner.Audio == this)
             Owner.Audio = nullptr;
-        Live->SetPaused(true);
-        Owner.Parked = std::move(Live);
-        Owner.ParkedFormat = Format;
+        Device->SetPaused(true);
+        Owner.IdleDevice = std::move(Device);
+        Owner.IdleDeviceFormat = Format;
     }
 };
-
-bool SameFormat(const AudioFormat& a, const AudioFormat& b) {
-    return a.Rate == b.Rate && a.Channels == b.Channels && a.Bits == b.Bits;
-}
 
 void UpdateTitle(WindowHost& host) {
     char title[64] = "demo";
@@ -63,15 +62,6 @@ void UpdateTitle(WindowHost& host) {
     if (!host.Clip.Note.empty())
         text += " - " + host.Clip.Note;
     SDL_SetWindowTitle(host.Window, text.c_str());
-}
-
-// The display's state as it affects the picture: the frame, the colour table and the mode.
-void Snapshot(std::vector<std::uint8_t>& out) {
-    const std::size_t frame = std::size_t{DisplayWidth} * DisplayHeight;
-    out.resize(frame + 768 + 1);
-    std::memcpy(out.data(), MK_FP(0xA000, 0), frame);
-    std::memcpy(out.data() + frame, PcDac(), 768);
-    out[frame + 768] = BiosVideoMode();
 }
 
 void FillBlack(std::uint32_t* pixels, int pitch, const SDL_Rect& r) {
@@ -102,19 +92,19 @@ void Draw(WindowHost& host, const SourceBox& part) {
         }
         target = host.Canvas;
     }
-    const std::size_t frame = std::size_t{DisplayWidth} * DisplayHeight;
-    const byte* dac = host.Shown.data() + frame;
-    std::uint8_t rgb[768];
-    DacToRgb(dac, rgb);
-    host.Colours.resize(256);
-    for (int i = 0; i < 256; i++)
-        host.Colours[static_cast<std::size_t>(i)] =
-            SDL_MapRGB(target->format, rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
+    const bool graphics = host.Shown[0] == 0x13;
+    if (graphics) {
+        std::uint8_t rgb[768];
+        DacToRgb(host.Shown.data() + SnapshotDac, rgb);
+        host.Colours.resize(256);
+        for (int i = 0; i < 256; i++)
+            host.Colours[static_cast<std::size_t>(i)] =
+                SDL_MapRGB(target->format, rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
+    }
 
     const PictureRect pr =
         PictureRectFor(window->w, window->h, host.Options.Mode, host.Options.Aspect);
     const SDL_Rect picture{pr.X, pr.Y, pr.W, pr.H};
-    const bool graphics = host.Shown[frame + 768] == 0x13;
     if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0)
         return;
     auto* pixels = static_cast<std::uint32_t*>(target->pixels);
@@ -130,8 +120,9 @@ void Draw(WindowHost& host, const SourceBox& part) {
     }
     SDL_Rect drawn = picture;
     if (graphics) {
-        const PictureRect r = ScaleFrame(host.Shown.data(), host.Colours.data(), pixels, pitch, pr,
-                                         host.Options.Mode, host.Scaled, full ? WholeFrame : part);
+        const PictureRect r =
+            ScaleFrame(host.Shown.data() + SnapshotFrame, host.Colours.data(), pixels, pitch, pr,
+                       host.Options.Mode, host.Scaled, full ? WholeFrame : part);
         drawn = {r.X, r.Y, r.W, r.H};
     } else {
         FillBlack(pixels, pitch, picture);
@@ -151,24 +142,26 @@ void Draw(WindowHost& host, const SourceBox& part) {
 // picture for many seconds, and drawing costs far more than comparing. The window appears
 // with the first picture, so nothing black comes before it.
 void Present(WindowHost& host) {
-    static std::vector<std::uint8_t> now;
-    Snapshot(now);
+    std::vector<std::uint8_t>& now = DisplayNow;
+    DisplaySnapshot(now);
     if (!host.Dirty && now == host.Shown)
         return;
     if (!host.Visible) {
-        const byte* frame = now.data();
-        const byte* end = frame + std::size_t{DisplayWidth} * DisplayHeight;
-        if (now.back() != 0x13 || std::find_if(frame, end, [](byte b) { return b != 0; }) == end)
+        const byte* frame = now.data() + SnapshotFrame;
+        const byte* end = now.data() + SnapshotDac;
+        if (now[0] != 0x13 || std::find_if(frame, end, [](byte b) { return b != 0; }) == end)
             return;
         SDL_ShowWindow(host.Window);
         host.Visible = true;
         host.Dirty = true;
     }
     // Only the pixels that changed need drawing, unless the colours or the mode changed too.
-    const std::size_t frame = std::size_t{DisplayWidth} * DisplayHeight;
-    const bool sameColours = host.Shown.size() == now.size() &&
-                             std::equal(now.begin() + frame, now.end(), host.Shown.begin() + frame);
-    const SourceBox part = sameColours ? ChangedBox(host.Shown.data(), now.data()) : WholeFrame;
+    const bool sameColours =
+        now[0] == 0x13 && host.Shown.size() == now.size() && host.Shown[0] == 0x13 &&
+        std::equal(now.begin() + SnapshotDac, now.end(), host.Shown.begin() + SnapshotDac);
+    const SourceBox part =
+        sameColours ? ChangedBox(host.Shown.data() + SnapshotFrame, now.data() + SnapshotFrame)
+                    : WholeFrame;
     host.Shown.swap(now);
     Draw(host, part);
 }
@@ -181,12 +174,7 @@ void ToggleFullscreen(WindowHost& host) {
 
 void SetPaused(WindowHost& host, bool paused) {
     host.Paused = paused;
-    // The sound stops first and starts last, so the card finds its position where it was.
-    if (paused && host.Audio)
-        host.Audio->SetPaused(true);
-    PcSetPaused(paused);
-    if (!paused && host.Audio)
-        host.Audio->SetPaused(false);
+    PauseRun(host.Audio, paused);
     UpdateTitle(host);
 }
 
@@ -209,47 +197,21 @@ void SaveScreenshot() {
 
 // Notes where to go and ends the run; the front end runs the demo again to get there. The
 // sound stops at once, so nothing of the old place is heard while the run ends.
-// How far a seek key moves, in its kind's steps: 10 s, scenes; 0 for the others, which do
-// not add up (a step is always to the next retrace).
-int SeekSteps(WindowKey key) {
-    switch (key) {
-    case WindowKey::Back:
-    case WindowKey::PreviousScene:
-        return -1;
-    case WindowKey::Forward:
-    case WindowKey::NextScene:
-        return 1;
-    default:
-        return 0;
-    }
-}
-
-bool SameSeekKind(WindowKey a, WindowKey b) {
-    const auto kind = [](WindowKey k) {
-        return k == WindowKey::Back || k == WindowKey::Forward ? 1
-               : k == WindowKey::PreviousScene || k == WindowKey::NextScene
-                   ? 2
-                   : static_cast<int>(k) + 3;
-    };
-    return kind(a) == kind(b);
-}
-
 // A seek of the same kind asked before the run has ended for the last adds to its target.
-void RequestSeek(WindowHost& host, WindowKey key) {
-    if (host.Seek != WindowKey::None) {
-        if (SameSeekKind(host.Seek, key))
-            host.SeekSteps += SeekSteps(key);
+void RequestSeek(WindowHost& host, const WindowKeyPress& press) {
+    if (host.Seek.To != Seek::None) {
+        AddSeek(host.Seek, press.To);
         return;
     }
     if (PcQuitRequested())
         return;
-    host.Seek = key;
-    host.SeekSteps = SeekSteps(key);
-    host.SeekFrom = PcNow();
-    host.LandPaused = host.Paused;
+    const SeekRequest seek = SeekForKey(press, PcNow(), host.Paused, host.Scene);
+    if (seek.To == Seek::None)
+        return;
+    host.Seek = seek;
     if (host.Audio)
         host.Audio->SetPaused(true);
-    PcRequestInterrupt(PcRestart);
+    PcRequestRestart();
 }
 
 void HandleEvent(WindowHost& host, const SDL_Event& ev) {
@@ -268,11 +230,11 @@ void HandleEvent(WindowHost& host, const SDL_Event& ev) {
             break;
         }
     } else if (ev.type == SDL_KEYDOWN) {
-        const WindowKey key = WindowKeyFor(ev.key.keysym.sym, ev.key.keysym.mod);
+        const WindowKeyPress press = WindowKeyFor(ev.key.keysym.sym, ev.key.keysym.mod);
         // Held, only Left and Right repeat.
-        if (ev.key.repeat && key != WindowKey::Back && key != WindowKey::Forward)
+        if (ev.key.repeat && press.To != Seek::Back && press.To != Seek::Forward)
             return;
-        switch (key) {
+        switch (press.Key) {
         case WindowKey::Quit:
             PcRequestQuit();
             break;
@@ -300,19 +262,8 @@ void HandleEvent(WindowHost& host, const SDL_Event& ev) {
             ClipKey(host.Clip, PcNow());
             UpdateTitle(host);
             break;
-        case WindowKey::NextScene:
-            if (host.Scene < 6)
-                RequestSeek(host, key);
-            break;
-        case WindowKey::Step:
-            if (host.Paused)
-                RequestSeek(host, key);
-            break;
-        case WindowKey::Back:
-        case WindowKey::Forward:
-        case WindowKey::PreviousScene:
-        case WindowKey::Restart:
-            RequestSeek(host, key);
+        case WindowKey::Seek:
+            RequestSeek(host, press);
             break;
         case WindowKey::None:
             break;
@@ -336,7 +287,7 @@ void HandleEvents(WindowHost& host) {
     }
     // A run that ends goes on to its end unpaused; one that ends for a seek keeps its sound
     // stopped.
-    if (host.Paused && host.Seek == WindowKey::None)
+    if (host.Paused && host.Seek.To == Seek::None)
         SetPaused(host, false);
     else if (host.Paused)
         PcSetPaused(false);
@@ -344,56 +295,64 @@ void HandleEvents(WindowHost& host) {
 
 } // namespace
 
-WindowKey WindowKeyFor(int sym, unsigned mod) {
+WindowKeyPress WindowKeyFor(int sym, unsigned mod) {
     const bool alt = (mod & KMOD_ALT) != 0;
     const bool ctrl = (mod & (KMOD_CTRL | KMOD_GUI)) != 0;
     switch (sym) {
     case SDLK_ESCAPE:
-        return WindowKey::Quit;
+        return {WindowKey::Quit};
     case SDLK_F11:
-        return WindowKey::Fullscreen;
+        return {WindowKey::Fullscreen};
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-        return alt ? WindowKey::Fullscreen : WindowKey::None;
+        return {alt ? WindowKey::Fullscreen : WindowKey::None};
     case SDLK_PAUSE:
     case SDLK_SPACE:
-        return WindowKey::Pause;
-    case SDLK_m:
-        return alt || ctrl ? WindowKey::None : WindowKey::Mute;
+        return {WindowKey::Pause};
     case SDLK_p:
-        return alt || ctrl ? WindowKey::None : WindowKey::Pause;
+        return {alt || ctrl ? WindowKey::None : WindowKey::Pause};
+    case SDLK_m:
+        return {alt || ctrl ? WindowKey::None : WindowKey::Mute};
     case SDLK_F12:
-        return (mod & KMOD_SHIFT) != 0 ? WindowKey::ScreenshotShown : WindowKey::Screenshot;
+        return {(mod & KMOD_SHIFT) != 0 ? WindowKey::ScreenshotShown : WindowKey::Screenshot};
     case SDLK_F10:
-        return WindowKey::Clip;
+        return {WindowKey::Clip};
     case SDLK_F9:
-        return WindowKey::NextScaling;
+        return {WindowKey::NextScaling};
     case SDLK_LEFT:
-        return WindowKey::Back;
+        return {WindowKey::Seek, Seek::Back};
     case SDLK_RIGHT:
-        return WindowKey::Forward;
+        return {WindowKey::Seek, Seek::Forward};
     case SDLK_PAGEUP:
-        return WindowKey::PreviousScene;
+        return {WindowKey::Seek, Seek::PreviousScene};
     case SDLK_PAGEDOWN:
-        return WindowKey::NextScene;
+        return {WindowKey::Seek, Seek::NextScene};
     case SDLK_HOME:
-        return WindowKey::Restart;
+        return {WindowKey::Seek, Seek::Restart};
     case SDLK_PERIOD:
-        return alt || ctrl ? WindowKey::None : WindowKey::Step;
+        if (alt || ctrl)
+            return {};
+        return {WindowKey::Seek, Seek::Step};
     default:
-        return WindowKey::None;
+        return {WindowKey::None};
     }
 }
 
+SeekRequest SeekForKey(const WindowKeyPress& press, Ticks now, bool paused, int scene) {
+    SeekRequest seek{press.Key == WindowKey::Seek ? press.To : Seek::None, now, paused};
+    if ((seek.To == Seek::NextScene && scene >= 6) || (seek.To == Seek::Step && !paused))
+        seek.To = Seek::None;
+    return seek;
+}
+
 WindowHost::~WindowHost() {
-    const int signal = PcInterruptSignal();
-    EndClip(Clip, signal != 0 && signal != PcRestart);
+    EndClip(Clip, PcInterruptSignal() != 0);
     std::string error;
     if (!Options.Settings.empty() &&
         !WriteWindowSettings(Options.Settings,
                              {Options.Mode, Options.Scale, Options.Aspect, Fullscreen}, error))
         std::fprintf(stderr, "demo: the window's settings were not kept: %s\n", error.c_str());
-    Parked.reset();
+    IdleDevice.reset();
     if (Canvas)
         SDL_FreeSurface(Canvas);
     if (Window) {
@@ -411,12 +370,12 @@ void WindowHost::Retrace() {
 
 std::unique_ptr<AudioOut> WindowHost::OpenAudio(const AudioFormat& format) {
     std::unique_ptr<AudioOut> out;
-    if (Parked && SameFormat(ParkedFormat, format)) {
-        out = std::move(Parked);
+    if (IdleDevice && IdleDeviceFormat == format) {
+        out = std::move(IdleDevice);
         out->Discard();
         out->SetPaused(false);
     } else {
-        Parked.reset();
+        IdleDevice.reset();
         out = OpenSdlAudio(format, AudioError);
     }
     if (!out)
@@ -424,16 +383,23 @@ std::unique_ptr<AudioOut> WindowHost::OpenAudio(const AudioFormat& format) {
     return std::make_unique<WindowAudio>(std::move(out), format, *this);
 }
 
-void WindowGoLive(WindowHost& host) {
-    host.CatchingUp = false;
-    if (host.Audio)
-        host.Audio->GoLive(host.LandPaused);
-    if (host.LandPaused) {
+void WindowAwaitStart(WindowHost& host) {
+    host.BeforeStart = true;
+}
+
+void WindowRunShown(WindowHost& host, bool paused) {
+    host.BeforeStart = false;
+    if (paused) {
         host.Paused = true;
         PcSetPaused(true);
     }
-    host.LandPaused = false;
     UpdateTitle(host);
+}
+
+SeekRequest WindowTakeSeek(WindowHost& host) {
+    const SeekRequest seek = host.Seek;
+    host.Seek = SeekRequest{};
+    return seek;
 }
 
 void SetWindowScene(WindowHost& host, int scene) {

@@ -4,11 +4,12 @@
 // window, F11 and Alt+Enter toggle full screen, Pause and P pause the PC and its sound, F12
 // saves what is shown as a PNG in the current folder. Left and Right, Page Up and Page Down,
 // Home and (while paused) the full stop move through the run: the window notes the seek and
-// ends the run, and the front end runs it again from power-on to the new moment. Sound goes
-// to the host's device.
+// ends the run, and the front end takes the seek and runs the demo again from power-on to
+// the moment it leads to. Sound goes to the host's device.
 #pragma once
 
 #include "host/portable/catch_up_audio.h"
+#include "host/portable/run_start.h"
 #include "host/window_clip.h"
 #include "host/window_desktop.h"
 #include "host/window_scaling.h"
@@ -32,12 +33,12 @@ enum class WindowKey {
     ScreenshotShown, // the picture as the window shows it
     NextScaling,     // sharp, integer, nearest, crt in turn
     Clip,            // marks where a clip starts or ends
-    Back,            // 10 s back
-    Forward,         // 10 s on
-    PreviousScene,   // to the start of the scene before
-    NextScene,       // to the start of the scene after
-    Restart,         // from power-on
-    Step,            // while paused: one retrace on
+    Seek,
+};
+
+struct WindowKeyPress {
+    WindowKey Key = WindowKey::None;
+    Seek To = Seek::None; // for WindowKey::Seek: which seek
 };
 
 struct WindowOptions {
@@ -62,18 +63,16 @@ struct WindowHost : Host {
     bool Muted = false;    // the device gets silence; the card plays on, so the song keeps its time
     int Scene = 0;         // for the title; 0 for none
     long TitleSecond = -1; // the PC's second that the title shows
-    std::vector<std::uint8_t> Shown;    // frame, colour table and mode last presented
+    std::vector<std::uint8_t> Shown;    // the display last presented (DisplaySnapshot)
     std::vector<std::uint32_t> Colours; // the colour table in the window's pixel format
     Scaler Scaled;
-    CatchUpAudio* Audio = nullptr;    // the open sound output, paused with the PC
-    std::unique_ptr<AudioOut> Parked; // the device of the last run's sound, for the next
-    AudioFormat ParkedFormat{};
-    std::string AudioError;           // why the sound output did not open, if it did not
-    bool CatchingUp = false;          // the run is not shown yet: its sound waits for WindowGoLive
-    WindowKey Seek = WindowKey::None; // a seek that ended the run
-    Ticks SeekFrom = 0;               // the PC time it was asked at
-    int SeekSteps = 0;       // with the presses of its kind since: 10 s or scenes on (less back)
-    bool LandPaused = false; // paused then: the next run goes live paused
+    CatchUpAudio* Audio = nullptr; // the open sound output, paused with the PC
+    // The device of the last run's sound, kept open and paused for the next run.
+    std::unique_ptr<AudioOut> IdleDevice;
+    AudioFormat IdleDeviceFormat{};
+    std::string AudioError;   // why the sound output did not open, if it did not
+    bool BeforeStart = false; // the run has not reached its start: its sound waits
+    SeekRequest Seek;         // the seek that ended the run, until the front end takes it
     WindowClip Clip;
 
     WindowHost() = default;
@@ -95,9 +94,21 @@ std::unique_ptr<WindowHost> OpenWindowHost(const WindowOptions& options, std::st
 // "demo - 3/6 - 1:42".
 void SetWindowScene(WindowHost& host, int scene);
 
-// The run has caught up on the stretch before its start: the sound starts from here, paused
-// if the seek that led here was asked while paused.
-void WindowGoLive(WindowHost& host);
+// The next run starts later than power-on: a sound output opened before it reaches its start
+// waits for WindowRunShown.
+void WindowAwaitStart(WindowHost& host);
+
+// The run has reached its start, its sound started (StartShowing): the window shows it from
+// here, paused when asked.
+void WindowRunShown(WindowHost& host, bool paused);
+
+// The seek that ended the run, if one did (Seek::None otherwise); the window forgets it.
+SeekRequest WindowTakeSeek(WindowHost& host);
 
 // What a key pressed in the window does: an SDL key code and its modifiers.
-WindowKey WindowKeyFor(int sym, unsigned mod);
+WindowKeyPress WindowKeyFor(int sym, unsigned mod);
+
+// The seek a key asks for at PC time now, the run paused or not, in the scene that runs:
+// Seek::None for a key that is not a seek, the full stop while running and Page Down in the
+// last scene.
+SeekRequest SeekForKey(const WindowKeyPress& press, Ticks now, bool paused, int scene);

@@ -231,10 +231,8 @@ void EndClip(WindowClip& clip, bool abandon) {
         std::fprintf(stderr, "demo: finishing the clip of %s before the end\n", clip.Span.c_str());
     for (;;) {
         // A stop signal while waiting abandons the clip too.
-        const int signal = PcInterruptSignal();
-        if (!abandon && signal != 0 && signal != PcRestart) {
+        if (PcInterruptSignal() != 0)
             abandon = true;
-        }
         if (abandon) {
             kill(clip.Child, SIGTERM);
             int status = 0;

@@ -1,6 +1,9 @@
 // The silent device: plays nothing, keeps no sample data, and runs the song from the BIOS
 // user timer tick (vector 0x1C, 18.2 times a second), catching up on every call with as
-// many player ticks as have fallen due at the song's current rate.
+// many player ticks as have fallen due at the song's current rate. Between user ticks each
+// player tick also comes at its own time, an event on the PC's clock, as a sound card's do:
+// the program reads the song's position between ticks, and a position that lasts one tick
+// would otherwise pass within one catch-up unseen.
 #include "music/device.h"
 
 #include "music/player.h"
@@ -15,6 +18,26 @@ static bool Running = false; // the song was playing at the last call
 static Ticks QuietSince = 0; // the last time the device saw no song playing
 static Ticks LastTime = 0;
 static std::uint64_t Credit = 0;
+static bool TickPending = false; // NextTick is the event of the song's next tick
+static PcEventId NextTick = 0;
+
+static void TickDue(void*);
+
+static void CancelNextTick() {
+    if (TickPending)
+        PcCancel(NextTick);
+    TickPending = false;
+}
+
+// The event of the tick that the time not yet spent on ticks leads up to.
+static void ScheduleNextTick(byte Rate) {
+    CancelNextTick();
+    if (Rate == 0 || !DSMMusicPlaying())
+        return;
+    const std::uint64_t Per = 2u * Rate;
+    NextTick = PcSchedule(LastTime + (TickCost - Credit + Per - 1) / Per, TickDue, nullptr);
+    TickPending = true;
+}
 
 static void RunDueTicks() {
     const Ticks Now = PcNow();
@@ -40,12 +63,21 @@ static void RunDueTicks() {
             Rate = NewRate;
         }
     }
+    ScheduleNextTick(Rate);
 }
 
 // Notes that no song plays now.
 static void Quiet() {
     Running = false;
     QuietSince = PcNow();
+}
+
+static void TickDue(void*) {
+    TickPending = false;
+    if (DSMMusicPlaying())
+        RunDueTicks();
+    else
+        Quiet();
 }
 
 static void UserTick() {
@@ -58,6 +90,7 @@ static void UserTick() {
 }
 
 static std::int16_t NullInit(const DSMCard&) {
+    TickPending = false; // the PC may have been powered on again since the last run
     OldUserTick = getvect(0x1C);
     Quiet();
     setvect(0x1C, UserTick);
@@ -65,6 +98,7 @@ static std::int16_t NullInit(const DSMCard&) {
 }
 
 static void NullDone() {
+    CancelNextTick();
     setvect(0x1C, OldUserTick);
     OldUserTick = nullptr;
     Running = false;

@@ -7,6 +7,7 @@
 #include "music/mixer_voice.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -36,6 +37,18 @@ std::int32_t PairOf(std::int32_t first, std::int32_t second) {
                                      (static_cast<std::uint32_t>(second) << 16));
 }
 
+// The loudest of a voice's n values at its volume, on the scale of DSMFullLevel: values that
+// interpolate carry 7 more bits than the sample's bytes.
+template <bool Interpolate>
+std::uint16_t LevelOf(const std::int16_t* values, std::uint32_t n, byte volume) {
+    std::int32_t peak = 0;
+    for (std::uint32_t i = 0; i < n; ++i)
+        peak = std::max(peak, std::abs(std::int32_t{values[i]}));
+    const std::int32_t full = Interpolate ? peak : peak * 128;
+    return static_cast<std::uint16_t>(
+        std::min<std::int32_t>(full * std::min<byte>(volume, 64) / 64, DSMFullLevel));
+}
+
 // The first pass for n frames: the values of every heard voice, paired; returns the pairs.
 template <bool Interpolate>
 std::size_t VoiceValues(const MixKernels& k, Block& b, DSMVoice* voices, std::size_t count,
@@ -52,9 +65,10 @@ std::size_t VoiceValues(const MixKernels& k, Block& b, DSMVoice* voices, std::si
         DSMVoice& voice = voices[v];
         // The Gravis Ultrasound, which interpolates, takes surround as centre.
         const MixGains g = VoiceGains(voice, channels, Interpolate);
+        const bool muted = v < DSMMaxVoices && (DSMMutedVoices >> v & 1) != 0;
         std::int16_t* row = b.Values.data() + heard * RowValues;
         const std::uint32_t walked = WalkVoice<Interpolate>(
-            voice, b.Steps[v], n, rate, g.Left != 0 || g.Right != 0,
+            voice, b.Steps[v], n, rate, !muted && (g.Left != 0 || g.Right != 0),
             [&k, &keep = b.Keeps[v], row](const MixRun& run) {
                 (Interpolate ? k.Interpolate : k.Nearest)(run.Data, run.Length, run.Pos, run.Step,
                                                           keep, row + run.First, run.Count);
@@ -64,6 +78,9 @@ std::size_t VoiceValues(const MixKernels& k, Block& b, DSMVoice* voices, std::si
             });
         if (walked == 0)
             continue;
+        if (DSMMeasureLevels && v < DSMMaxVoices)
+            DSMVoiceLevels[v] =
+                std::max(DSMVoiceLevels[v], LevelOf<Interpolate>(row, walked, voice.Volume));
         // Zeros from the voice's last value to the end of its last group: a group's worth, in a
         // few fixed stores, unless a one-shot ended further back.
         const std::uint32_t end = std::min(WholeGroups(n + SumGroup - 1), BlockFrames);

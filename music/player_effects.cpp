@@ -26,8 +26,9 @@ void VolumeSlide(DSMChannel& c) {
     c.Volume = static_cast<byte>(x != 0 ? std::min(c.Volume + x, 64) : std::max(c.Volume - y, 0));
 }
 
+// From a period of 0 too, up toward the target.
 void TonePortamento(DSMChannel& c, DSMVoice& voice) {
-    if (c.Period == 0 || c.PortaTarget == 0)
+    if (c.PortaTarget == 0)
         return;
     if (c.Period < c.PortaTarget)
         c.Period = static_cast<word>(std::min(c.Period + c.PortaSpeed, int{c.PortaTarget}));
@@ -67,12 +68,12 @@ void DSMEffectTick(int ch, byte tick) {
             Arpeggio(c, Voice, tick);
         break;
     case 0x01:
+        c.Period = DSMSlideUp(c.Period, c.Param);
+        Voice.Period = c.Period;
+        break;
     case 0x02:
-        // A channel without a period has no pitch to slide.
-        if (c.Period != 0) {
-            c.Period = ClampPeriod(c.Command == 0x01 ? c.Period - c.Param : c.Period + c.Param);
-            Voice.Period = c.Period;
-        }
+        c.Period = DSMSlideDown(c.Period, c.Param);
+        Voice.Period = c.Period;
         break;
     case 0x03:
         TonePortamento(c, Voice);

@@ -9,22 +9,18 @@ byte AtMost64(int Value) {
     return static_cast<byte>(std::clamp(Value, 0, 64));
 }
 
-word SlidPeriod(word Period, int By) {
-    return static_cast<word>(std::clamp(Period + By, int{DSMMinPeriod}, int{DSMMaxPeriod}));
-}
-
 void Extended(int ch) {
     DSMChannel& c = DSMPlay.Chan[ch];
     DSMVoice& Voice = DSMVoices[ch];
     const int y = c.Param & 0x0F;
     switch (c.Param >> 4) {
     case 0x1: // fine portamento up
+        c.Period = DSMSlideUp(c.Period, y);
+        Voice.Period = c.Period;
+        break;
     case 0x2: // fine portamento down
-        // A channel without a period has no pitch to slide.
-        if (c.Period != 0) {
-            c.Period = SlidPeriod(c.Period, (c.Param >> 4) == 0x1 ? -y : y);
-            Voice.Period = c.Period;
-        }
+        c.Period = DSMSlideDown(c.Period, y);
+        Voice.Period = c.Period;
         break;
     case 0x5: // finetune: lasts until the instrument is given again
         // Finetunes compound; the rate is held below 2^24 so that any number of them stays a
@@ -84,7 +80,7 @@ void RowPart(int ch) {
     case 0x09: {
         // The voice plays on in its own sample: an instrument given without a note has not
         // reached it. A voice without a sample takes the channel's instrument. An offset at
-        // or beyond the sample's end leaves the voice silent.
+        // or beyond the sample's end leaves the voice silent on that sample.
         const DSMInst* Sample = Voice.Inst != nullptr ? Voice.Inst : c.Inst;
         if (Sample != nullptr)
             DSMVoiceStart(Voice, Sample, std::uint32_t{c.Param} * 256);

@@ -4,6 +4,7 @@
 #include "music/player.h"
 #include "music/voice.h"
 
+#include <algorithm>
 #include <cstdint>
 
 inline constexpr int DSMMaxChannels = 16;
@@ -57,6 +58,15 @@ void DSMStartNote(int ch);
 // Pitch: the period of note n (1-96) at a rate; 0 when it does not fit 16 bits.
 word DSMNotePeriod(int n, std::uint32_t rate);
 extern const std::uint16_t DSMFinetuneRate[16];
+
+// Portamento up and down: the period less By, not below 28, or plus By, not above 6848. A
+// channel whose period is 0 (no note yet, or one too low for its rate) slides from 0 too.
+inline word DSMSlideUp(word Period, int By) {
+    return static_cast<word>(std::max(Period - By, int{DSMMinPeriod}));
+}
+inline word DSMSlideDown(word Period, int By) {
+    return static_cast<word>(std::min(Period + By, int{DSMMaxPeriod}));
+}
 
 // A period for the voice: 0 leaves the voice's pitch as it is.
 inline void DSMSetPitch(DSMVoice& Voice, word Period) {

@@ -3,16 +3,21 @@
 
 DSMVoice DSMVoices[DSMMaxVoices];
 int DSMNumVoices = 0;
+std::uint16_t DSMMutedVoices = 0;
+bool DSMMeasureLevels = false;
+std::uint16_t DSMVoiceLevels[DSMMaxVoices];
 
 void DSMVoiceStart(DSMVoice& Voice, const DSMInst* Inst, std::uint32_t Offset) {
-    Voice.Fraction = 0;
-    if (Inst == nullptr || Offset >= Inst->Length) {
+    if (Inst == nullptr) {
         DSMVoiceStop(Voice);
         return;
     }
+    // From the end on the voice is silent as a one-shot that ran out is: it keeps the sample,
+    // so a later offset plays on in it.
     Voice.Inst = Inst;
-    Voice.Position = Offset;
-    Voice.Playing = true;
+    Voice.Playing = Offset < Inst->Length;
+    Voice.Position = Voice.Playing ? Offset : 0;
+    Voice.Fraction = 0;
 }
 
 void DSMVoiceStop(DSMVoice& Voice) {

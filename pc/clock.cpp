@@ -36,6 +36,7 @@ bool Paused = false;
 SteadyClock::time_point PausedAt;
 std::atomic<bool> QuitRequested{false};
 std::atomic<int> InterruptSignal{0};
+std::atomic<bool> RestartRequested{false};
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 
 // The host's steady clock in timer pulses since power-on.
@@ -52,7 +53,7 @@ Ticks WallTicks() {
 void WaitForWall(Ticks t) {
     if (Mode != TimeMode::Real)
         return;
-    std::uint64_t ns = t / PitHz * 1000000000u + t % PitHz * 1000000000u / PitHz;
+    const std::uint64_t ns = TicksAtRate(t, 1000000000u);
     // Round up so that after the sleep the host's clock stands at t or later.
     TheHost->SleepUntil(PowerOnTime + std::chrono::nanoseconds(static_cast<std::int64_t>(ns) + 1));
 }
@@ -72,6 +73,7 @@ void ClockReset(TimeMode mode) {
     Paused = false;
     QuitRequested.store(false);
     InterruptSignal.store(0);
+    RestartRequested.store(false);
 }
 
 void PcPowerOn(Host& host) {
@@ -106,8 +108,8 @@ void PcSetTimeMode(TimeMode mode) {
     if (mode != TimeMode::Real)
         return;
     // The host's clock at power-on as if the whole run so far had passed in real time.
-    const auto ns = std::chrono::nanoseconds(
-        static_cast<std::int64_t>(Now / PitHz * 1000000000u + Now % PitHz * 1000000000u / PitHz));
+    const auto ns =
+        std::chrono::nanoseconds(static_cast<std::int64_t>(TicksAtRate(Now, 1000000000u)));
     PowerOnTime = SteadyClock::now() - std::chrono::duration_cast<SteadyClock::duration>(ns);
     if (Paused)
         PausedAt = SteadyClock::now();
@@ -188,9 +190,16 @@ void PcRequestInterrupt(int signal) {
     InterruptSignal.store(signal);
     QuitRequested.store(true);
 }
+void PcRequestRestart() {
+    RestartRequested.store(true);
+    QuitRequested.store(true);
+}
 bool PcQuitRequested() {
     return QuitRequested.load();
 }
 int PcInterruptSignal() {
     return InterruptSignal.load();
+}
+bool PcRestartRequested() {
+    return RestartRequested.load();
 }

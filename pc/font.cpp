@@ -7,12 +7,12 @@
 namespace {
 
 // One glyph row, drawn as eight characters, 'X' for a set pixel, leftmost pixel first.
-constexpr byte R(const char (&Row)[9]) {
-    byte Bits = 0;
+constexpr byte R(const char (&row)[9]) {
+    byte bits = 0;
     for (int i = 0; i < 8; ++i)
-        if (Row[i] == 'X')
-            Bits = static_cast<byte>(Bits | (0x80 >> i));
-    return Bits;
+        if (row[i] == 'X')
+            bits = static_cast<byte>(bits | (0x80 >> i));
+    return bits;
 }
 
 } // namespace

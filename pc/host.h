@@ -5,6 +5,7 @@
 #include "pc/pc.h"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -14,7 +15,18 @@ struct AudioFormat {
     std::uint32_t Rate;    // sample frames per second
     std::uint8_t Channels; // 1 or 2
     std::uint8_t Bits;     // 8 or 16
+    bool operator==(const AudioFormat&) const = default;
 };
+
+// Bytes in one sample frame: a sample for each channel.
+constexpr std::size_t BytesPerFrame(const AudioFormat& f) {
+    return std::size_t{f.Channels} * (f.Bits / 8u);
+}
+
+// The byte silence is made of: 0x80 for unsigned 8-bit samples, 0 for signed 16-bit ones.
+constexpr std::uint8_t SilenceByte(const AudioFormat& f) {
+    return f.Bits == 8 ? 0x80 : 0x00;
+}
 
 struct AudioOut {
     virtual ~AudioOut() = default;

@@ -17,6 +17,13 @@ inline constexpr std::uint32_t PitHz = 1193182; // timer input pulses per second
 
 using Ticks = std::uint64_t; // timer input pulses since power-on
 
+// How many periods of a rate fall in PC time t, rounded down: sample frames at a sound's
+// rate, nanoseconds at 1,000,000,000. Whole seconds and the rest apart, so that the product
+// cannot overflow.
+constexpr std::uint64_t TicksAtRate(Ticks t, std::uint32_t rate) {
+    return t / PitHz * rate + t % PitHz * rate / PitHz;
+}
+
 enum class TimeMode {
     Real,    // the clock follows the host's steady clock; waits sleep
     Virtual, // the clock jumps from event to event; runs are repeatable
@@ -54,14 +61,15 @@ void PcCancel(PcEventId id);
 
 // The program is asked to end. Set by the host, read by programs. A quit is a person's
 // normal end (the window closed, Esc, a chosen length reached); an interrupt is a signal
-// (Ctrl+C, TERM, HUP) and is remembered by its number, or the host ending a run that it will
-// run again from power-on (PcRestart: a seek to another moment). All are safe in a signal
-// handler.
-inline constexpr int PcRestart = 256; // not the number of any signal
+// (Ctrl+C, TERM, HUP) and is remembered by its number; a restart is the host ending a run
+// that it will run again from power-on (a seek to another moment), which the program ends
+// as it would for a signal. All are safe in a signal handler.
 void PcRequestQuit();
 void PcRequestInterrupt(int signal);
+void PcRequestRestart();
 bool PcQuitRequested();
 int PcInterruptSignal(); // the signal that asked the program to end, or 0
+bool PcRestartRequested();
 
 // ---- Memory -------------------------------------------------------------------------------
 

@@ -56,7 +56,7 @@ struct StoppingHost : TestHost {
         Log->Frames.push_back(Fnv(FrameHash(MK_FP(0xA000, 0)), PcDac(), 768));
         if (PcNow() >= StopAt && !PcQuitRequested()) {
             if (Restart)
-                PcRequestInterrupt(PcRestart);
+                PcRequestRestart();
             else
                 PcRequestQuit();
         }
@@ -74,7 +74,7 @@ RunLog RunUntil(StoppingHost& host, double seconds, bool restart) {
     host.Restart = restart;
     host.Listener = [&log](const AudioFormat& f, const void* frames, std::uint32_t count) {
         log.Sound = Fnv(log.Sound, static_cast<const std::uint8_t*>(frames),
-                        std::size_t{count} * f.Channels * (f.Bits / 8u));
+                        std::size_t{count} * BytesPerFrame(f));
     };
     std::FILE* trace = std::tmpfile();
     DemoReload(); // as the demo's front end does before it runs the demo again
@@ -122,7 +122,7 @@ TEST_P(DemoRunsAgain, EveryRunFromPowerOnIsTheFirstOneAgain) {
     // Ended by seeks in the middle of a scene, in the cube's pause and in the sprite scene.
     for (const double at : {30.0, 112.5, 157.0}) {
         const RunLog cut = RunUntil(host, at, true);
-        EXPECT_EQ(cut.Status, 128 + PcRestart);
+        EXPECT_EQ(cut.Status, DemoRestarted);
         const RunLog again = RunUntil(host, 160, false);
         EXPECT_EQ(again.Status, 0);
         EXPECT_EQ(again.Trace, first.Trace) << "after a seek at " << at << " s";

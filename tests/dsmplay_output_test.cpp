@@ -36,8 +36,7 @@ TEST(DsmplayOutput, VolumeScalesAndClipsBothFormats) {
     };
     for (const Case& c : cases) {
         std::vector<byte> out;
-        const auto frames =
-            static_cast<std::uint32_t>(c.In.size() / (c.Format.Channels * c.Format.Bits / 8u));
+        const auto frames = static_cast<std::uint32_t>(c.In.size() / BytesPerFrame(c.Format));
         ScaleFrames(c.Format, c.Percent, c.In.data(), frames, out);
         EXPECT_EQ(out, c.Out) << c.Percent << "% of " << int(c.Format.Bits) << "-bit";
     }

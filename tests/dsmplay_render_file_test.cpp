@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <unistd.h>
@@ -46,7 +47,7 @@ TEST(DsmplayRenderFile, FlacKeepsEverySample) {
     for (const Case& c : cases) {
         RenderFile out;
         std::string error;
-        ASSERT_TRUE(RenderFileOpen(out, path, c.Format, error)) << error;
+        ASSERT_TRUE(RenderFileOpen(out, path, c.Format, SoundTags{}, error)) << error;
         const auto frames = static_cast<std::uint32_t>(c.Decoded.size() / c.Format.Channels);
         RenderFileWrite(out, c.Frames.data(), frames);
         ASSERT_TRUE(RenderFileClose(out, error)) << error;
@@ -65,4 +66,34 @@ TEST(DsmplayRenderFile, FlacKeepsEverySample) {
         EXPECT_EQ(got, c.Decoded);
     }
     std::remove(path.c_str());
+}
+
+TEST(DsmplayRenderFile, FlacAndOggCarryTheTitleAndTheEncoder) {
+    // The tags as the file holds them, in its Vorbis comments: KEY=value, the key in any case.
+    // libsndfile names the program that wrote the file SOFTWARE (its own name goes to Ogg's
+    // ENCODER).
+    for (const char* ending : {".flac", ".ogg"}) {
+        const std::string path =
+            ::testing::TempDir() + "dsmplay_render_tags_" + std::to_string(getpid()) + ending;
+        RenderFile out;
+        std::string error;
+        SoundTags tags;
+        tags.Title = "kiksa.tav";
+        ASSERT_TRUE(RenderFileOpen(out, path, AudioFormat{44100, 2, 16}, tags, error)) << error;
+        const std::vector<byte> frames(4 * 4410, 0);
+        RenderFileWrite(out, frames.data(), 4410);
+        ASSERT_TRUE(RenderFileClose(out, error)) << error;
+        std::string bytes;
+        if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+            char chunk[4096];
+            for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
+                bytes.append(chunk, got);
+            std::fclose(f);
+        }
+        std::remove(path.c_str());
+        for (char& c : bytes)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_NE(bytes.find("TITLE=KIKSA.TAV"), std::string::npos) << ending;
+        EXPECT_NE(bytes.find("SOFTWARE=DSMPLAY " TAV_VERSION), std::string::npos) << ending;
+    }
 }

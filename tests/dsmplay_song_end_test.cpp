@@ -169,7 +169,7 @@ TEST(DsmplaySongEnd, RenderEndsWhereTheTimelineEnds) {
             dsm.IRQNum = 7;
             dsm.DRQNum = 1;
             dsm.MixRate = card.Rate;
-            ASSERT_EQ(RenderModule(o, file, map, dsm, wav), 0);
+            ASSERT_EQ(RenderModule(o, file, map, "", dsm, wav), 0);
             const std::vector<byte> b = FileBytes(wav);
             ASSERT_GE(b.size(), 44u);
             const auto frames =

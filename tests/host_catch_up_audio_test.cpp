@@ -74,7 +74,7 @@ TEST_F(CatchUp, NothingIsHeardBeforeTheMomentAndEverythingFromIt) {
     PcIdleUntil(2 * PitHz); // the card is 8 frames ahead now: it last wrote at 1,988 ms
 
     Log.Played = 345; // the device's own count, from before it was paused
-    out.GoLive(false);
+    out.StartPlaying(false);
     EXPECT_FALSE(Log.Paused);
     // 10 ms of silence, then the frame that plays at 2,000 ms and those after it.
     std::vector<std::int16_t> want(10, 0);
@@ -96,7 +96,7 @@ TEST_F(CatchUp, ARunThatLandsPausedStaysSilentUntilItGoesOn) {
     CatchUpAudio out(std::make_unique<FakeDevice>(Log), Mono16, true);
     PcIdleUntil(PitHz / 2);
     CardWrites(out, Next, 520);
-    out.GoLive(true);
+    out.StartPlaying(true);
     EXPECT_TRUE(Log.Paused);
     EXPECT_EQ(Log.Frames.size(), 10u + 20u);
     out.SetPaused(false);

@@ -201,7 +201,7 @@ TEST(WindowKeys, HostKeysAndNothingElse) {
         {SDLK_q, 0, WindowKey::None},
     };
     for (const KeyCase& c : cases)
-        EXPECT_EQ(WindowKeyFor(c.Sym, c.Mod), c.Expected) << SDL_GetKeyName(c.Sym);
+        EXPECT_EQ(WindowKeyFor(c.Sym, c.Mod).Key, c.Expected) << SDL_GetKeyName(c.Sym);
 }
 
 TEST(ScreenshotFile, TakesTheFirstFreeNameAndNeverWritesOverAFile) {

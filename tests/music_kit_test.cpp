@@ -114,11 +114,12 @@ TEST_F(SilentDeviceTest, RunsTheSongAtItsTickRate) {
     for (const Case& C : Cases) {
         Play(C.Command, C.Param);
         PcIdleUntil(PcNow() + 60ull * PitHz);
-        // A tick a row; the first one at the first user tick after the start. User ticks
-        // come every 55 ms, so the song is at most two of them behind the exact count.
+        // A tick a row. The first is timed from the last user tick that saw no song, up to
+        // 55 ms before the start, and every later one comes at its own time: the song is at
+        // most a user tick ahead of the exact count, never behind it.
         const double Rate = C.BPM * 2 / 5.0;
-        EXPECT_LE(RowsPlayed(), 60 * Rate + 1) << C.BPM;
-        EXPECT_GE(RowsPlayed(), 60 * Rate - 0.11 * Rate) << C.BPM;
+        EXPECT_LE(RowsPlayed(), 60 * Rate + 0.055 * Rate + 1) << C.BPM;
+        EXPECT_GE(RowsPlayed(), 60 * Rate) << C.BPM;
         DSMStopMusic();
         const int Stopped = RowsPlayed();
         PcIdleUntil(PcNow() + PitHz);

@@ -270,26 +270,32 @@ TEST(MusicPlayerEdge, SampleOffsetKeepsTheVoicesSample) {
     struct Case {
         const char* Name;
         EvRows Rows;
-        int Sample; // instrument the voice plays after the last row, 0 for none
+        int Sample; // instrument whose sample the voice holds after the last row
+        bool Playing;
         std::uint32_t Position;
     };
     const Case Cases[] = {
         {"instrument and offset on one row",
          {{0, {Note(0, 49, 1)}}, {1, {Ev{.Inst = 2, .Cmd = 0x09, .Par = 2}}}},
          1,
+         true,
          512},
         {"instrument on one row, offset on the next",
          {{0, {Note(0, 49, 1)}}, {1, {Ev{.Inst = 2}}}, {2, {Cmd(0, 0x09, 3)}}},
          1,
+         true,
          768},
         {"a note takes the new instrument first",
          {{0, {Note(0, 49, 1)}}, {1, {Note(0, 49, 2, 0x09, 1)}}},
          2,
+         true,
          256},
-        {"no sample yet", {{0, {Ev{.Inst = 2, .Cmd = 0x09, .Par = 1}}}}, 2, 256},
+        {"no sample yet", {{0, {Ev{.Inst = 2, .Cmd = 0x09, .Par = 1}}}}, 2, true, 256},
+        // Silent, as when the sample runs out: the voice keeps its own sample.
         {"beyond the voice's sample, within the instrument's",
          {{0, {Note(0, 49, 1)}}, {1, {Ev{.Inst = 2, .Cmd = 0x09, .Par = 5}}}},
-         0,
+         1,
+         false,
          0},
     };
     for (const Case& c : Cases) {
@@ -305,8 +311,8 @@ TEST(MusicPlayerEdge, SampleOffsetKeepsTheVoicesSample) {
         for (std::size_t Row = 0; Row < c.Rows.size(); ++Row)
             DSMPlayerTick();
         const DSMVoice& Voice = DSMVoices[0];
-        EXPECT_EQ(Voice.Inst, c.Sample == 0 ? nullptr : M.get()->Inst[c.Sample - 1]);
-        EXPECT_EQ(Voice.Playing, c.Sample != 0);
+        EXPECT_EQ(Voice.Inst, M.get()->Inst[c.Sample - 1]);
+        EXPECT_EQ(Voice.Playing, c.Playing);
         EXPECT_EQ(Voice.Position, c.Position);
         EXPECT_EQ(DSMPlay.Chan[0].Inst, M.get()->Inst[1]);
         DSMStopMusic();

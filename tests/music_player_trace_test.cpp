@@ -1,5 +1,6 @@
 // The player against per-row and per-tick traces of small modules, written by hand from the
-// playing rules (tests/data/traces).
+// playing rules (tests/data/traces). Each trace opens with a line naming its columns; a
+// mismatch names the trace, the row and the columns that differ.
 #include "music/player.h"
 #include "music/voice.h"
 #include "tests/support/module_builder.h"
@@ -7,48 +8,164 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
-// The trace's lines without its comments.
-std::string Expected(const std::string& Name) {
-    std::ifstream In(std::string(SOURCE_DIR) + "/tests/data/traces/" + Name + ".txt");
-    EXPECT_TRUE(In) << Name;
-    std::string Out, Line;
-    while (std::getline(In, Line))
-        if (!Line.empty() && Line[0] != '#')
-            Out += Line + "\n";
-    return Out;
+const std::string TraceDir = std::string(SOURCE_DIR) + "/tests/data/traces/";
+
+using Fields = std::vector<std::string>;
+
+// A trace: the columns its first line names, then one line of fields per row.
+struct Trace {
+    Fields Columns;
+    std::vector<Fields> Rows;
+};
+
+Fields Split(const std::string& line) {
+    std::istringstream in(line);
+    Fields out;
+    for (std::string field; in >> field;)
+        out.push_back(field);
+    return out;
 }
 
+// Lines starting with # are comments.
+Trace Parse(std::istream& in) {
+    Trace t;
+    bool header = true;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        if (header)
+            t.Columns = Split(line);
+        else
+            t.Rows.push_back(Split(line));
+        header = false;
+    }
+    return t;
+}
+
+Trace ReadTrace(const std::string& name) {
+    std::ifstream in(TraceDir + name + ".txt");
+    EXPECT_TRUE(in) << name << ": no file " << TraceDir << name << ".txt";
+    return Parse(in);
+}
+
+Trace ParseText(const std::string& text) {
+    std::istringstream in(text);
+    return Parse(in);
+}
+
+std::string Joined(const Fields& f) {
+    std::string out;
+    for (const std::string& s : f)
+        out += (out.empty() ? "" : " ") + s;
+    return out;
+}
+
+// What differs between the trace and what the player did, or "" when nothing does: the
+// trace's name first, then each row that differs (by its number and first column) with the
+// columns that differ, at most a few rows.
+std::string Differences(const std::string& name, const Trace& want, const Trace& got) {
+    std::ostringstream out;
+    if (want.Columns != got.Columns) {
+        out << name << ": the trace's columns are \"" << Joined(want.Columns)
+            << "\", the test writes \"" << Joined(got.Columns) << "\"";
+        return out.str();
+    }
+    int shown = 0, differing = 0;
+    const std::size_t rows = std::max(want.Rows.size(), got.Rows.size());
+    for (std::size_t r = 0; r < rows; ++r) {
+        const Fields none;
+        const Fields& w = r < want.Rows.size() ? want.Rows[r] : none;
+        const Fields& g = r < got.Rows.size() ? got.Rows[r] : none;
+        if (w == g)
+            continue;
+        ++differing;
+        if (shown == 4)
+            continue;
+        ++shown;
+        out << name << ": row " << r << " (" << want.Columns[0] << ' ' << (w.empty() ? g[0] : w[0])
+            << "):";
+        if (w.empty() || g.empty()) {
+            out << (w.empty() ? " not in the trace, the player gave \"" + Joined(g) + "\""
+                              : " in the trace, the player gave no such row (\"" + Joined(w) +
+                                    "\" expected)")
+                << '\n';
+            continue;
+        }
+        for (std::size_t c = 0; c < std::max(w.size(), g.size()); ++c) {
+            const std::string wc = c < w.size() ? w[c] : "(none)";
+            const std::string gc = c < g.size() ? g[c] : "(none)";
+            if (wc != gc)
+                out << ' '
+                    << (c < want.Columns.size() ? want.Columns[c] : "column " + std::to_string(c))
+                    << " is " << gc << ", the trace has " << wc << ';';
+        }
+        out << '\n';
+    }
+    if (differing > shown)
+        out << name << ": " << differing - shown << " more rows differ\n";
+    return out.str();
+}
+
+// Fails the test with the differences, each on a line of its own.
+void Check(const std::string& name, const std::string& got) {
+    const std::string d = Differences(name, ReadTrace(name), ParseText(got));
+    if (!d.empty())
+        ADD_FAILURE() << d;
+}
+
+const char* const RowColumns = "time_ms order pattern row tempo bpm";
+
+// dsmplay's timeline of the song under the row trace's header.
 std::string Timeline(TestModule& M, double Seconds = -1) {
     char* Text = nullptr;
     std::size_t Size = 0;
     std::FILE* Out = open_memstream(&Text, &Size);
     WriteTimeline(M.get(), Seconds, Out);
     std::fclose(Out);
-    std::string Result(Text, Size);
+    std::string Result = std::string(RowColumns) + "\n" + std::string(Text, Size);
     std::free(Text);
     return Result;
 }
 
+// The instrument number whose sample the voice holds, or "-".
+std::string SampleOf(TestModule& M, const DSMVoice& v) {
+    for (int k = 0; k < DSMMaxInsts; ++k)
+        if (v.Inst != nullptr && M.get()->Inst[k] == v.Inst)
+            return std::to_string(k + 1);
+    return "-";
+}
+
 // Plays Ticks ticks and writes each channel's voice after every tick; a stand-in mixer moves
-// each playing voice on by one byte between ticks.
+// each playing voice on by one byte between ticks. The columns of channel n carry ":n" when
+// there are several.
 std::string VoiceTrace(TestModule& M, int Ticks) {
     DSMPlayMusic(M.get());
     std::ostringstream Out;
+    const int Channels = DSMGetMusicInfo()->ActiveTracks;
+    Out << "tick";
+    for (int ch = 0; ch < Channels; ++ch)
+        for (const char* Column : {"period", "volume", "sample", "position"})
+            Out << ' ' << Column << (Channels > 1 ? ":" + std::to_string(ch) : "");
+    Out << '\n';
     for (int Tick = 0; Tick < Ticks; ++Tick) {
         DSMPlayerTick();
         Out << Tick;
-        for (int ch = 0; ch < DSMGetMusicInfo()->ActiveTracks; ++ch) {
+        for (int ch = 0; ch < Channels; ++ch) {
             DSMVoice& v = DSMVoices[ch];
-            Out << ' ' << v.Period << ' ' << int{v.Volume} << ' ';
+            Out << ' ' << v.Period << ' ' << int{v.Volume} << ' ' << SampleOf(M, v) << ' ';
             if (v.Playing)
                 Out << v.Position++;
             else
@@ -68,6 +185,10 @@ struct RowCase {
     const char* Trace;
     std::function<void(TestModule&)> Build;
 };
+
+void PrintTo(const RowCase& c, std::ostream* os) {
+    *os << c.Trace;
+}
 
 const RowCase RowCases[] = {
     {"walk_skips",
@@ -126,13 +247,19 @@ const RowCase RowCases[] = {
      }},
 };
 
-TEST(MusicPlayerTrace, OrderWalkFollowsTheRowTraces) {
-    for (const RowCase& Case : RowCases) {
-        TestModule M;
-        Case.Build(M);
-        EXPECT_EQ(Timeline(M), Expected(Case.Trace)) << Case.Trace;
-    }
+class RowTrace : public testing::TestWithParam<RowCase> {};
+
+TEST_P(RowTrace, OrderWalkFollowsTheTrace) {
+    const RowCase& Case = GetParam();
+    TestModule M;
+    Case.Build(M);
+    Check(Case.Trace, Timeline(M));
 }
+
+INSTANTIATE_TEST_SUITE_P(MusicPlayer, RowTrace, testing::ValuesIn(RowCases),
+                         [](const testing::TestParamInfo<RowCase>& i) {
+                             return std::string(i.param.Trace);
+                         });
 
 Ev Note(int Ch, int N, int Inst = -1, int Command = -1, int Param = 0) {
     return Ev{.Ch = Ch, .Note = N, .Inst = Inst, .Cmd = Command, .Par = Param};
@@ -145,6 +272,10 @@ struct VoiceCase {
     std::function<void(TestModule&)> Build;
 };
 
+void PrintTo(const VoiceCase& c, std::ostream* os) {
+    *os << c.Trace;
+}
+
 const VoiceCase VoiceCases[] = {
     {"arpeggio", 18, 6,
      [](TestModule& M) {
@@ -155,6 +286,16 @@ const VoiceCase VoiceCases[] = {
          M.Song().NumChannels = 2;
          M.Pattern({{0, {Note(0, 49, 1, 0x01, 0xFF), Note(1, 2, 1, 0x02, 0xFF)}},
                     {1, {Cmd(0, 0x0E, 0x2F), Cmd(1, 0x0E, 0x1F)}}});
+     }},
+    {"slide_from_zero", 12, 4,
+     [](TestModule& M) {
+         M.Song().NumChannels = 4;
+         M.Inst({.MidCRate = 100});
+         M.Pattern({{0,
+                     {Note(0, 1, 2, 0x01, 0x10), Note(1, 1, 2, 0x02, 0x10), Note(2, 1, 2),
+                      Note(3, 1, 2, 0x0E, 0x25)}},
+                    {1, {Cmd(1, 0x02, 0x10), Note(2, 49, 1, 0x03, 0x40), Cmd(3, 0x0E, 0x13)}},
+                    {2, {Cmd(2, 0x05, 0x01), Cmd(3, 0x0E, 0x2F)}}});
      }},
     {"toneporta", 24, 4,
      [](TestModule& M) {
@@ -194,6 +335,15 @@ const VoiceCase VoiceCases[] = {
                     {2, {Note(0, 49, -1, 0x09, 1)}},
                     {3, {Cmd(0, 0x09, 3)}}});
      }},
+    {"offset_one_shot", 14, 2,
+     [](TestModule& M) {
+         M.Inst({.Length = 64});
+         M.Inst({.Volume = 40});
+         M.Pattern({{0, {Note(0, 49, 2)}},
+                    {2, {Cmd(0, 0x09, 1)}},
+                    {4, {Ev{.Inst = 3}}},
+                    {5, {Cmd(0, 0x09, 0)}}});
+     }},
     {"retrigger", 12, 6,
      [](TestModule& M) {
          M.Pattern({{0, {Note(0, 49, 1, 0x0E, 0x92)}}, {1, {Cmd(0, 0x0E, 0x90)}}});
@@ -224,16 +374,34 @@ const VoiceCase VoiceCases[] = {
      }},
 };
 
-TEST(MusicPlayerTrace, VoicesFollowTheTickTraces) {
-    for (const VoiceCase& Case : VoiceCases) {
-        TestModule M;
-        M.Song().NumChannels = 1;
-        M.Song().InitTempo = Case.Speed;
-        M.Orders({0});
-        M.Inst();
-        Case.Build(M);
-        EXPECT_EQ(VoiceTrace(M, Case.Ticks), Expected(Case.Trace)) << Case.Trace;
-    }
+class TickTrace : public testing::TestWithParam<VoiceCase> {};
+
+TEST_P(TickTrace, VoicesFollowTheTrace) {
+    const VoiceCase& Case = GetParam();
+    TestModule M;
+    M.Song().NumChannels = 1;
+    M.Song().InitTempo = Case.Speed;
+    M.Orders({0});
+    M.Inst();
+    Case.Build(M);
+    Check(Case.Trace, VoiceTrace(M, Case.Ticks));
+}
+
+INSTANTIATE_TEST_SUITE_P(MusicPlayer, TickTrace, testing::ValuesIn(VoiceCases),
+                         [](const testing::TestParamInfo<VoiceCase>& i) {
+                             return std::string(i.param.Trace);
+                         });
+
+// A trace in the folder that no case plays would pass unread.
+TEST(MusicPlayerTraces, EveryTraceFileHasItsCase) {
+    std::set<std::string> Cases;
+    for (const RowCase& Case : RowCases)
+        Cases.insert(Case.Trace);
+    for (const VoiceCase& Case : VoiceCases)
+        Cases.insert(Case.Trace);
+    for (const auto& File : std::filesystem::directory_iterator(TraceDir))
+        EXPECT_TRUE(Cases.count(File.path().stem().string()) == 1)
+            << File.path().filename() << " has no case";
 }
 
 } // namespace

@@ -87,6 +87,18 @@ TEST_F(PcClock, AnInterruptIsAQuitThatRemembersItsSignal) {
     EXPECT_EQ(PcInterruptSignal(), 0);
 }
 
+TEST_F(PcClock, ARestartIsAQuitOfItsOwnThatASignalStillOutranks) {
+    PcRequestRestart();
+    EXPECT_TRUE(PcQuitRequested());
+    EXPECT_TRUE(PcRestartRequested());
+    EXPECT_EQ(PcInterruptSignal(), 0); // no signal's number
+    PcRequestInterrupt(2);             // Ctrl+C while the run ends for the restart
+    EXPECT_EQ(PcInterruptSignal(), 2);
+    PcPowerOn(Host);
+    EXPECT_FALSE(PcRestartRequested());
+    EXPECT_FALSE(PcQuitRequested());
+}
+
 TEST(PcRealTime, WaitsSleepAndABusyProgramCatchesUp) {
     TestHost host(TimeMode::Real);
     PcPowerOn(host);

@@ -17,7 +17,6 @@ constexpr word PicCommandPort = 0x20;
 constexpr byte EndOfInterrupt = 0x20;
 constexpr word CmosIndexPort = 0x70;
 constexpr word CmosDataPort = 0x71;
-constexpr std::uint32_t TimerInputHz = 1193182;
 
 // Programs channel 0 as one unit: no interrupt may fall between the three writes.
 void SetReload(word reload) {
@@ -81,7 +80,7 @@ void TSSetRate(word rate) {
     if (TSInstalled == 0 || rate < 19) {
         return;
     }
-    TSReload = static_cast<word>(TimerInputHz / rate);
+    TSReload = static_cast<word>(PitHz / rate);
     SetReload(TSReload);
 }
 

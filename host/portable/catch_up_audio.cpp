@@ -12,28 +12,24 @@ std::uint32_t LeadFor(const AudioFormat& format) {
 
 } // namespace
 
-CatchUpAudio::CatchUpAudio(std::unique_ptr<AudioOut> live, const AudioFormat& format,
-                           bool catchingUp)
-    : Live(std::move(live)), Format(format),
-      FrameBytes(std::size_t{format.Channels} * (format.Bits / 8u)), CatchingUp(catchingUp),
-      Opened(PcNow()), LiveBase(Live->FramesPlayed()) {
-    if (CatchingUp)
-        Live->SetPaused(true);
+CatchUpAudio::CatchUpAudio(std::unique_ptr<AudioOut> device, const AudioFormat& format,
+                           bool beforeStart)
+    : Device(std::move(device)), Format(format), FrameBytes(BytesPerFrame(format)),
+      BeforeStart(beforeStart), Opened(PcNow()), DeviceBase(Device->FramesPlayed()) {
+    if (BeforeStart)
+        Device->SetPaused(true);
 }
 
 std::uint64_t CatchUpAudio::FramesPlayed() {
-    if (CatchingUp) {
-        const Ticks elapsed = PcNow() - Opened;
-        // Whole seconds and the rest apart, so that the product cannot overflow.
-        return elapsed / PitHz * Format.Rate + elapsed % PitHz * Format.Rate / PitHz;
-    }
-    const std::uint64_t since = Live->FramesPlayed() - LiveBase;
-    return LiveFrom + (since > LeadFrames ? since - LeadFrames : 0);
+    if (BeforeStart)
+        return TicksAtRate(PcNow() - Opened, Format.Rate);
+    const std::uint64_t since = Device->FramesPlayed() - DeviceBase;
+    return PlayedAtStart + (since > LeadFrames ? since - LeadFrames : 0);
 }
 
 void CatchUpAudio::Write(const void* frames, std::uint32_t count) {
-    if (!CatchingUp) {
-        Live->Write(frames, count);
+    if (!BeforeStart) {
+        Device->Write(frames, count);
         return;
     }
     const auto* bytes = static_cast<const std::uint8_t*>(frames);
@@ -48,12 +44,12 @@ void CatchUpAudio::Write(const void* frames, std::uint32_t count) {
 }
 
 void CatchUpAudio::SetPaused(bool paused) {
-    if (!CatchingUp)
-        Live->SetPaused(paused);
+    if (!BeforeStart)
+        Device->SetPaused(paused);
 }
 
-void CatchUpAudio::GoLive(bool paused) {
-    if (!CatchingUp)
+void CatchUpAudio::StartPlaying(bool paused) {
+    if (!BeforeStart)
         return;
     const std::uint64_t played = FramesPlayed();
     const std::uint64_t heldFrom = Written - Held.size() / FrameBytes;
@@ -61,15 +57,16 @@ void CatchUpAudio::GoLive(bool paused) {
     const std::uint64_t skip = played > heldFrom ? std::min(played - heldFrom, heldFrames) : 0;
     LeadFrames = LeadFor(Format);
     const std::vector<std::uint8_t> silence(std::size_t{LeadFrames} * FrameBytes,
-                                            Format.Bits == 8 ? 0x80 : 0x00);
-    Live->Write(silence.data(), LeadFrames);
+                                            SilenceByte(Format));
+    Device->Write(silence.data(), LeadFrames);
     if (skip < heldFrames)
-        Live->Write(Held.data() + skip * FrameBytes, static_cast<std::uint32_t>(heldFrames - skip));
+        Device->Write(Held.data() + skip * FrameBytes,
+                      static_cast<std::uint32_t>(heldFrames - skip));
     Held.clear();
     Held.shrink_to_fit();
-    LiveBase = Live->FramesPlayed();
-    LiveFrom = played;
-    CatchingUp = false;
+    DeviceBase = Device->FramesPlayed();
+    PlayedAtStart = played;
+    BeforeStart = false;
     if (!paused)
-        Live->SetPaused(false);
+        Device->SetPaused(false);
 }

@@ -1,5 +1,6 @@
 #include "host/portable/display_rgb.h"
 
+#include "host/portable/text_console.h"
 #include "pc/pc.h"
 
 #include <cstring>
@@ -20,4 +21,18 @@ void DisplayToRgb(std::uint8_t* rgb) {
     const byte* frame = MK_FP(0xA000, 0);
     for (std::size_t i = 0; i < size; i++)
         std::memcpy(rgb + 3 * i, table + 3 * frame[i], 3);
+}
+
+void DisplaySnapshot(std::vector<std::uint8_t>& out) {
+    const byte mode = BiosVideoMode();
+    if (mode == 0x13) {
+        out.resize(SnapshotDac + 768);
+        std::memcpy(out.data() + SnapshotFrame, MK_FP(0xA000, 0), SnapshotDac - SnapshotFrame);
+        std::memcpy(out.data() + SnapshotDac, PcDac(), 768);
+    } else {
+        const std::size_t cells = std::size_t{ConsoleColumns} * ConsoleRows * 2;
+        out.resize(1 + cells);
+        std::memcpy(out.data() + 1, MK_FP(0xB800, 0), cells);
+    }
+    out[0] = mode;
 }

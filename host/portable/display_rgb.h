@@ -5,6 +5,7 @@
 #include "pc/types.h"
 
 #include <cstdint>
+#include <vector>
 
 inline constexpr int DisplayWidth = 320;
 inline constexpr int DisplayHeight = 200;
@@ -14,3 +15,11 @@ void DacToRgb(const byte* dac, std::uint8_t* rgb);
 
 // Fills rgb with DisplayWidth x DisplayHeight x 3 bytes.
 void DisplayToRgb(std::uint8_t* rgb);
+
+// The display's state as it affects the picture, for telling whether it changed: the mode,
+// then in mode 0x13 the frame (from SnapshotFrame on) and the DAC, in any other mode the
+// text screen's cells.
+void DisplaySnapshot(std::vector<std::uint8_t>& out);
+inline constexpr std::size_t SnapshotFrame = 1;
+inline constexpr std::size_t SnapshotDac =
+    SnapshotFrame + std::size_t{DisplayWidth} * DisplayHeight;

@@ -15,10 +15,10 @@ void BlankRow(byte* row) {
     }
 }
 
-void NextRow(ConsoleCursor& Cursor) {
-    Cursor.Column = 0;
-    if (Cursor.Row < ConsoleRows - 1) {
-        Cursor.Row++;
+void NextRow(ConsoleCursor& cursor) {
+    cursor.Column = 0;
+    if (cursor.Row < ConsoleRows - 1) {
+        cursor.Row++;
         return;
     }
     byte* cells = MK_FP(0xB800, 0);
@@ -28,23 +28,23 @@ void NextRow(ConsoleCursor& Cursor) {
 
 } // namespace
 
-void ConsoleWrite(ConsoleCursor& Cursor, const byte* Bytes, std::size_t Count) {
-    for (std::size_t i = 0; i < Count; i++) {
-        const byte c = Bytes[i];
+void ConsoleWrite(ConsoleCursor& cursor, const byte* bytes, std::size_t count) {
+    for (std::size_t i = 0; i < count; i++) {
+        const byte c = bytes[i];
         if (c == '\r') {
-            Cursor.Column = 0;
+            cursor.Column = 0;
         } else if (c == '\n') {
-            NextRow(Cursor);
+            NextRow(cursor);
         } else if (c == '\b') {
-            if (Cursor.Column > 0)
-                Cursor.Column--;
+            if (cursor.Column > 0)
+                cursor.Column--;
         } else if (c != '\a') {
             byte* cell =
-                MK_FP(0xB800, static_cast<word>((Cursor.Row * ConsoleColumns + Cursor.Column) * 2));
+                MK_FP(0xB800, static_cast<word>((cursor.Row * ConsoleColumns + cursor.Column) * 2));
             cell[0] = c;
             cell[1] = ConsoleAttribute;
-            if (++Cursor.Column == ConsoleColumns)
-                NextRow(Cursor);
+            if (++cursor.Column == ConsoleColumns)
+                NextRow(cursor);
         }
     }
 }

@@ -20,4 +20,4 @@ struct ConsoleCursor {
 // column back within the row; BEL shows nothing; every other byte is a code page 437
 // character. Past column 79 the text goes on in the next row; below row 24 the screen scrolls
 // up a row and the new bottom row is blank.
-void ConsoleWrite(ConsoleCursor& Cursor, const byte* Bytes, std::size_t Count);
+void ConsoleWrite(ConsoleCursor& cursor, const byte* bytes, std::size_t count);

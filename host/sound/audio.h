@@ -12,8 +12,9 @@
 // opened.
 std::unique_ptr<AudioOut> OpenSdlAudio(const AudioFormat& format, std::string& error);
 
-// Frames per buffer the SDL device is asked for at a rate: about 6 ms or less, so what is
-// heard follows the song closely.
+// Frames per buffer the SDL device is asked for at a rate: 64 below 16,000 Hz, 128 below
+// 32,000 Hz, 256 from there on: 8 ms at 8,000, 16,000 and 32,000 Hz and less at the rates
+// between and above them, so what is heard follows the song closely.
 std::uint32_t SdlDeviceFrames(std::uint32_t rate);
 
 // Frames the SDL output wants queued ahead of its play position (AudioOut::WantedLead) when

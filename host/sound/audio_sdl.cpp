@@ -30,6 +30,11 @@ struct SdlApi {
     void (*PauseAudioDevice)(SDL_AudioDeviceID, int);
 };
 
+// The library is loaded once per process: its calls, or why it could not be.
+SdlApi Sdl2{};
+bool Sdl2Loaded = false;
+std::string Sdl2Failure;
+
 template <typename Fn> bool Find(void* lib, const char* name, Fn& fn) {
     fn = reinterpret_cast<Fn>(dlsym(lib, name));
     return fn != nullptr;
@@ -58,13 +63,10 @@ void AskPulseAudioForRoom() {
 }
 
 const SdlApi* LoadSdl(std::string& error) {
-    static SdlApi api{};
-    static bool loaded = false;
-    static std::string failure;
-    if (loaded)
-        return &api;
-    if (!failure.empty()) {
-        error = failure;
+    if (Sdl2Loaded)
+        return &Sdl2;
+    if (!Sdl2Failure.empty()) {
+        error = Sdl2Failure;
         return nullptr;
     }
     SilenceAlsa();
@@ -72,21 +74,21 @@ const SdlApi* LoadSdl(std::string& error) {
     void* lib = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_GLOBAL);
     if (lib == nullptr) {
         const char* why = dlerror();
-        failure = std::string("SDL2 cannot be loaded: ") + (why != nullptr ? why : "not found");
-    } else if (!Find(lib, "SDL_InitSubSystem", api.InitSubSystem) ||
-               !Find(lib, "SDL_QuitSubSystem", api.QuitSubSystem) ||
-               !Find(lib, "SDL_GetError", api.GetError) ||
-               !Find(lib, "SDL_OpenAudioDevice", api.OpenAudioDevice) ||
-               !Find(lib, "SDL_CloseAudioDevice", api.CloseAudioDevice) ||
-               !Find(lib, "SDL_PauseAudioDevice", api.PauseAudioDevice)) {
-        failure = "SDL2 lacks its audio functions";
+        Sdl2Failure = std::string("SDL2 cannot be loaded: ") + (why != nullptr ? why : "not found");
+    } else if (!Find(lib, "SDL_InitSubSystem", Sdl2.InitSubSystem) ||
+               !Find(lib, "SDL_QuitSubSystem", Sdl2.QuitSubSystem) ||
+               !Find(lib, "SDL_GetError", Sdl2.GetError) ||
+               !Find(lib, "SDL_OpenAudioDevice", Sdl2.OpenAudioDevice) ||
+               !Find(lib, "SDL_CloseAudioDevice", Sdl2.CloseAudioDevice) ||
+               !Find(lib, "SDL_PauseAudioDevice", Sdl2.PauseAudioDevice)) {
+        Sdl2Failure = "SDL2 lacks its audio functions";
     }
-    if (!failure.empty()) {
-        error = failure;
+    if (!Sdl2Failure.empty()) {
+        error = Sdl2Failure;
         return nullptr;
     }
-    loaded = true;
-    return &api;
+    Sdl2Loaded = true;
+    return &Sdl2;
 }
 
 struct SdlAudio : AudioOut {
@@ -100,8 +102,8 @@ struct SdlAudio : AudioOut {
 
     // Room for a quarter of a second: far more than a card keeps ahead of the play position.
     SdlAudio(const SdlApi& sdl, const AudioFormat& f)
-        : Sdl(sdl), FrameBytes(f.Channels * f.Bits / 8u), Silence(f.Bits == 8 ? 0x80 : 0),
-          Ring(std::size_t{f.Rate} / 4 * f.Channels * f.Bits / 8u) {}
+        : Sdl(sdl), FrameBytes(static_cast<std::uint32_t>(BytesPerFrame(f))),
+          Silence(SilenceByte(f)), Ring(std::size_t{f.Rate} / 4 * BytesPerFrame(f)) {}
 
     ~SdlAudio() override {
         if (Device != 0)

@@ -29,7 +29,7 @@ void Put(byte* at, std::uint32_t value, int size) {
 
 // dataBytes of 0xFFFFFFFF marks a stream of unknown length.
 void MakeHeader(byte (&h)[HeaderBytes], const AudioFormat& f, std::uint32_t dataBytes) {
-    const std::uint32_t frameBytes = f.Channels * f.Bits / 8u;
+    const auto frameBytes = static_cast<std::uint32_t>(BytesPerFrame(f));
     std::memcpy(h, "RIFF", 4);
     Put(h + 4, dataBytes == 0xFFFFFFFFu ? dataBytes : HeaderBytes - 8 + dataBytes, 4);
     std::memcpy(h + 8, "WAVEfmt ", 8);
@@ -97,7 +97,7 @@ bool WavOpen(WavWriter& w, const std::string& path, const AudioFormat& format, s
 void WavWrite(WavWriter& w, const void* frames, std::uint32_t count) {
     if (w.Fd < 0 || !w.Error.empty())
         return;
-    const std::size_t bytes = std::size_t{count} * w.Format.Channels * w.Format.Bits / 8u;
+    const std::size_t bytes = std::size_t{count} * BytesPerFrame(w.Format);
     if (w.Seekable && w.DataBytes + bytes > MaxDataBytes) {
         w.Error = "the WAV would pass 4 GiB";
         return;

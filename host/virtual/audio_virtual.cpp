@@ -14,11 +14,7 @@ struct VirtualAudio : AudioOut {
     VirtualAudio(const AudioFormat& format, AudioListener listener)
         : Format(format), Listener(std::move(listener)), Opened(PcNow()) {}
 
-    std::uint64_t FramesPlayed() override {
-        const Ticks elapsed = PcNow() - Opened;
-        // Whole seconds and the rest apart, so that the product cannot overflow.
-        return elapsed / PitHz * Format.Rate + elapsed % PitHz * Format.Rate / PitHz;
-    }
+    std::uint64_t FramesPlayed() override { return TicksAtRate(PcNow() - Opened, Format.Rate); }
 
     void Write(const void* frames, std::uint32_t count) override {
         if (Listener && count > 0)

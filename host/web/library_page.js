@@ -1,5 +1,5 @@
-// The calls a program makes into its page (host/web/page.h). The page object is handed to
-// each instance of the module as Module.page by page.js.
+// The calls a program makes into its page (host/web/page.h). The page's record of them
+// (page/program_calls.js) is handed to each instance of the module as Module.page.
 mergeInto(LibraryManager.library, {
   WebPageWantsPicture: function () {
     return Module['page'].wantsPicture();

@@ -4,6 +4,7 @@
 #include "common/dsmcard.h"
 #include "demo/demo.h"
 #include "host/portable/terminal_cp437.h"
+#include "host/web/page.h"
 #include "host/web/web_host.h"
 #include "music/status_text.h"
 #include "pc/pc.h"
@@ -21,13 +22,11 @@ namespace {
 
 std::unique_ptr<WebHost> TheHost;
 
-enum Program { Demo = 0, Setup = 1 };
-
 // The scenes go to the page's host, which shows the run from a scene on; the song's load
 // failure is told on the page's console.
 class PageHooks final : public DemoHooks {
   public:
-    void SceneStarted(int scene) override { TheHost->Scene = scene; }
+    void SceneStarted(int scene) override { RunSceneStarted(TheHost->Run, scene, PcNow()); }
 
     void Failed(const DemoFailure& failure) override {
         if (failure.Kind == DemoFailureKind::SongNotLoaded)
@@ -64,16 +63,20 @@ int RunSetupInPage() {
 extern "C" EMSCRIPTEN_KEEPALIVE int WebRun(int program, int virtualTime, double startMs,
                                            int startScene) {
     TheHost = std::make_unique<WebHost>(virtualTime != 0 ? TimeMode::Virtual : TimeMode::Real);
-    TheHost->StartAt = static_cast<Ticks>(std::ceil(std::max(startMs, 0.0) * PitHz / 1000));
-    TheHost->StartScene = startScene;
-    TheHost->Live = program != Demo || (TheHost->StartAt == 0 && startScene == 0);
+    const auto which = static_cast<PageProgram>(program);
+    RunStart start;
+    if (which == PageProgram::Demo) {
+        start.At = static_cast<Ticks>(std::ceil(std::max(startMs, 0.0) * PitHz / 1000));
+        start.Scene = startScene;
+    }
+    PlanRun(TheHost->Run, start);
     PcPowerOn(*TheHost);
     int status = 2;
-    if (program == Demo)
+    if (which == PageProgram::Demo)
         status = RunDemoInPage();
-    else if (program == Setup)
+    else if (which == PageProgram::Setup)
         status = RunSetupInPage();
-    if (PcInterruptSignal() != PcRestart)
+    if (!PcRestartRequested())
         WebPresent(*TheHost, true); // what the program left on the screen
     return status;
 }

@@ -1,7 +1,7 @@
 // pack_page.js SITE_DIR OUT_FILE: writes the page as one file that plays from disk: the page,
 // its script, the module, the poster and the demo's data, the binary files in base64 in
-// window.tavFiles, where page.js looks before it fetches; its icon inline. Opened from disk it
-// installs nothing, so it has no manifest and no service worker.
+// window.tavFiles, where the page's loading (page/loading.js) looks before it fetches; its icon
+// inline. Opened from disk it installs nothing, so it has no manifest and no service worker.
 'use strict';
 const fs = require('fs');
 const path = require('path');

@@ -11,7 +11,6 @@
 #include <emscripten.h>
 
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -29,18 +28,21 @@ constexpr unsigned PausedTurnMs = 50;
 // StillAheadMs ahead: nothing shows it, and the card mixes from the output's own play
 // position with a lead of 150 ms (web_audio.cpp), so the sound does not notice; a change of
 // the picture reaches the page early by at most that, and the page holds each picture until
-// the sound mixed with it is heard (page.js).
+// the sound mixed with it is heard (page/pictures.js).
 constexpr double AheadMs = 8;
 constexpr double StillAheadMs = 30;
-constexpr int PageControlPause = 1;
-constexpr int PageControlStop = 2;
-constexpr int PageControlSeek = 3;
 
-// The card's output in the page, silent until the run goes live.
+// The text screen as the page takes it, and the display's state as the page was last
+// compared with it.
+std::uint32_t TextCharacters[TextCells];
+std::uint8_t TextAttributes[TextCells];
+std::vector<std::uint8_t> DisplayNow;
+
+// The card's output in the page, silent until the run reaches its start.
 struct PageCatchUp : CatchUpAudio {
     WebHost& Owner;
     PageCatchUp(std::unique_ptr<AudioOut> page, const AudioFormat& format, WebHost& owner)
-        : CatchUpAudio(std::move(page), format, !owner.Live), Owner(owner) {
+        : CatchUpAudio(std::move(page), format, !owner.Run.ReachedStart), Owner(owner) {
         Owner.CatchUp = this;
     }
     ~PageCatchUp() override {
@@ -48,22 +50,6 @@ struct PageCatchUp : CatchUpAudio {
             Owner.CatchUp = nullptr;
     }
 };
-
-// The display's state as it affects the picture: the mode, then the frame and the DAC, or
-// the text cells.
-void Snapshot(std::vector<std::uint8_t>& out) {
-    const byte mode = BiosVideoMode();
-    if (mode == 0x13) {
-        const std::size_t frame = std::size_t{DisplayWidth} * DisplayHeight;
-        out.resize(1 + frame + 768);
-        std::memcpy(out.data() + 1, MK_FP(0xA000, 0), frame);
-        std::memcpy(out.data() + 1 + frame, PcDac(), 768);
-    } else {
-        out.resize(1 + TextCells * 2);
-        std::memcpy(out.data() + 1, MK_FP(0xB800, 0), TextCells * 2);
-    }
-    out[0] = mode;
-}
 
 // The frame and the DAC's colours as the display shows them (as in every other picture the
 // hosts make); the page looks them up.
@@ -74,14 +60,12 @@ void ShowFrame() {
 }
 
 void ShowText() {
-    static std::uint32_t characters[TextCells];
-    static std::uint8_t attributes[TextCells];
     const byte* cells = MK_FP(0xB800, 0);
     for (int i = 0; i < TextCells; i++) {
-        characters[i] = Cp437ToUnicode(cells[2 * i]);
-        attributes[i] = cells[2 * i + 1];
+        TextCharacters[i] = Cp437ToUnicode(cells[2 * i]);
+        TextAttributes[i] = cells[2 * i + 1];
     }
-    WebPageShowText(characters, attributes);
+    WebPageShowText(TextCharacters, TextAttributes);
 }
 
 // The browser's turn: the program sleeps for ms (unwinding its stack) and the page counts
@@ -91,33 +75,24 @@ void Nap(unsigned ms) {
     WebPageWoke();
 }
 
-// The sound stops first and starts last, so the card finds its position where it was.
-void SetPaused(WebHost& host, bool paused) {
-    if (paused && host.Audio != nullptr)
-        host.Audio->SetPaused(true);
-    PcSetPaused(paused);
-    if (!paused && host.Audio != nullptr)
-        host.Audio->SetPaused(false);
-}
-
 // A stop, or a seek: the page runs the demo again from power-on to the new moment, so this
 // run ends as a signal would end it, without credits.
-void FollowStop(int control) {
-    if (control == PageControlStop)
+void FollowStop(PageControl control) {
+    if (control == PageControl::Stop)
         PcRequestQuit();
-    else if (control == PageControlSeek && !PcQuitRequested())
-        PcRequestInterrupt(PcRestart);
+    else if (control == PageControl::Seek && !PcQuitRequested())
+        PcRequestRestart();
 }
 
 // What the page asks: a pause waits here, at a retrace, with the picture as it stands and
 // the page's turn every so often; a stop is a person's normal end, as Esc in the window.
 void FollowPage(WebHost& host) {
-    int control = WebPageControl();
-    if (control == PageControlPause) {
-        SetPaused(host, true);
-        while ((control = WebPageControl()) == PageControlPause)
+    PageControl control = WebPageControl();
+    if (control == PageControl::Pause) {
+        PauseRun(host.Audio, true);
+        while ((control = WebPageControl()) == PageControl::Pause)
             Nap(PausedTurnMs);
-        SetPaused(host, false);
+        PauseRun(host.Audio, false);
         host.LastTurn = emscripten_get_now();
     }
     FollowStop(control);
@@ -131,12 +106,10 @@ void GiveTurn(WebHost& host) {
     }
 }
 
-void GoLive(WebHost& host) {
-    host.Live = true;
-    if (host.Time == TimeMode::Real)
-        PcSetTimeMode(TimeMode::Real);
-    if (host.CatchUp != nullptr)
-        host.CatchUp->GoLive(false);
+// The run has reached its start: from here on it is shown and heard. A paused start is the
+// page's to keep: it asks for a pause at the first retrace shown.
+void StartShowingRun(WebHost& host) {
+    StartShowing(host.Time == TimeMode::Real, host.CatchUp, false);
     host.LastTurn = emscripten_get_now();
 }
 
@@ -150,12 +123,11 @@ void WebPresent(WebHost& host, bool now) {
         host.Still = false;
         return;
     }
-    static std::vector<std::uint8_t> state;
-    Snapshot(state);
-    host.Still = state == host.Shown;
+    DisplaySnapshot(DisplayNow);
+    host.Still = DisplayNow == host.Shown;
     if (host.Still)
         return;
-    host.Shown.swap(state);
+    host.Shown.swap(DisplayNow);
     if (BiosVideoMode() == 0x13)
         ShowFrame();
     else
@@ -163,13 +135,13 @@ void WebPresent(WebHost& host, bool now) {
 }
 
 void WebHost::Retrace() {
-    if (!Live) {
-        if (PcNow() < StartAt || Scene < StartScene) {
+    if (!Run.ReachedStart) {
+        if (!RunReachesStart(Run, PcNow())) {
             FollowStop(WebPageControl()); // a pause waits for the moment it was asked at
             GiveTurn(*this);
             return;
         }
-        GoLive(*this);
+        StartShowingRun(*this);
         WebPresent(*this, true);
     }
     WebPageAt(PcMilliseconds(PcNow()));
@@ -186,7 +158,7 @@ bool WebHost::PollKey(word& key) {
     const int k = WebPagePollKey();
     if (k < 0)
         return false;
-    key = (k & 0x10000) != 0 ? BiosKeyForAscii(static_cast<byte>(k)) : static_cast<word>(k);
+    key = (k & PageTypedKey) != 0 ? BiosKeyForAscii(static_cast<byte>(k)) : static_cast<word>(k);
     return true;
 }
 

@@ -5,6 +5,7 @@
 // no CPU. At each retrace the page may pause the program or ask it to stop.
 #pragma once
 
+#include "host/portable/run_start.h"
 #include "host/portable/text_console.h"
 #include "pc/host.h"
 
@@ -16,12 +17,8 @@ struct CatchUpAudio;
 struct WebHost : Host {
     TimeMode Time = TimeMode::Real; // the mode asked for, from the start on
     // A run shown from a later moment catches up on the PC's time before it in virtual time,
-    // unseen and unheard, and goes live at the first retrace at or after StartAt once the
-    // scene StartScene has started.
-    Ticks StartAt = 0;
-    int StartScene = 0;
-    int Scene = 0; // the scene that runs, 1 to 6; 0 before the first
-    bool Live = true;
+    // unseen and unheard, until it reaches its start.
+    RunProgress Run;
     CatchUpAudio* CatchUp = nullptr; // the sound card's output while one is open
     double LastTurn = 0;             // ms on the page's clock when the browser last had its turn
     std::vector<std::uint8_t> Shown; // the display's state last drawn
@@ -31,7 +28,7 @@ struct WebHost : Host {
 
     explicit WebHost(TimeMode time);
 
-    TimeMode Mode() const override { return Live ? Time : TimeMode::Virtual; }
+    TimeMode Mode() const override { return Run.ReachedStart ? Time : TimeMode::Virtual; }
     void Retrace() override;
     void ModeChanged(byte mode) override;
     bool PollKey(word& key) override;

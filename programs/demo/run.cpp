@@ -7,7 +7,6 @@
 #include "process/stop_signals.h"
 #include "programs/demo/messages.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <csignal>
@@ -46,10 +45,10 @@ bool WantsWindow(const DemoOptions& options) {
 // Before the PC powers on: where the run starts (--start) and ends (--seconds).
 void PlanFrontEnd(FrontEnd& front, const DemoOptions& options) {
     front.RealTime = WantsWindow(options);
-    front.StartAt = TicksOf(options.Start);
-    front.Live = front.StartAt == 0;
-    front.End =
-        options.Seconds > 0 ? front.StartAt + static_cast<Ticks>(options.Seconds * PitHz) : 0;
+    RunStart start;
+    start.At = TicksOf(options.Start);
+    PlanRun(front.Run, start);
+    front.End = options.Seconds > 0 ? start.At + static_cast<Ticks>(options.Seconds * PitHz) : 0;
 }
 
 // Opens what the options ask for: the window, or the recorder, or nothing, once the PC is on.
@@ -64,7 +63,7 @@ bool OpenFrontEnd(FrontEnd& front, const DemoOptions& options) {
             SayCannotStartRecording(error);
             return false;
         }
-        RecordFrom(*front.Record, front.StartAt);
+        RecordFrom(*front.Record, front.Run.Start.At);
         front.Progress = options.Progress || isatty(STDERR_FILENO) != 0;
         Recorder* record = front.Record.get();
         front.Headless.Listener = [record](const AudioFormat& format, const void* frames,
@@ -79,7 +78,8 @@ bool OpenFrontEnd(FrontEnd& front, const DemoOptions& options) {
             SayNoWindow(error);
             return false;
         }
-        front.Window->CatchingUp = !front.Live;
+        if (!front.Run.ReachedStart)
+            WindowAwaitStart(*front.Window);
     }
     return true;
 }
@@ -101,51 +101,16 @@ void CloseFrontEnd(FrontEnd& front) {
     front.Window.reset();
 }
 
-// Where a seek in the window leads, from the moment it was asked at.
-void PlanSeek(FrontEnd& front, const WindowHost& window) {
-    const Ticks from = window.SeekFrom;
-    const Ticks step = 10 * Ticks{PitHz};
-    front.StartAt = 0;
-    front.StartScene = 0;
-    const std::int64_t steps = window.SeekSteps; // the presses in quick succession, summed
-    switch (window.Seek) {
-    case WindowKey::Back:
-    case WindowKey::Forward: {
-        const std::int64_t to = static_cast<std::int64_t>(from) + steps * std::int64_t{step};
-        front.StartAt = to > 0 ? static_cast<Ticks>(to) : 0;
-        break;
-    }
-    case WindowKey::PreviousScene:
-    case WindowKey::NextScene: {
-        const int scene = static_cast<int>(std::clamp<std::int64_t>(front.Scene + steps, 1, 6));
-        // A scene not seen yet is run up to: the run goes live once it has started.
-        if (front.SceneStarts[scene] != FrontEnd::Unseen) {
-            front.StartAt = front.SceneStarts[scene];
-        } else {
-            front.StartAt = from;
-            front.StartScene = scene;
-        }
-        break;
-    }
-    case WindowKey::Step:
-        front.StartAt = from + 1; // the next retrace
-        break;
-    default: // Home: from power-on
-        break;
-    }
-}
-
 // The run ended for a seek in the window (and no signal came): the PC is powered on again,
 // the next run to be shown from the moment asked for. False when the run really ended.
 bool RestartForSeek(FrontEnd& front) {
-    if (PcInterruptSignal() != PcRestart || caughtSignal.load() != 0 || !front.Window ||
-        front.Window->Seek == WindowKey::None)
+    if (!PcRestartRequested() || caughtSignal.load() != 0 || !front.Window)
         return false;
-    PlanSeek(front, *front.Window);
-    front.Window->Seek = WindowKey::None;
-    front.Window->CatchingUp = true;
-    front.Live = false;
-    front.Scene = 0;
+    const SeekRequest seek = WindowTakeSeek(*front.Window);
+    if (seek.To == Seek::None)
+        return false;
+    PlanRunAfterSeek(front.Run, seek);
+    WindowAwaitStart(*front.Window);
     PcPowerOn(front);
     // A signal that came while the last run ended ends this one at its first wait.
     if (const int signal = caughtSignal.load(); signal != 0)

@@ -18,11 +18,14 @@ struct BareHost : Host {
     }
 };
 
+// The PC's host outlives main: a reader that cannot open its file ends the process from
+// within the demo.
+BareHost TheHost;
+
 } // namespace
 
 int main(int argc, char** argv) {
-    static BareHost host;
-    PcPowerOn(host);
+    PcPowerOn(TheHost);
     if (argc > 1 && std::strcmp(argv[1], "demo") == 0) {
         DemoHooks hooks;
         return RunDemo({}, hooks);

@@ -5,13 +5,20 @@
 #include <cstdlib>
 #include <dlfcn.h>
 
+namespace {
+
+using Fsync = int (*)(int);
+Fsync NextFsync = nullptr; // the C library's, looked up at the first call
+bool Raised = false;
+
+} // namespace
+
 extern "C" int fsync(int fd) {
-    using Fsync = int (*)(int);
-    static const auto next = reinterpret_cast<Fsync>(dlsym(RTLD_NEXT, "fsync"));
-    static bool raised = false;
-    if (const char* number = std::getenv("RAISE_IN_FSYNC"); number != nullptr && !raised) {
-        raised = true;
+    if (NextFsync == nullptr)
+        NextFsync = reinterpret_cast<Fsync>(dlsym(RTLD_NEXT, "fsync"));
+    if (const char* number = std::getenv("RAISE_IN_FSYNC"); number != nullptr && !Raised) {
+        Raised = true;
         std::raise(std::atoi(number));
     }
-    return next(fd);
+    return NextFsync(fd);
 }

@@ -34,7 +34,7 @@ start() {
   runs=$((runs + 1))
   socket="dsmplay-test-$$-$runs"
   rm -f pid.txt
-  tmux -L "$socket" new-session -d -s play -x "$width" -y 12 \
+  tmux -L "$socket" new-session -d -s play -x "$width" -y 16 \
     "stty -g > before.txt; sh -c 'echo \$\$ > pid.txt; exec $dsmplay --card 0 $args'; s=\$?; stty -g > after.txt; echo \"status \$s\"; sleep 60"
 }
 restored() {
@@ -108,7 +108,7 @@ await "status 0"
 # A narrow terminal: the status line is cut to fit, never wrapped.
 start 40
 await "/ 0:30.7"
-[ "$(screen | grep -c '0:30.7')" = 1 ] || fail "status line on more than one row"
+[ "$(screen | grep -c '/ 0:30.7')" = 1 ] || fail "status line on more than one row"
 screen | awk 'length > 39 { exit 1 }' || fail "status line wider than the terminal"
 keys q
 restored 0
@@ -118,7 +118,7 @@ start 100 long.tav two.tav
 await 'long.tav (1/2): "long", 1 channel, 0:30.7'
 await "silent device; h or ? lists the keys"
 keys h
-await "n/p next/previous file, +/- volume, h or ? these keys, q or Esc quit"
+await "q or Esc quit"
 # Paused at the start, so that each seek lands where it is counted from, however long the
 # machine takes between the keys (playing, order 1 runs out 13 s in and Up from there skips
 # order 2).

@@ -28,15 +28,15 @@ bool TestHost::PollKey(word& key) {
 std::unique_ptr<AudioOut> TestHost::OpenAudio(const AudioFormat& format) {
     if (NoAudio)
         return nullptr;
-    auto out = OpenVirtualAudio(format, [this](const AudioFormat& f, const void* frames,
-                                               std::uint32_t count) {
-        if (Listener)
-            Listener(f, frames, count);
-        if (!KeepAudio)
-            return;
-        auto bytes = static_cast<const std::uint8_t*>(frames);
-        Audio.insert(Audio.end(), bytes, bytes + std::size_t{count} * f.Channels * (f.Bits / 8));
-    });
+    auto out = OpenVirtualAudio(
+        format, [this](const AudioFormat& f, const void* frames, std::uint32_t count) {
+            if (Listener)
+                Listener(f, frames, count);
+            if (!KeepAudio)
+                return;
+            auto bytes = static_cast<const std::uint8_t*>(frames);
+            Audio.insert(Audio.end(), bytes, bytes + std::size_t{count} * BytesPerFrame(f));
+        });
     if (AudioLead == 0)
         return out;
     return std::make_unique<LeadingAudio>(std::move(out), AudioLead);

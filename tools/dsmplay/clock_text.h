@@ -4,4 +4,4 @@
 
 #include <string>
 
-std::string ClockText(double Ms, int Decimals = 1);
+std::string ClockText(double ms, int decimals = 1);

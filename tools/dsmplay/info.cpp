@@ -124,6 +124,6 @@ void PrintInfo(DSM& m, std::FILE* out) {
     }
 }
 
-std::string SongTitle(const DSM& Module) {
-    return Text(Module.Song.SongName, sizeof Module.Song.SongName);
+std::string SongTitle(const DSM& module) {
+    return Text(module.Song.SongName, sizeof module.Song.SongName);
 }

@@ -12,4 +12,4 @@
 void PrintInfo(DSM& m, std::FILE* out);
 
 // The song's name as it can be shown: printable characters only, others as '?'.
-std::string SongTitle(const DSM& Module);
+std::string SongTitle(const DSM& module);

@@ -22,6 +22,7 @@ bool Registered = false;                  // the release at exit and SIGCONT's h
 std::string Pending;                      // bytes read but not yet taken
 volatile std::sig_atomic_t StopTyped = 0; // Ctrl+Z: give the terminal back, then stop
 volatile std::sig_atomic_t Continued = 0; // going on after a stop: take the terminal again
+void (*BeforeStop)() = nullptr;
 
 void RestoreAtExit() {
     KeysRelease();
@@ -29,10 +30,10 @@ void RestoreAtExit() {
 
 // Standard input when it is a terminal; else, with Controlling, the controlling terminal, but
 // only in the foreground: a job in the background would be stopped for taking it.
-int OpenTerminal(bool Controlling) {
+int OpenTerminal(bool controlling) {
     if (isatty(STDIN_FILENO) == 1)
         return STDIN_FILENO;
-    if (!Controlling)
+    if (!controlling)
         return -1;
     const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd >= 0 && tcgetpgrp(fd) != getpgrp()) {
@@ -61,6 +62,8 @@ void OnContinued(int) {
 // Ctrl+Z while the terminal is held: the shell gets the terminal as it was and a clean line,
 // then the program stops as it would have at once. It goes on here after fg (or bg).
 void StopHere() {
+    if (BeforeStop != nullptr)
+        BeforeStop();
     tcsetattr(Fd, TCSANOW, &Saved);
     if (isatty(STDERR_FILENO) == 1)
         std::fputs("\r\x1b[K", stderr);
@@ -84,10 +87,10 @@ void TakeBackWhenInFront() {
 
 } // namespace
 
-bool KeysHold(bool Controlling) {
+bool KeysHold(bool controlling) {
     if (Held)
         return true;
-    Fd = OpenTerminal(Controlling);
+    Fd = OpenTerminal(controlling);
     if (Fd < 0 || tcgetattr(Fd, &Saved) != 0) {
         CloseTerminal();
         return false;
@@ -127,6 +130,10 @@ void KeysRelease() {
     }
 }
 
+void KeysBeforeStop(void (*Hook)()) {
+    BeforeStop = Hook;
+}
+
 Key KeysRead() {
     if (!Held)
         return Key::None;
@@ -144,7 +151,20 @@ Key KeysRead() {
     while (!Pending.empty()) {
         const char c = Pending[0];
         if (c == '\x1b') {
-            // An arrow comes as ESC [ C or ESC O C; ESC alone is a key of its own.
+            // An arrow comes as ESC [ C or ESC O C, Page Up and Down as ESC [ 5 ~ and ESC [ 6 ~;
+            // ESC alone is a key of its own.
+            if (Pending.size() >= 3 && Pending[1] == '[' && Pending[2] >= '0' &&
+                Pending[2] <= '9') {
+                if (Pending.size() < 4)
+                    return Key::None; // the rest of the sequence is still coming
+                const char number = Pending[2];
+                Pending.erase(0, 4);
+                if (number == '5')
+                    return Key::ScrollUp;
+                if (number == '6')
+                    return Key::ScrollDown;
+                continue;
+            }
             if (Pending.size() >= 3 && (Pending[1] == '[' || Pending[1] == 'O')) {
                 const char final = Pending[2];
                 Pending.erase(0, 3);
@@ -191,6 +211,40 @@ Key KeysRead() {
         case 'H':
         case '?':
             return Key::Help;
+        case '1':
+        case '2':
+        case '3':
+        case '4':
+        case '5':
+        case '6':
+        case '7':
+        case '8':
+        case '9':
+            return static_cast<Key>(static_cast<int>(Key::Digit1) + (c - '1'));
+        case '0':
+            return Key::Digit0;
+        case '\t':
+            return Key::ChannelPage;
+        case 's':
+        case 'S':
+            return Key::Solo;
+        case '!':
+            return Key::UnmuteAll;
+        case 'v':
+        case 'V':
+            return Key::PatternView;
+        case 'm':
+        case 'M':
+            return Key::Meters;
+        case 'i':
+        case 'I':
+            return Key::SongInfo;
+        case '<':
+        case ',':
+            return Key::ViewLeft;
+        case '>':
+        case '.':
+            return Key::ViewRight;
         default:
             break;
         }

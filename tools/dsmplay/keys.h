@@ -15,13 +15,37 @@ enum class Key {
     Louder,
     Softer,
     Help,
-    Quit
+    Quit,
+    // 1 to 9 and 0 in this order: channels 1 to 10 (11 to 16 on the second page)
+    Digit1,
+    Digit2,
+    Digit3,
+    Digit4,
+    Digit5,
+    Digit6,
+    Digit7,
+    Digit8,
+    Digit9,
+    Digit0,
+    ChannelPage, // Tab: the digits' other page of channels
+    Solo,        // s: the next digit solos its channel
+    UnmuteAll,   // !
+    PatternView, // v
+    Meters,      // m
+    SongInfo,    // i
+    ViewLeft,    // <: the view's channels one to the left
+    ViewRight,   // >
+    ScrollUp,    // Page Up: the song info a page up
+    ScrollDown,  // Page Down
 };
 
-// Takes the terminal on standard input when there is one, or else, with Controlling, the
+// Takes the terminal on standard input when there is one, or else, with controlling, the
 // process's controlling terminal while the process is in its foreground (for a module read
 // from standard input). False without a terminal: then no key is ever read.
-bool KeysHold(bool Controlling);
+bool KeysHold(bool controlling);
 void KeysRelease();
+// Hook is called when Ctrl+Z is about to stop the program, before the terminal is given back
+// (to leave a full-screen view); null for none.
+void KeysBeforeStop(void (*Hook)());
 // The next key typed, or Key::None when nothing is waiting. Never blocks.
 Key KeysRead();

@@ -5,6 +5,7 @@
 #include "tools/dsmplay/card_options.h"
 #include "tools/dsmplay/info.h"
 #include "tools/dsmplay/options.h"
+#include "tools/dsmplay/pattern_rows.h"
 #include "tools/dsmplay/play.h"
 #include "tools/dsmplay/render.h"
 #include "tools/dsmplay/song_map.h"
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -51,11 +53,11 @@ bool OutputWritten() {
     return false;
 }
 
-bool Read(const std::string& Name, ModuleFile& File) {
+bool Read(const std::string& name, ModuleFile& file) {
     std::string error;
-    if (ReadModuleFile(Name, File, error))
+    if (ReadModuleFile(name, file, error))
         return true;
-    std::fprintf(stderr, "dsmplay: %s: cannot open the file: %s (status %d)\n", Name.c_str(),
+    std::fprintf(stderr, "dsmplay: %s: cannot open the file: %s (status %d)\n", name.c_str(),
                  error.c_str(), DSMErrOpen);
     return false;
 }
@@ -88,7 +90,9 @@ int Describe(const Options& o) {
             std::printf("%s==> %s <==\n", k > 0 ? "\n" : "", file.Name.c_str());
         if (o.Info)
             PrintInfo(*module, stdout);
-        else
+        if (o.Patterns)
+            PrintPatterns(*module, stdout);
+        if (o.Timeline)
             WriteTimeline(module, o.Seconds, stdout);
         Unload(module);
         if (!OutputWritten())
@@ -113,12 +117,15 @@ int RenderAll(const Options& o, const DSMCard& card) {
             continue;
         }
         const std::string target = o.Render ? RenderTarget(o, name) : o.Out;
-        const int done = RenderModule(o, file, tune.Map, card, target);
+        const int done = RenderModule(o, file, tune.Map, tune.Title, card, target);
         if (done > 1)
             return done;
+        // --out says so too on a terminal, where a person waits for it (not into a stream).
+        const bool told =
+            o.Render || (isatty(STDERR_FILENO) == 1 && target != "-" && target != "/dev/null");
         if (done != 0)
             status = 1;
-        else if (o.Render && !o.Quiet)
+        else if (told && !o.Quiet)
             std::fprintf(stderr, "dsmplay: %s: wrote %s\n", name.c_str(), target.c_str());
     }
     return status;
@@ -130,6 +137,8 @@ int RenderAll(const Options& o, const DSMCard& card) {
 int PlayAll(const Options& o, const DSMCard& card) {
     int status = 0;
     Listening listening;
+    listening.Muted = o.Muted;
+    listening.Pattern = o.Pattern;
     ModuleFile input;
     bool inputRead = false;
     const auto count = static_cast<std::ptrdiff_t>(o.Files.size());
@@ -185,8 +194,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "dsmplay: %s; try dsmplay --help\n", error.c_str());
         return 2;
     }
-    if (o.Help) {
-        std::fputs(Usage, stdout);
+    if (o.Help || o.Version) {
+        std::fputs(o.Help ? Usage : "dsmplay " TAV_VERSION "\n", stdout);
         return OutputWritten() ? 0 : 1;
     }
     if (o.Info || o.Timeline)

@@ -3,6 +3,7 @@
 
 #include "tools/dsmplay/render_file.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,15 @@ struct Options {
     bool Loop = false;                       // play on after the song comes back to its start
     bool Info = false;                       // describe the module
     bool Timeline = false;
-    bool Quiet = false;  // nothing printed while playing
-    double Seconds = -1; // stop after this long (below 0: no limit of its own)
+    bool Quiet = false;      // nothing printed while playing
+    double Seconds = -1;     // stop after this long (below 0: no limit of its own)
+    double StartSeconds = 0; // begin this far into the song
+    int StartOrder = -1;     // begin at this order position instead (below 0: not asked)
+    std::uint16_t Muted = 0; // channels silenced, bit k for channel k + 1
+    bool Pattern = false;    // start with the pattern view
+    bool Patterns = false;   // --info lists every pattern's rows
     bool Help = false;
+    bool Version = false;
 };
 
 extern const char* const Usage;

@@ -29,23 +29,23 @@ void ControlledOut::SetPaused(bool paused) {
     Paused = paused;
 }
 
-void ScaleFrames(const AudioFormat& Format, int Percent, const void* In, std::uint32_t Count,
-                 std::vector<byte>& Out) {
-    const std::size_t samples = std::size_t{Count} * Format.Channels;
-    const auto* in = static_cast<const byte*>(In);
-    if (Format.Bits == 8) {
-        Out.resize(samples);
+void ScaleFrames(const AudioFormat& format, int percent, const void* frames, std::uint32_t count,
+                 std::vector<byte>& out) {
+    const std::size_t samples = std::size_t{count} * format.Channels;
+    const auto* in = static_cast<const byte*>(frames);
+    if (format.Bits == 8) {
+        out.resize(samples);
         for (std::size_t i = 0; i < samples; ++i) {
-            const int v = (in[i] - 128) * Percent / 100;
-            Out[i] = static_cast<byte>(std::clamp(v, -128, 127) + 128);
+            const int v = (in[i] - 128) * percent / 100;
+            out[i] = static_cast<byte>(std::clamp(v, -128, 127) + 128);
         }
         return;
     }
-    Out.resize(samples * 2);
+    out.resize(samples * 2);
     for (std::size_t i = 0; i < samples; ++i) {
         const auto s = static_cast<std::int16_t>(in[2 * i] | in[2 * i + 1] << 8);
-        const int v = std::clamp(s * Percent / 100, -32768, 32767);
-        Out[2 * i] = static_cast<byte>(v & 0xFF);
-        Out[2 * i + 1] = static_cast<byte>((v >> 8) & 0xFF);
+        const int v = std::clamp(s * percent / 100, -32768, 32767);
+        out[2 * i] = static_cast<byte>(v & 0xFF);
+        out[2 * i + 1] = static_cast<byte>((v >> 8) & 0xFF);
     }
 }

@@ -22,6 +22,6 @@ struct ControlledOut : AudioOut {
     void SetPaused(bool paused) override;
 };
 
-// Scales PCM frames in Format (8-bit unsigned or 16-bit signed) by Percent / 100, clipped.
-void ScaleFrames(const AudioFormat& Format, int Percent, const void* In, std::uint32_t Count,
-                 std::vector<byte>& Out);
+// Scales PCM frames in format (8-bit unsigned or 16-bit signed) by percent / 100, clipped.
+void ScaleFrames(const AudioFormat& format, int percent, const void* frames, std::uint32_t count,
+                 std::vector<byte>& out);

@@ -2,15 +2,19 @@
 
 #include "host/sound/audio.h"
 #include "music/kit.h"
+#include "music/voice.h"
 #include "process/stop_signals.h"
 #include "tools/dsmplay/clock_text.h"
 #include "tools/dsmplay/keys.h"
 #include "tools/dsmplay/output_control.h"
+#include "tools/dsmplay/output_meter.h"
 #include "tools/dsmplay/play_screen.h"
 #include "tools/dsmplay/render.h"
 #include "tools/dsmplay/session.h"
+#include "tools/dsmplay/view.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -24,13 +28,18 @@ struct SpeakerHost : Host {
     TimeMode Mode() const override { return TimeMode::Real; }
     std::string AudioError;       // why the sound output did not open, if it did not
     ControlledOut* Out = nullptr; // the output a card opened, while it is open
+    MeteredOut* Meter = nullptr;  // what it plays, measured after the volume
     int Percent = 100;
     std::unique_ptr<AudioOut> OpenAudio(const AudioFormat& format) override {
         auto inner = OpenSdlAudio(format, AudioError);
         if (inner == nullptr)
             return nullptr;
+        auto meter = std::make_unique<MeteredOut>();
+        meter->Inner = std::move(inner);
+        meter->Format = format;
+        Meter = meter.get();
         auto out = std::make_unique<ControlledOut>();
-        out->Inner = std::move(inner);
+        out->Inner = std::move(meter);
         out->Format = format;
         out->Percent = Percent;
         Out = out.get();
@@ -50,7 +59,63 @@ struct Playback {
     double Base = 0;    // the song position in ms at PC time From
     Ticks From = 0;
     bool Paused = false;
+    const DSM* Module = nullptr; // what the card plays
+    ViewScreen View{};
+    bool SoloNext = false; // s was typed: the next digit solos
+    int Page = 0;          // the digits' channels: 1-10, or 11-16 on page 1
 };
+
+// The views up, for leaving them before Ctrl+Z stops the program.
+ViewScreen* Showing = nullptr;
+
+void LeaveViews() {
+    if (Showing != nullptr)
+        ViewLeave(*Showing);
+}
+
+// The channels muted, for the status line: "solo 3" when one of several plays alone, else
+// "mute 2,5-8"; then a solo waiting for its digit and the digits' page.
+std::string MutedText(const Playback& p) {
+    const int channels = std::clamp(p.T.Channels, 0, 16);
+    const auto all = static_cast<std::uint16_t>((1u << channels) - 1);
+    const std::uint16_t muted = p.L.Muted & all;
+    std::string text;
+    if (muted != 0 && channels > 1 && std::popcount(static_cast<unsigned>(all & ~muted)) == 1) {
+        text = "solo " + std::to_string(std::countr_zero(static_cast<unsigned>(all & ~muted)) + 1);
+    } else if (muted != 0) {
+        text = "mute ";
+        for (int c = 0; c < channels;) {
+            if ((muted >> c & 1) == 0) {
+                ++c;
+                continue;
+            }
+            int last = c;
+            while (last + 1 < channels && (muted >> (last + 1) & 1) != 0)
+                ++last;
+            text += (text.size() > 5 ? "," : "") + std::to_string(c + 1) +
+                    (last > c ? "-" + std::to_string(last + 1) : "");
+            c = last + 1;
+        }
+    }
+    if (p.SoloNext)
+        text += text.empty() ? "solo?" : " solo?";
+    if (p.Page == 1)
+        text += text.empty() ? "keys 11-16" : " keys 11-16";
+    return text;
+}
+
+// A digit key: mutes or unmutes its channel, or after s plays it alone.
+void ChannelKey(Playback& p, int digit) {
+    const int channel = p.Page * 10 + digit;
+    const bool solo = p.SoloNext;
+    p.SoloNext = false;
+    if (channel >= std::min(p.T.Channels, 16))
+        return;
+    const auto bit = static_cast<std::uint16_t>(1u << channel);
+    p.L.Muted =
+        solo ? static_cast<std::uint16_t>(~bit) : static_cast<std::uint16_t>(p.L.Muted ^ bit);
+    DSMMutedVoices = p.L.Muted;
+}
 
 // The length shown: one pass, the chosen length, or "loop".
 std::string TotalText(const Playback& p) {
@@ -185,7 +250,51 @@ Step React(Playback& p, Key key) {
     case Key::On:
         return SeekSeconds(p, key == Key::On ? 10 : -10) ? Step::On : Step::Ends;
     case Key::Help:
+        // The keys are listed on the normal screen, above the status line.
+        p.View.Pattern = p.View.Meters = p.View.Info = false;
+        ViewLeave(p.View);
         ShowKeys();
+        break;
+    case Key::Digit1:
+    case Key::Digit2:
+    case Key::Digit3:
+    case Key::Digit4:
+    case Key::Digit5:
+    case Key::Digit6:
+    case Key::Digit7:
+    case Key::Digit8:
+    case Key::Digit9:
+    case Key::Digit0:
+        ChannelKey(p, static_cast<int>(key) - static_cast<int>(Key::Digit1));
+        break;
+    case Key::ChannelPage:
+        p.Page = p.T.Channels > 10 ? 1 - p.Page : 0;
+        break;
+    case Key::Solo:
+        p.SoloNext = !p.SoloNext;
+        break;
+    case Key::UnmuteAll:
+        p.L.Muted = 0;
+        p.SoloNext = false;
+        DSMMutedVoices = 0;
+        break;
+    case Key::PatternView:
+        p.View.Pattern = !p.View.Pattern;
+        p.View.Info = false;
+        break;
+    case Key::Meters:
+        p.View.Meters = !p.View.Meters;
+        break;
+    case Key::SongInfo:
+        p.View.Info = !p.View.Info;
+        break;
+    case Key::ViewLeft:
+    case Key::ViewRight:
+        p.View.First += key == Key::ViewRight ? 1 : -1;
+        break;
+    case Key::ScrollUp:
+    case Key::ScrollDown:
+        p.View.Scroll += (key == Key::ScrollDown ? 1 : -1) * std::max(1, p.View.Height - 4);
         break;
     case Key::None:
         break;
@@ -193,10 +302,25 @@ Step React(Playback& p, Key key) {
     return Step::On;
 }
 
+// Draws the status line, or the views with the status line at their foot.
+void Show(Playback& p) {
+    const std::string status = StatusText(p.T.File->Name, Position(p), TotalText(p), p.L.Percent,
+                                          p.Paused, MutedText(p), TerminalWidth());
+    ViewFrame frame;
+    frame.Module = p.Module;
+    frame.Header = HeaderText(p.T, LengthText(p));
+    frame.Status = status;
+    frame.Muted = p.L.Muted;
+    frame.OutPeak = p.Speaker.Meter != nullptr ? p.Speaker.Meter->Peak : nullptr;
+    if (!ViewDraw(p.View, frame))
+        ShowStatus(status);
+}
+
 // Plays until the song is over, a key ends it or a stop signal comes.
 PlayEnd Run(Playback& p) {
     const bool status = !p.O.Quiet && isatty(STDERR_FILENO) == 1;
     auto last = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+    int shownRow = -1; // the pattern and row last drawn
     for (;;) {
         if (StopSignal() != 0 || PcQuitRequested())
             return PlayEnd::Done;
@@ -211,9 +335,15 @@ PlayEnd Run(Playback& p) {
         if (step == Step::Ends || Over(p))
             return PlayEnd::Done;
         const auto now = std::chrono::steady_clock::now();
-        if (status && (key != Key::None || now - last >= std::chrono::milliseconds(100))) {
-            ShowStatus(p.T.File->Name, Position(p), TotalText(p), p.L.Percent, p.Paused);
+        // The views follow every row and the meters move about 25 times a second.
+        const DSMMusicInfo& info = *DSMGetMusicInfo();
+        const int row = info.PatternNumber * 64 + info.PatternRow;
+        const auto every = std::chrono::milliseconds(ViewOn(p.View) ? 40 : 100);
+        if (status &&
+            (key != Key::None || now - last >= every || (ViewOn(p.View) && row != shownRow))) {
+            Show(p);
             last = now;
+            shownRow = row;
         }
         if (p.Paused)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -259,19 +389,45 @@ PlayEnd PlayModule(const Options& o, const Tune& t, const DSMCard& card, Listeni
         return PlayEnd::Failed;
     }
     p.SongMs = t.Map.End == SongEnd::StartsOver ? t.Map.Ms : -1;
+    double startMs = 0;
+    std::string error;
+    if (!StartMs(o, t.Map, startMs, error) || (!o.Loop && startMs >= p.Length) ||
+        (startMs > 0 && t.Map.Starts.empty())) {
+        if (error.empty())
+            error = "the start, " + ClockText(startMs, 3) + ", is not before the end, " +
+                    ClockText(p.Length, 3);
+        std::fprintf(stderr, "dsmplay: %s: %s\n", t.File->Name.c_str(), error.c_str());
+        return PlayEnd::Failed;
+    }
+    if (o.Loop && p.SongMs > 0)
+        startMs = std::fmod(startMs, p.SongMs);
+    DSMMutedVoices = l.Muted;
     PcPowerOn(speaker);
     Session session;
     PlayEnd end = PlayEnd::Done;
     if (!Start(session, t, card, speaker, end))
         return end;
     p.Start = p.From = session.Start;
+    p.Module = session.Module;
+    if (startMs > 0 || o.StartOrder >= 0)
+        GoTo(p, t.Map.Starts[MarkAt(t.Map.Starts, startMs)]);
     const bool status = !o.Quiet && isatty(STDERR_FILENO) == 1;
     if (status)
         ShowHeader(t, LengthText(p), CardText(p, card.CardID));
+    p.View.Pattern = l.Pattern;
+    p.View.Meters = l.Meters;
+    p.View.Info = l.Info;
+    Showing = &p.View;
     KeysHold(t.File->FromInput);
+    KeysBeforeStop(LeaveViews);
     CatchStopSignals();
     end = Run(p);
     PcSetPaused(false);
+    l.Pattern = p.View.Pattern;
+    l.Meters = p.View.Meters;
+    l.Info = p.View.Info;
+    ViewLeave(p.View);
+    Showing = nullptr;
     if (status)
         std::fprintf(stderr, "\r\x1b[K");
     SessionStop(session);

@@ -8,6 +8,7 @@
 #include "tools/dsmplay/source.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 // A module to play, as a silent walk found it, and its place in the list (from 1).
@@ -21,7 +22,9 @@ struct Tune {
 
 // What the listener chose that stays from one module to the next.
 struct Listening {
-    int Percent = 100; // the volume
+    int Percent = 100;       // the volume
+    std::uint16_t Muted = 0; // channels silenced, bit k for channel k + 1
+    bool Pattern = false, Meters = false, Info = false; // the views shown
 };
 
 // How a module's play ended. NoCard: the sound card did not start, nor will it for the next.

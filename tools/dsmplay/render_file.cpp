@@ -12,19 +12,19 @@ bool EndsWith(const std::string& name, const char* ending) {
 
 } // namespace
 
-bool FormatOfName(const std::string& Name, RenderFormat& Format) {
+bool FormatOfName(const std::string& name, RenderFormat& format) {
     for (const RenderFormat f : {RenderFormat::Wav, RenderFormat::Flac, RenderFormat::OggVorbis})
-        if (EndsWith(Name, FormatEnding(f))) {
-            Format = f;
+        if (EndsWith(name, FormatEnding(f))) {
+            format = f;
             return true;
         }
     // The null device is a stream as standard output is: rendering into it measures speed.
-    Format = RenderFormat::Wav;
-    return Name == "-" || Name == "/dev/null";
+    format = RenderFormat::Wav;
+    return name == "-" || name == "/dev/null";
 }
 
-const char* FormatEnding(RenderFormat Format) {
-    switch (Format) {
+const char* FormatEnding(RenderFormat format) {
+    switch (format) {
     case RenderFormat::Flac:
         return ".flac";
     case RenderFormat::OggVorbis:
@@ -36,14 +36,14 @@ const char* FormatEnding(RenderFormat Format) {
 }
 
 bool RenderFileOpen(RenderFile& f, const std::string& path, const AudioFormat& format,
-                    std::string& error) {
+                    const SoundTags& tags, std::string& error) {
     RenderFileAbandon(f);
     FormatOfName(path, f.Format);
     if (f.Format == RenderFormat::Wav)
         return WavOpen(f.Wav, path, format, error);
     const SoundFileKind kind =
         f.Format == RenderFormat::Flac ? SoundFileKind::Flac : SoundFileKind::OggVorbis;
-    return SoundFileOpen(f.Sound, path, kind, format, error);
+    return SoundFileOpen(f.Sound, path, kind, format, tags, error);
 }
 
 void RenderFileWrite(RenderFile& f, const void* frames, std::uint32_t count) {

@@ -11,9 +11,9 @@ enum class RenderFormat { Wav, Flac, OggVorbis };
 
 // The format a file name's ending asks for (.wav, .flac, .ogg, in any case); "-", standard
 // output, is WAV. False for any other name.
-bool FormatOfName(const std::string& Name, RenderFormat& Format);
+bool FormatOfName(const std::string& name, RenderFormat& format);
 // The ending of a file name in the format: ".wav", ".flac" or ".ogg".
-const char* FormatEnding(RenderFormat Format);
+const char* FormatEnding(RenderFormat format);
 
 struct RenderFile {
     RenderFormat Format = RenderFormat::Wav;
@@ -21,10 +21,10 @@ struct RenderFile {
     SoundFileWriter Sound;
 };
 
-// Opens path for the sound in format, its own format taken from its name. False with a
-// message in error on failure.
+// Opens path for the sound in format, its own format taken from its name, with tags where the
+// format keeps them (FLAC and Ogg Vorbis). False with a message in error on failure.
 bool RenderFileOpen(RenderFile& f, const std::string& path, const AudioFormat& format,
-                    std::string& error);
+                    const SoundTags& tags, std::string& error);
 void RenderFileWrite(RenderFile& f, const void* frames, std::uint32_t count);
 // A write has failed: nothing more can be written, and RenderFileClose says why.
 bool RenderFileFailed(const RenderFile& f);

@@ -14,11 +14,11 @@ void PollEvent(void* ctx) {
 
 } // namespace
 
-const char* CardName(byte CardID) {
+const char* CardName(byte cardId) {
     static const char* const names[] = {"silent device",      "Sound Blaster",
                                         "Sound Blaster 2.01", "Sound Blaster Pro",
                                         "Sound Blaster 16",   "Gravis Ultrasound"};
-    return CardID <= 5 ? names[CardID] : names[0];
+    return cardId <= 5 ? names[cardId] : names[0];
 }
 
 bool SessionStart(Session& s, const ModuleFile& file, const DSMCard& card, bool& cardFailed,

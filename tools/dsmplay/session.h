@@ -22,7 +22,7 @@ struct Session {
 };
 
 // The card's name for messages.
-const char* CardName(byte CardID);
+const char* CardName(byte cardId);
 
 // Starts the card (the PC must be powered on), loads the module onto it and plays it. False
 // when the card does not start (cardFailed set; the caller knows the host's reason) or the

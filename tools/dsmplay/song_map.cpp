@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-SongMap MapSong(DSM* Module) {
+SongMap MapSong(DSM* module) {
     SongMap m;
     m.End =
-        WalkSong(Module, -1, [&](double Ms, const DSMTickReport& Row, const DSMMusicInfo& Info) {
+        WalkSong(module, -1, [&](double Ms, const DSMTickReport& Row, const DSMMusicInfo& Info) {
             ++m.Rows;
             m.Ms = Ms;
             const OrderMark mark{Ms, Row.OrderPosition, Row.PatternRow, Info.Tempo, Info.BPM};
@@ -23,8 +23,8 @@ SongMap MapSong(DSM* Module) {
     return m;
 }
 
-std::size_t MarkAt(const std::vector<OrderMark>& Marks, double Ms) {
-    const auto after = std::upper_bound(Marks.begin(), Marks.end(), Ms,
-                                        [](double ms, const OrderMark& m) { return ms < m.Ms; });
-    return after == Marks.begin() ? 0 : static_cast<std::size_t>(after - Marks.begin() - 1);
+std::size_t MarkAt(const std::vector<OrderMark>& marks, double ms) {
+    const auto after = std::upper_bound(marks.begin(), marks.end(), ms,
+                                        [](double at, const OrderMark& m) { return at < m.Ms; });
+    return after == marks.begin() ? 0 : static_cast<std::size_t>(after - marks.begin() - 1);
 }

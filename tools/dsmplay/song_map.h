@@ -21,8 +21,8 @@ struct SongMap {
     std::vector<OrderMark> Starts; // every row of one pass, in time order
 };
 
-// Walks Module silently from its start (it must not be playing).
-SongMap MapSong(DSM* Module);
+// Walks module silently from its start (it must not be playing).
+SongMap MapSong(DSM* module);
 
-// The mark of Marks playing at Ms: the last one that starts at or before it (0 when none does).
-std::size_t MarkAt(const std::vector<OrderMark>& Marks, double Ms);
+// The mark of marks playing at ms: the last one that starts at or before it (0 when none does).
+std::size_t MarkAt(const std::vector<OrderMark>& marks, double ms);

@@ -19,6 +19,7 @@ struct SndfileApi {
     decltype(&sf_strerror) StrError = nullptr;
     decltype(&sf_write_short) WriteShort = nullptr;
     decltype(&sf_close) Close = nullptr;
+    decltype(&sf_set_string) SetString = nullptr;
 };
 
 template <typename Fn> bool Find(void* lib, const char* name, Fn& fn) {
@@ -27,27 +28,27 @@ template <typename Fn> bool Find(void* lib, const char* name, Fn& fn) {
 }
 
 SndfileApi Sf;
+bool SfTried = false;  // the library is looked for once per process
+std::string SfFailure; // and this is why it could not be used, if it could not
 
 // Loads the functions into Sf; false with the reason in error.
 bool LoadSndfile(std::string& error) {
-    static std::string failure;
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
+    if (!SfTried) {
+        SfTried = true;
         void* lib = dlopen("libsndfile.so.1", RTLD_NOW | RTLD_LOCAL);
         if (lib == nullptr) {
             const char* why = dlerror();
-            failure =
+            SfFailure =
                 std::string("libsndfile cannot be loaded: ") + (why != nullptr ? why : "not found");
         } else if (!Find(lib, "sf_open_virtual", Sf.OpenVirtual) ||
                    !Find(lib, "sf_strerror", Sf.StrError) ||
                    !Find(lib, "sf_write_short", Sf.WriteShort) ||
-                   !Find(lib, "sf_close", Sf.Close)) {
-            failure = "libsndfile lacks its writing functions";
+                   !Find(lib, "sf_close", Sf.Close) || !Find(lib, "sf_set_string", Sf.SetString)) {
+            SfFailure = "libsndfile lacks its writing functions";
         }
     }
-    if (!failure.empty()) {
-        error = failure;
+    if (!SfFailure.empty()) {
+        error = SfFailure;
         return false;
     }
     return true;
@@ -109,7 +110,7 @@ void CloseOutput(SoundFileWriter& w, bool keep) {
 } // namespace
 
 bool SoundFileOpen(SoundFileWriter& w, const std::string& path, SoundFileKind kind,
-                   const AudioFormat& format, std::string& error) {
+                   const AudioFormat& format, const SoundTags& tags, std::string& error) {
     SoundFileAbandon(w);
     w = SoundFileWriter{};
     w.Format = format;
@@ -136,6 +137,11 @@ bool SoundFileOpen(SoundFileWriter& w, const std::string& path, SoundFileKind ki
         return false;
     }
     w.Sound = sound;
+    // Vorbis comments in both formats, set before the first samples: TITLE, and SOFTWARE for
+    // the program (libsndfile's public interface has no other name for it).
+    if (!tags.Title.empty())
+        Sf.SetString(sound, SF_STR_TITLE, tags.Title.c_str());
+    Sf.SetString(sound, SF_STR_SOFTWARE, tags.Encoder.c_str());
     return true;
 }
 

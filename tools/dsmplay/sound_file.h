@@ -15,6 +15,12 @@ struct sf_private_tag; // libsndfile's open file
 
 enum class SoundFileKind { Flac, OggVorbis };
 
+// What a file's tags say about the sound: its title, and the program that wrote it.
+struct SoundTags {
+    std::string Title;
+    std::string Encoder = "dsmplay " TAV_VERSION;
+};
+
 // libsndfile keeps the writer's address while the file is open: it must stay where it is.
 struct SoundFileWriter {
     Replacement File; // a file's replacement, written until SoundFileClose
@@ -26,9 +32,10 @@ struct SoundFileWriter {
     std::string Error;  // the first failure
 };
 
-// Opens path for kind and format. False with a message in error on failure.
+// Opens path for kind and format, with tags (an empty one is left out). False with a message
+// in error on failure.
 bool SoundFileOpen(SoundFileWriter& w, const std::string& path, SoundFileKind kind,
-                   const AudioFormat& format, std::string& error);
+                   const AudioFormat& format, const SoundTags& tags, std::string& error);
 // Appends frames in Format. A failure is remembered and reported by SoundFileClose.
 void SoundFileWrite(SoundFileWriter& w, const void* frames, std::uint32_t count);
 // Finishes the file and puts it in place. False with the reason in error; the temporary is

@@ -14,6 +14,9 @@ namespace {
 // Far more than a module of 100 instruments and 128 patterns can hold.
 constexpr std::size_t LargestModule = 64u << 20;
 
+// What an empty file is opened on: a stream cannot be opened on an empty buffer.
+byte NoBytes = 0;
+
 bool ReadAll(int fd, std::vector<byte>& bytes, std::string& error) {
     bytes.clear();
     byte block[1 << 16];
@@ -37,35 +40,34 @@ bool ReadAll(int fd, std::vector<byte>& bytes, std::string& error) {
 
 } // namespace
 
-bool ReadModuleFile(const std::string& Name, ModuleFile& File, std::string& Error) {
-    File = ModuleFile{};
-    File.Name = Name == "-" ? "standard input" : Name;
-    File.FromInput = Name == "-";
-    if (Name == "-")
-        return ReadAll(STDIN_FILENO, File.Bytes, Error);
-    std::FILE* f = OpenRegularFile(Name.c_str());
+bool ReadModuleFile(const std::string& name, ModuleFile& file, std::string& error) {
+    file = ModuleFile{};
+    file.Name = name == "-" ? "standard input" : name;
+    file.FromInput = name == "-";
+    if (name == "-")
+        return ReadAll(STDIN_FILENO, file.Bytes, error);
+    std::FILE* f = OpenRegularFile(name.c_str());
     if (f == nullptr) {
-        Error = errno == ENODEV ? "not a regular file" : std::strerror(errno);
+        error = errno == ENODEV ? "not a regular file" : std::strerror(errno);
         return false;
     }
     struct stat st {};
     bool ok = fstat(fileno(f), &st) == 0;
     if (!ok)
-        Error = std::strerror(errno);
+        error = std::strerror(errno);
     else
-        ok = ReadAll(fileno(f), File.Bytes, Error);
+        ok = ReadAll(fileno(f), file.Bytes, error);
     std::fclose(f);
-    File.OnDisk = ok;
-    File.Device = st.st_dev;
-    File.Inode = st.st_ino;
+    file.OnDisk = ok;
+    file.Device = st.st_dev;
+    file.Inode = st.st_ino;
     return ok;
 }
 
-DSM* LoadModule(const ModuleFile& File) {
-    // An empty buffer cannot be opened as a stream; it is a file that ends at once.
-    static byte nothing = 0;
-    void* data = File.Bytes.empty() ? &nothing : const_cast<byte*>(File.Bytes.data());
-    std::FILE* f = fmemopen(data, File.Bytes.empty() ? 1 : File.Bytes.size(), "rb");
+DSM* LoadModule(const ModuleFile& file) {
+    // An empty file is one byte of which none is read: a file that ends at once.
+    void* data = file.Bytes.empty() ? &NoBytes : const_cast<byte*>(file.Bytes.data());
+    std::FILE* f = fmemopen(data, file.Bytes.empty() ? 1 : file.Bytes.size(), "rb");
     if (f == nullptr) {
         DSMStatus = DSMErrNoMemory;
         return nullptr;
@@ -75,8 +77,8 @@ DSM* LoadModule(const ModuleFile& File) {
     return module;
 }
 
-bool SameFile(const ModuleFile& File, const std::string& Path) {
+bool SameFile(const ModuleFile& file, const std::string& path) {
     struct stat st {};
-    return File.OnDisk && stat(Path.c_str(), &st) == 0 && st.st_dev == File.Device &&
-           st.st_ino == File.Inode;
+    return file.OnDisk && stat(path.c_str(), &st) == 0 && st.st_dev == file.Device &&
+           st.st_ino == file.Inode;
 }

@@ -17,12 +17,12 @@ struct ModuleFile {
     ino_t Inode = 0;
 };
 
-// Reads the file. False with the reason in Error when it is missing, not a regular file,
+// Reads the file. False with the reason in error when it is missing, not a regular file,
 // unreadable or far larger than any module.
-bool ReadModuleFile(const std::string& Name, ModuleFile& File, std::string& Error);
+bool ReadModuleFile(const std::string& name, ModuleFile& file, std::string& error);
 
 // Loads the module from the bytes (the kit must be started). Null with DSMStatus set.
-DSM* LoadModule(const ModuleFile& File);
+DSM* LoadModule(const ModuleFile& file);
 
-// True when Path names the same file as the module (so writing it would destroy the input).
-bool SameFile(const ModuleFile& File, const std::string& Path);
+// True when path names the same file as the module (so writing it would destroy the input).
+bool SameFile(const ModuleFile& file, const std::string& path);

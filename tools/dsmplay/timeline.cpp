@@ -29,12 +29,12 @@ struct Clock {
 
 } // namespace
 
-SongEnd WalkSong(DSM* Module, double Seconds, const RowVisitor& Visit) {
-    if (Module == nullptr || DSMPlayMusic(Module) != 0)
+SongEnd WalkSong(DSM* module, double seconds, const RowVisitor& visit) {
+    if (module == nullptr || DSMPlayMusic(module) != 0)
         return SongEnd::NoRows;
     const DSMMusicInfo& Info = *DSMGetMusicInfo();
-    const bool Timed = Seconds >= 0;
-    const double EndMs = Seconds * 1000.0;
+    const bool Timed = seconds >= 0;
+    const double EndMs = seconds * 1000.0;
     // Where each pattern was entered (position, row): entering one twice means the song loops
     // without coming back to its start. The start is the position of the first row played:
     // entries to skip at the head of the order list are passed over on every return too.
@@ -57,7 +57,7 @@ SongEnd WalkSong(DSM* Module, double Seconds, const RowVisitor& Visit) {
             break;
         }
         if (Row.RowRead) {
-            Visit(Ms, Row, Info);
+            visit(Ms, Row, Info);
             if (!Timed && Row.NewPattern) {
                 const std::size_t Key = Row.OrderPosition * 64u + (Row.PatternRow & 63u);
                 if (First)
@@ -81,11 +81,11 @@ SongEnd WalkSong(DSM* Module, double Seconds, const RowVisitor& Visit) {
     return End;
 }
 
-void WriteTimeline(DSM* Module, double Seconds, std::FILE* Out) {
-    WalkSong(Module, Seconds, [&](double Ms, const DSMTickReport& Row, const DSMMusicInfo& Info) {
+void WriteTimeline(DSM* module, double seconds, std::FILE* out) {
+    WalkSong(module, seconds, [&](double Ms, const DSMTickReport& Row, const DSMMusicInfo& Info) {
         // Rounded half up to whole microseconds, so that exact halves print the same everywhere.
         const auto Us = static_cast<std::int64_t>(std::floor(Ms * 1000.0 + 0.5));
-        std::fprintf(Out, "%" PRId64 ".%03d %d %d %d %d %d\n", Us / 1000,
+        std::fprintf(out, "%" PRId64 ".%03d %d %d %d %d %d\n", Us / 1000,
                      static_cast<int>(Us % 1000), Row.OrderPosition, Row.PatternNumber,
                      Row.PatternRow, Info.Tempo, Info.BPM);
     });

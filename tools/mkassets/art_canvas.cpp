@@ -12,9 +12,9 @@ constexpr int BayerMatrix[8][8] = {
 
 } // namespace
 
-Canvas NewCanvas(int W, int H) {
-    return Canvas{W, H,
-                  std::vector<byte>(static_cast<std::size_t>(W) * static_cast<std::size_t>(H), 0)};
+Canvas NewCanvas(int w, int h) {
+    return Canvas{w, h,
+                  std::vector<byte>(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0)};
 }
 
 double Clamp01(double t) {
@@ -51,43 +51,43 @@ byte Mix(Ramp a, double ta, Ramp b, double tb, double w, int x, int y) {
     return Shade(a, ta, x, y);
 }
 
-Ramp RampOf(byte Colour) {
+Ramp RampOf(byte colour) {
     for (Ramp r : {TextRamp, Night, Leaf, Gold, Rose, Grey, Dusk, Teal})
-        if (Colour >= r.First && Colour < r.First + r.Count)
+        if (colour >= r.First && colour < r.First + r.Count)
             return r;
-    return Ramp{Colour, 1};
+    return Ramp{colour, 1};
 }
 
-double LevelOf(byte Colour) {
-    const Ramp r = RampOf(Colour);
-    return r.Count > 1 ? static_cast<double>(Colour - r.First) / (r.Count - 1) : 1.0;
+double LevelOf(byte colour) {
+    const Ramp r = RampOf(colour);
+    return r.Count > 1 ? static_cast<double>(colour - r.First) / (r.Count - 1) : 1.0;
 }
 
-byte Darker(byte Colour, int Steps) {
-    const Ramp r = RampOf(Colour);
-    const int i = Colour - r.First - Steps;
+byte Darker(byte colour, int steps) {
+    const Ramp r = RampOf(colour);
+    const int i = colour - r.First - steps;
     return static_cast<byte>(r.First + (i < 0 ? 0 : i));
 }
 
-std::vector<double> Blur(const std::vector<double>& Mask, int W, int H, int Radius) {
-    std::vector<double> Rows(Mask.size(), 0.0);
-    std::vector<double> Out(Mask.size(), 0.0);
-    const double Norm = 1.0 / (2 * Radius + 1);
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
+std::vector<double> Blur(const std::vector<double>& mask, int w, int h, int radius) {
+    std::vector<double> Rows(mask.size(), 0.0);
+    std::vector<double> Out(mask.size(), 0.0);
+    const double Norm = 1.0 / (2 * radius + 1);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
             double s = 0.0;
-            for (int k = -Radius; k <= Radius; ++k)
-                if (x + k >= 0 && x + k < W)
-                    s += Mask[static_cast<std::size_t>(y * W + x + k)];
-            Rows[static_cast<std::size_t>(y * W + x)] = s * Norm;
+            for (int k = -radius; k <= radius; ++k)
+                if (x + k >= 0 && x + k < w)
+                    s += mask[static_cast<std::size_t>(y * w + x + k)];
+            Rows[static_cast<std::size_t>(y * w + x)] = s * Norm;
         }
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
             double s = 0.0;
-            for (int k = -Radius; k <= Radius; ++k)
-                if (y + k >= 0 && y + k < H)
-                    s += Rows[static_cast<std::size_t>((y + k) * W + x)];
-            Out[static_cast<std::size_t>(y * W + x)] = s * Norm;
+            for (int k = -radius; k <= radius; ++k)
+                if (y + k >= 0 && y + k < h)
+                    s += Rows[static_cast<std::size_t>((y + k) * w + x)];
+            Out[static_cast<std::size_t>(y * w + x)] = s * Norm;
         }
     return Out;
 }

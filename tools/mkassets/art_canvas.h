@@ -12,7 +12,7 @@ struct Canvas {
     std::vector<byte> Px;
 };
 
-Canvas NewCanvas(int W, int H);
+Canvas NewCanvas(int w, int h);
 
 // The entry of ramp r for brightness t (0 dark, 1 bright, clamped), dithered by an 8x8 Bayer
 // matrix at (x, y) between the two nearest entries.
@@ -33,14 +33,14 @@ double Clamp01(double t);
 // at brightness tb: a dithered blend of two ramps.
 byte Mix(Ramp a, double ta, Ramp b, double tb, double w, int x, int y);
 
-// The ramp that holds palette entry Colour, or a one-entry ramp for the colours outside them.
-Ramp RampOf(byte Colour);
+// The ramp that holds palette entry colour, or a one-entry ramp for the colours outside them.
+Ramp RampOf(byte colour);
 
-// Where Colour stands in its ramp: 0 at the dark end, 1 at the bright end.
-double LevelOf(byte Colour);
+// Where colour stands in its ramp: 0 at the dark end, 1 at the bright end.
+double LevelOf(byte colour);
 
-// Colour moved Steps entries toward the dark end of its ramp.
-byte Darker(byte Colour, int Steps);
+// colour moved steps entries toward the dark end of its ramp.
+byte Darker(byte colour, int steps);
 
-// Box blur of a 0-1 mask with the given radius, as a W x H field.
-std::vector<double> Blur(const std::vector<double>& Mask, int W, int H, int Radius);
+// Box blur of a 0-1 mask with the given radius, as a w x h field.
+std::vector<double> Blur(const std::vector<double>& mask, int w, int h, int radius);

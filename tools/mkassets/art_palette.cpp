@@ -14,10 +14,10 @@ byte Component(int v) {
     return static_cast<byte>((c + 2) / 4 * 4);
 }
 
-void SetEntry(Palette& Pal, int Index, int R, int G, int B) {
-    Pal[static_cast<std::size_t>(Index) * 3] = Component(R);
-    Pal[static_cast<std::size_t>(Index) * 3 + 1] = Component(G);
-    Pal[static_cast<std::size_t>(Index) * 3 + 2] = Component(B);
+void SetEntry(Palette& pal, int index, int r, int g, int b) {
+    pal[static_cast<std::size_t>(index) * 3] = Component(r);
+    pal[static_cast<std::size_t>(index) * 3 + 1] = Component(g);
+    pal[static_cast<std::size_t>(index) * 3 + 2] = Component(b);
 }
 
 // Spreads the keys evenly over the ramp and interpolates linearly between them.

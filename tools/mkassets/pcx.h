@@ -9,10 +9,10 @@
 
 using Palette = std::array<byte, 768>;
 
-// The whole file for a W x H picture (W even), pixel (x, y) at Px[y * W + x].
-std::vector<byte> EncodePcx(int W, int H, const std::vector<byte>& Px, const Palette& Pal);
+// The whole file for a w x h picture (w even), pixel (x, y) at px[y * w + x].
+std::vector<byte> EncodePcx(int w, int h, const std::vector<byte>& px, const Palette& pal);
 
-// Writes EncodePcx's bytes to Path; prints what failed (also pixels that are not W x H) and
+// Writes EncodePcx's bytes to path; prints what failed (also pixels that are not w x h) and
 // returns false.
-bool WritePcx(const std::string& Path, int W, int H, const std::vector<byte>& Px,
-              const Palette& Pal);
+bool WritePcx(const std::string& path, int w, int h, const std::vector<byte>& px,
+              const Palette& pal);

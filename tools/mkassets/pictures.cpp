@@ -3,7 +3,7 @@
 #include "tools/mkassets/art_scenes.h"
 #include "tools/mkassets/pcx.h"
 
-bool MakePictures(const std::string& OutDir) {
+bool MakePictures(const std::string& outDir) {
     const Palette Pal = DemoPalette();
     struct Item {
         const char* Name;
@@ -16,7 +16,7 @@ bool MakePictures(const std::string& OutDir) {
                           {"kakka.tav", DrawSprite}};
     for (const Item& It : Items) {
         const Canvas c = It.Draw();
-        if (!WritePcx(OutDir + "/" + It.Name, c.W, c.H, c.Px, Pal))
+        if (!WritePcx(outDir + "/" + It.Name, c.W, c.H, c.Px, Pal))
             return false;
     }
     return true;

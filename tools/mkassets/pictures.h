@@ -4,5 +4,5 @@
 #include <string>
 
 // Writes leka.tav (title picture and the palette of the whole demo), galzarit.tav,
-// bambrz.tav, city.tav and kakka.tav into OutDir. Prints what failed and returns false.
-bool MakePictures(const std::string& OutDir);
+// bambrz.tav, city.tav and kakka.tav into outDir. Prints what failed and returns false.
+bool MakePictures(const std::string& outDir);

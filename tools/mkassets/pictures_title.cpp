@@ -16,10 +16,10 @@ constexpr int LogoX = 56;
 constexpr int LogoY = 16;
 constexpr char LogoText[] = "TAV";
 
-bool GlyphBit(int Code, int Col, int Row) {
-    if (Col < 0 || Col > 7 || Row < 0 || Row > 7)
+bool GlyphBit(int code, int col, int row) {
+    if (col < 0 || col > 7 || row < 0 || row > 7)
         return false;
-    return (BiosFont[Code * 8 + Row] >> (7 - Col)) & 1;
+    return (BiosFont[code * 8 + row] >> (7 - col)) & 1;
 }
 
 // Whether (x, y) lies on one of the logo's font pixels, each Scale pixels square.

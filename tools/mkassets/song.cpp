@@ -7,10 +7,10 @@
 #include <fstream>
 #include <sstream>
 
-bool MakeSong(const std::string& TextPath, const std::string& OutPath) {
-    std::ifstream in(TextPath, std::ios::binary);
+bool MakeSong(const std::string& textPath, const std::string& outPath) {
+    std::ifstream in(textPath, std::ios::binary);
     if (!in) {
-        std::fprintf(stderr, "mkassets: cannot read %s\n", TextPath.c_str());
+        std::fprintf(stderr, "mkassets: cannot read %s\n", textPath.c_str());
         return false;
     }
     std::ostringstream text;
@@ -19,11 +19,11 @@ bool MakeSong(const std::string& TextPath, const std::string& OutPath) {
     std::string error;
     SongModule module;
     if (!ParseSongText(text.str(), song, error) || !BuildSong(song, module, error)) {
-        std::fprintf(stderr, "mkassets: %s: %s\n", TextPath.c_str(), error.c_str());
+        std::fprintf(stderr, "mkassets: %s: %s\n", textPath.c_str(), error.c_str());
         return false;
     }
-    if (!DSMWriteFile(module.Module, OutPath.c_str())) {
-        std::fprintf(stderr, "mkassets: cannot write %s\n", OutPath.c_str());
+    if (!DSMWriteFile(module.Module, outPath.c_str())) {
+        std::fprintf(stderr, "mkassets: cannot write %s\n", outPath.c_str());
         return false;
     }
     return true;

@@ -3,6 +3,6 @@
 
 #include <string>
 
-// Reads the song text at TextPath and writes the module to OutPath. Prints what failed
+// Reads the song text at textPath and writes the module to outPath. Prints what failed
 // (with the line number for errors in the text) and returns false.
-bool MakeSong(const std::string& TextPath, const std::string& OutPath);
+bool MakeSong(const std::string& textPath, const std::string& outPath);

@@ -7,26 +7,26 @@
 namespace {
 
 // A DOS-style source name for the record: up to 8 letters or digits of the name and ".smp".
-void SourceName(const std::string& Name, char (&Out)[13]) {
+void SourceName(const std::string& name, char (&out)[13]) {
     std::string base;
-    for (char c : Name) {
+    for (char c : name) {
         if (std::isalnum(static_cast<unsigned char>(c)) && base.size() < 8)
             base += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
     if (base.empty())
         base = "sample";
     const std::string file = base + ".smp";
-    std::memset(Out, 0, sizeof Out);
-    std::memcpy(Out, file.data(), file.size());
+    std::memset(out, 0, sizeof out);
+    std::memcpy(out, file.data(), file.size());
 }
 
 } // namespace
 
-std::vector<byte> PackPattern(const SongPattern& Pattern, int Channels) {
+std::vector<byte> PackPattern(const SongPattern& pattern, int channels) {
     std::vector<byte> out;
     for (int row = 0; row < SongRows; ++row) {
-        for (int ch = 0; ch < Channels; ++ch) {
-            const SongCell& c = Pattern.Cells[static_cast<std::size_t>(row * Channels + ch)];
+        for (int ch = 0; ch < channels; ++ch) {
+            const SongCell& c = pattern.Cells[static_cast<std::size_t>(row * channels + ch)];
             const bool effect = c.Command != 0 || c.Param != 0;
             byte flag = static_cast<byte>(ch);
             flag |= c.Note ? 0x80 : 0;
@@ -52,58 +52,58 @@ std::vector<byte> PackPattern(const SongPattern& Pattern, int Channels) {
     return out;
 }
 
-bool BuildSong(const SongText& Song, SongModule& Out, std::string& Error) {
-    DSMSong& s = Out.Module.Song;
+bool BuildSong(const SongText& song, SongModule& out, std::string& error) {
+    DSMSong& s = out.Module.Song;
     std::memset(&s, 0, sizeof s);
-    std::memcpy(s.SongName, Song.Title.data(), std::min<std::size_t>(Song.Title.size(), 27));
-    s.NumOrders = static_cast<word>(Song.Orders.size());
-    s.NumSamples = static_cast<word>(Song.Instruments.size());
-    s.NumPatterns = static_cast<word>(Song.Patterns.size());
-    s.NumChannels = static_cast<word>(Song.Channels);
+    std::memcpy(s.SongName, song.Title.data(), std::min<std::size_t>(song.Title.size(), 27));
+    s.NumOrders = static_cast<word>(song.Orders.size());
+    s.NumSamples = static_cast<word>(song.Instruments.size());
+    s.NumPatterns = static_cast<word>(song.Patterns.size());
+    s.NumChannels = static_cast<word>(song.Channels);
     s.GlobalVolume = 64;
-    s.MasterVolume = static_cast<byte>(Song.MasterVolume);
-    s.InitTempo = static_cast<byte>(Song.Speed);
-    s.InitBPM = static_cast<byte>(Song.BPM);
+    s.MasterVolume = static_cast<byte>(song.MasterVolume);
+    s.InitTempo = static_cast<byte>(song.Speed);
+    s.InitBPM = static_cast<byte>(song.BPM);
     std::fill(std::begin(s.ChanMap), std::end(s.ChanMap), byte{0x40});
-    std::copy(Song.Balance.begin(), Song.Balance.end(), s.ChanMap);
+    std::copy(song.Balance.begin(), song.Balance.end(), s.ChanMap);
     std::fill(std::begin(s.Orders), std::end(s.Orders), byte{0xFF});
-    std::copy(Song.Orders.begin(), Song.Orders.end(), s.Orders);
+    std::copy(song.Orders.begin(), song.Orders.end(), s.Orders);
 
-    Out.Insts.assign(Song.Instruments.size(), DSMInst{});
-    Out.SampleData.assign(Song.Instruments.size(), {});
-    for (std::size_t k = 0; k < Song.Instruments.size(); ++k) {
-        const SongInstrument& in = Song.Instruments[k];
+    out.Insts.assign(song.Instruments.size(), DSMInst{});
+    out.SampleData.assign(song.Instruments.size(), {});
+    for (std::size_t k = 0; k < song.Instruments.size(); ++k) {
+        const SongInstrument& in = song.Instruments[k];
         SynthSample sample;
         std::string why;
         if (!Synthesize(in.Recipe, in.Params, sample, why)) {
-            Error = "line " + std::to_string(in.Line) + ": instrument " + std::to_string(k + 1) +
+            error = "line " + std::to_string(in.Line) + ": instrument " + std::to_string(k + 1) +
                     ": " + why;
             return false;
         }
-        Out.SampleData[k] = std::move(sample.Data);
-        DSMInst& d = Out.Insts[k];
+        out.SampleData[k] = std::move(sample.Data);
+        DSMInst& d = out.Insts[k];
         SourceName(in.Name, d.FileName);
         d.Flags =
             static_cast<word>((sample.Looped ? DSMInstLooped : 0) |
                               (in.Signed ? DSMInstSigned : 0) | (in.Delta ? DSMInstDelta : 0));
         d.Volume = in.Volume;
-        d.Length = static_cast<std::uint32_t>(Out.SampleData[k].size());
+        d.Length = static_cast<std::uint32_t>(out.SampleData[k].size());
         d.LoopStart = sample.LoopStart;
         d.LoopEnd = sample.LoopEnd;
-        d.Address = Out.SampleData[k].data();
+        d.Address = out.SampleData[k].data();
         d.MidCRate = sample.MidCRate;
         d.Period = static_cast<word>(3579364 / sample.MidCRate);
         std::memcpy(d.SampleName, in.Name.data(), std::min<std::size_t>(in.Name.size(), 27));
-        Out.Module.Inst[k] = &d;
+        out.Module.Inst[k] = &d;
     }
 
-    Out.PattData.assign(Song.Patterns.size(), {});
-    Out.Patts.assign(Song.Patterns.size(), DSMPatt{});
-    for (std::size_t k = 0; k < Song.Patterns.size(); ++k) {
-        Out.PattData[k] = PackPattern(Song.Patterns[k], Song.Channels);
-        Out.Patts[k].Length = static_cast<word>(Out.PattData[k].size() + 2);
-        Out.Patts[k].Data = Out.PattData[k].data();
-        Out.Module.Patt[k] = &Out.Patts[k];
+    out.PattData.assign(song.Patterns.size(), {});
+    out.Patts.assign(song.Patterns.size(), DSMPatt{});
+    for (std::size_t k = 0; k < song.Patterns.size(); ++k) {
+        out.PattData[k] = PackPattern(song.Patterns[k], song.Channels);
+        out.Patts[k].Length = static_cast<word>(out.PattData[k].size() + 2);
+        out.Patts[k].Data = out.PattData[k].data();
+        out.Module.Patt[k] = &out.Patts[k];
     }
     return true;
 }

@@ -23,7 +23,7 @@ struct SongModule {
 };
 
 // The packed rows of one pattern: per row the events of its non-empty cells, then a zero byte.
-std::vector<byte> PackPattern(const SongPattern& Pattern, int Channels);
+std::vector<byte> PackPattern(const SongPattern& pattern, int channels);
 
-// Builds the module. Fails (Error as "line N: ...") when an instrument cannot be synthesized.
-bool BuildSong(const SongText& Song, SongModule& Out, std::string& Error);
+// Builds the module. Fails (error as "line N: ...") when an instrument cannot be synthesized.
+bool BuildSong(const SongText& song, SongModule& out, std::string& error);

@@ -23,10 +23,10 @@ std::vector<std::string> Words(const std::string& s) {
 }
 
 // Whole text as a number in the given base, within Min..Max.
-bool Number(const std::string& Text, int Base, int Min, int Max, int& Value) {
-    const char* end = Text.data() + Text.size();
-    auto [ptr, ec] = std::from_chars(Text.data(), end, Value, Base);
-    return !Text.empty() && ec == std::errc() && ptr == end && Value >= Min && Value <= Max;
+bool Number(const std::string& text, int base, int min, int max, int& value) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value, base);
+    return !text.empty() && ec == std::errc() && ptr == end && value >= min && value <= max;
 }
 
 struct Parser {
@@ -301,21 +301,21 @@ struct Parser {
 
 } // namespace
 
-int ParseNote(const std::string& Text) {
+int ParseNote(const std::string& text) {
     static const char names[] = "C-C#D-D#E-F-F#G-G#A-A#B-";
-    if (Text.size() != 3 || Text[2] < '0' || Text[2] > '7')
+    if (text.size() != 3 || text[2] < '0' || text[2] > '7')
         return 0;
     for (int semi = 0; semi < 12; ++semi) {
-        if (Text[0] == names[2 * semi] && Text[1] == names[2 * semi + 1])
-            return 12 * (Text[2] - '0') + semi + 1;
+        if (text[0] == names[2 * semi] && text[1] == names[2 * semi + 1])
+            return 12 * (text[2] - '0') + semi + 1;
     }
     return 0;
 }
 
-bool ParseSongText(const std::string& Text, SongText& Song, std::string& Error) {
-    Song = SongText{};
-    Parser p{Song, Error, 0, -1, -1, {}, {}};
-    std::istringstream in(Text);
+bool ParseSongText(const std::string& text, SongText& song, std::string& error) {
+    song = SongText{};
+    Parser p{song, error, 0, -1, -1, {}, {}};
+    std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {
         ++p.Line;
         if (!p.LineText(line))

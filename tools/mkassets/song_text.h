@@ -48,8 +48,8 @@ struct SongText {
     std::vector<byte> Orders;
 };
 
-// Parses the whole text. On failure Error reads "line N: what is wrong".
-bool ParseSongText(const std::string& Text, SongText& Song, std::string& Error);
+// Parses the whole text. On failure error reads "line N: what is wrong".
+bool ParseSongText(const std::string& text, SongText& song, std::string& error);
 
 // Note text as in the file, "C-4", "D#5", to 1-96; 0 for anything else.
-int ParseNote(const std::string& Text);
+int ParseNote(const std::string& text);

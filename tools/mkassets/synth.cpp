@@ -78,32 +78,32 @@ struct Noise {
 };
 
 // Scales to a peak of 120 and rounds to signed bytes.
-std::vector<std::int8_t> ToBytes(const std::vector<double>& Wave) {
+std::vector<std::int8_t> ToBytes(const std::vector<double>& wave) {
     double peak = 0;
-    for (double v : Wave)
+    for (double v : wave)
         peak = std::max(peak, std::fabs(v));
     const double scale = peak > 0 ? 120.0 / peak : 0.0;
-    std::vector<std::int8_t> out(Wave.size());
-    for (std::size_t i = 0; i < Wave.size(); ++i) {
-        const long v = std::lround(Wave[i] * scale);
+    std::vector<std::int8_t> out(wave.size());
+    for (std::size_t i = 0; i < wave.size(); ++i) {
+        const long v = std::lround(wave[i] * scale);
         out[i] = static_cast<std::int8_t>(std::clamp(v, -127L, 127L));
     }
     return out;
 }
 
 // The last few milliseconds of a one-shot sound go down to silence, so it ends without a click.
-void FadeEnd(std::vector<double>& Wave) {
-    const std::size_t n = std::min<std::size_t>(64, Wave.size());
+void FadeEnd(std::vector<double>& wave) {
+    const std::size_t n = std::min<std::size_t>(64, wave.size());
     for (std::size_t k = 0; k < n; ++k)
-        Wave[Wave.size() - 1 - k] *= static_cast<double>(k) / static_cast<double>(n);
+        wave[wave.size() - 1 - k] *= static_cast<double>(k) / static_cast<double>(n);
 }
 
-bool Kick(ParamReader& P, SynthSample& Out) {
+bool Kick(ParamReader& p, SynthSample& out) {
     double rate, length, pitch, drop, decay;
-    if (!P.Number("rate", 16000, 4000, 44100, rate) ||
-        !P.Number("length", 4000, 16, MaxSampleLength, length) ||
-        !P.Number("pitch", 160, 20, 2000, pitch) || !P.Number("drop", 45, 20, 2000, drop) ||
-        !P.Number("decay", 0.18, 0.005, 5, decay) || !P.NoOthers())
+    if (!p.Number("rate", 16000, 4000, 44100, rate) ||
+        !p.Number("length", 4000, 16, MaxSampleLength, length) ||
+        !p.Number("pitch", 160, 20, 2000, pitch) || !p.Number("drop", 45, 20, 2000, drop) ||
+        !p.Number("decay", 0.18, 0.005, 5, decay) || !p.NoOthers())
         return false;
     std::vector<double> wave(static_cast<std::size_t>(length));
     Noise noise;
@@ -116,17 +116,17 @@ bool Kick(ParamReader& P, SynthSample& Out) {
         wave[i] = std::sin(phase) * std::exp(-t / decay) + click;
     }
     FadeEnd(wave);
-    Out.Data = ToBytes(wave);
-    Out.MidCRate = static_cast<word>(rate);
+    out.Data = ToBytes(wave);
+    out.MidCRate = static_cast<word>(rate);
     return true;
 }
 
-bool Snare(ParamReader& P, SynthSample& Out) {
+bool Snare(ParamReader& p, SynthSample& out) {
     double rate, length, tone, decay, noisy;
-    if (!P.Number("rate", 16000, 4000, 44100, rate) ||
-        !P.Number("length", 5000, 16, MaxSampleLength, length) ||
-        !P.Number("tone", 190, 40, 2000, tone) || !P.Number("decay", 0.1, 0.005, 5, decay) ||
-        !P.Number("noise", 0.7, 0, 1, noisy) || !P.NoOthers())
+    if (!p.Number("rate", 16000, 4000, 44100, rate) ||
+        !p.Number("length", 5000, 16, MaxSampleLength, length) ||
+        !p.Number("tone", 190, 40, 2000, tone) || !p.Number("decay", 0.1, 0.005, 5, decay) ||
+        !p.Number("noise", 0.7, 0, 1, noisy) || !p.NoOthers())
         return false;
     std::vector<double> wave(static_cast<std::size_t>(length));
     Noise noise;
@@ -140,16 +140,16 @@ bool Snare(ParamReader& P, SynthSample& Out) {
         wave[i] = (1 - noisy) * body + noisy * bright * std::exp(-t / decay);
     }
     FadeEnd(wave);
-    Out.Data = ToBytes(wave);
-    Out.MidCRate = static_cast<word>(rate);
+    out.Data = ToBytes(wave);
+    out.MidCRate = static_cast<word>(rate);
     return true;
 }
 
-bool Hat(ParamReader& P, SynthSample& Out) {
+bool Hat(ParamReader& p, SynthSample& out) {
     double rate, length, decay;
-    if (!P.Number("rate", 22050, 4000, 44100, rate) ||
-        !P.Number("length", 2000, 16, MaxSampleLength, length) ||
-        !P.Number("decay", 0.03, 0.002, 5, decay) || !P.NoOthers())
+    if (!p.Number("rate", 22050, 4000, 44100, rate) ||
+        !p.Number("length", 2000, 16, MaxSampleLength, length) ||
+        !p.Number("decay", 0.03, 0.002, 5, decay) || !p.NoOthers())
         return false;
     std::vector<double> wave(static_cast<std::size_t>(length));
     Noise noise;
@@ -163,8 +163,8 @@ bool Hat(ParamReader& P, SynthSample& Out) {
         wave[i] = high * std::exp(-t / decay);
     }
     FadeEnd(wave);
-    Out.Data = ToBytes(wave);
-    Out.MidCRate = static_cast<word>(rate);
+    out.Data = ToBytes(wave);
+    out.MidCRate = static_cast<word>(rate);
     return true;
 }
 
@@ -204,39 +204,39 @@ double Harmonic(const std::string& shape, int h) {
 // and level move from their start values to their end values before the loop; the loop
 // holds `loop` whole cycles at the end values, so it repeats without a seam. A detuned second
 // voice makes `detune` more cycles than the first across the loop (a slow chorus).
-bool Tone(ParamReader& P, SynthSample& Out) {
+bool Tone(ParamReader& p, SynthSample& out) {
     std::string shape;
     double cycle, cycles, loop, bright, brightEnd, attack, sustain, detune;
-    if (!P.Word("shape", "saw", {"saw", "square", "triangle", "sine", "pulse", "organ"}, shape) ||
-        !P.Number("cycle", 64, 8, 240, cycle) || !P.Number("cycles", 64, 1, 65534, cycles) ||
-        !P.Number("loop", 0, 0, 65534, loop) || !P.Number("bright", 12, 0.5, 512, bright) ||
-        !P.Number("brightend", bright, 0.5, 512, brightEnd) ||
-        !P.Number("attack", 0, 0, 65534, attack) || !P.Number("sustain", 1, 0, 1, sustain) ||
-        !P.Number("detune", 0, 0, 64, detune) || !P.NoOthers())
+    if (!p.Word("shape", "saw", {"saw", "square", "triangle", "sine", "pulse", "organ"}, shape) ||
+        !p.Number("cycle", 64, 8, 240, cycle) || !p.Number("cycles", 64, 1, 65534, cycles) ||
+        !p.Number("loop", 0, 0, 65534, loop) || !p.Number("bright", 12, 0.5, 512, bright) ||
+        !p.Number("brightend", bright, 0.5, 512, brightEnd) ||
+        !p.Number("attack", 0, 0, 65534, attack) || !p.Number("sustain", 1, 0, 1, sustain) ||
+        !p.Number("detune", 0, 0, 64, detune) || !p.NoOthers())
         return false;
-    const int p = static_cast<int>(cycle), total = static_cast<int>(cycles);
+    const int period = static_cast<int>(cycle), total = static_cast<int>(cycles);
     const int looped = static_cast<int>(loop), rise = static_cast<int>(attack);
     const int extra = static_cast<int>(detune);
-    if (p != cycle || total != cycles || looped != loop || rise != attack || extra != detune) {
-        P.Error = "cycle, cycles, loop, attack and detune must be whole numbers";
+    if (period != cycle || total != cycles || looped != loop || rise != attack || extra != detune) {
+        p.Error = "cycle, cycles, loop, attack and detune must be whole numbers";
         return false;
     }
     if (looped > total || rise > total - looped) {
-        P.Error = "loop and attack must fit in cycles";
+        p.Error = "loop and attack must fit in cycles";
         return false;
     }
     if (extra > 0 && looped == 0) {
-        P.Error = "detune needs a loop";
+        p.Error = "detune needs a loop";
         return false;
     }
-    const std::size_t length = static_cast<std::size_t>(p) * static_cast<std::size_t>(total);
+    const std::size_t length = static_cast<std::size_t>(period) * static_cast<std::size_t>(total);
     if (length > MaxSampleLength) {
-        P.Error = "cycle x cycles is longer than 65534 bytes";
+        p.Error = "cycle x cycles is longer than 65534 bytes";
         return false;
     }
-    const int top = std::min(p / 2 - 1, 64); // stay below the sample's own Nyquist limit
+    const int top = std::min(period / 2 - 1, 64); // stay below the sample's own Nyquist limit
     const double ratio = extra > 0 ? static_cast<double>(looped + extra) / looped : 1.0;
-    const int preLoop = (total - looped) * p, attackLen = rise * p;
+    const int preLoop = (total - looped) * period, attackLen = rise * period;
     std::vector<double> wave(length);
     for (std::size_t i = 0; i < length; ++i) {
         const int n = static_cast<int>(i);
@@ -255,37 +255,37 @@ bool Tone(ParamReader& P, SynthSample& Out) {
         for (int h = 1; h <= top; ++h) {
             const double c = static_cast<double>(h) / cutoff;
             const double g = Harmonic(shape, h) / (1 + c * c * c * c);
-            const double w = 2 * std::numbers::pi * h * n / p;
+            const double w = 2 * std::numbers::pi * h * n / period;
             sum += g * std::sin(w);
-            if (extra > 0 && h * ratio < p / 2.0 - 1)
+            if (extra > 0 && h * ratio < period / 2.0 - 1)
                 sum += g * std::sin(w * ratio);
         }
         wave[i] = level * sum;
     }
     if (looped == 0)
         FadeEnd(wave);
-    Out.Data = ToBytes(wave);
-    Out.MidCRate = static_cast<word>(std::lround(MiddleC * p));
-    Out.Looped = looped > 0;
-    Out.LoopStart = Out.Looped ? static_cast<std::uint32_t>(preLoop) : 0;
-    Out.LoopEnd = Out.Looped ? static_cast<std::uint32_t>(length) : 0;
+    out.Data = ToBytes(wave);
+    out.MidCRate = static_cast<word>(std::lround(MiddleC * period));
+    out.Looped = looped > 0;
+    out.LoopStart = out.Looped ? static_cast<std::uint32_t>(preLoop) : 0;
+    out.LoopEnd = out.Looped ? static_cast<std::uint32_t>(length) : 0;
     return true;
 }
 
 } // namespace
 
-bool Synthesize(const std::string& Recipe, const SynthParams& Params, SynthSample& Out,
-                std::string& Error) {
-    Out = SynthSample{};
-    ParamReader reader{Params, Error, {}};
-    if (Recipe == "kick")
-        return Kick(reader, Out);
-    if (Recipe == "snare")
-        return Snare(reader, Out);
-    if (Recipe == "hat")
-        return Hat(reader, Out);
-    if (Recipe == "tone")
-        return Tone(reader, Out);
-    Error = "unknown recipe " + Recipe + " (kick, snare, hat or tone)";
+bool Synthesize(const std::string& recipe, const SynthParams& params, SynthSample& out,
+                std::string& error) {
+    out = SynthSample{};
+    ParamReader reader{params, error, {}};
+    if (recipe == "kick")
+        return Kick(reader, out);
+    if (recipe == "snare")
+        return Snare(reader, out);
+    if (recipe == "hat")
+        return Hat(reader, out);
+    if (recipe == "tone")
+        return Tone(reader, out);
+    error = "unknown recipe " + recipe + " (kick, snare, hat or tone)";
     return false;
 }

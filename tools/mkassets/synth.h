@@ -21,7 +21,7 @@ struct SynthSample {
 using SynthParams = std::map<std::string, std::string>;
 
 // Recipes: "kick", "snare", "hat", "tone" (see docs/song-format.md for their parameters).
-// Returns false with a message in Error for an unknown recipe or parameter, a value out of
+// Returns false with a message in error for an unknown recipe or parameter, a value out of
 // range, or a sample longer than the format allows.
-bool Synthesize(const std::string& Recipe, const SynthParams& Params, SynthSample& Out,
-                std::string& Error);
+bool Synthesize(const std::string& recipe, const SynthParams& params, SynthSample& out,
+                std::string& error);

@@ -17,31 +17,31 @@ constexpr int SquareX = (PictureW - SquareW) / 2;
 
 // How much of the cell [Cell * CellLen, (Cell + 1) * CellLen) the span
 // [Span * SpanLen, (Span + 1) * SpanLen) covers.
-std::int64_t Overlap(int Cell, int CellLen, int Span, int SpanLen) {
+std::int64_t Overlap(int cell, int cellLen, int span, int spanLen) {
     const std::int64_t lo =
-        std::max<std::int64_t>(std::int64_t{Cell} * CellLen, std::int64_t{Span} * SpanLen);
+        std::max<std::int64_t>(std::int64_t{cell} * cellLen, std::int64_t{span} * spanLen);
     const std::int64_t hi =
-        std::min<std::int64_t>(std::int64_t{Cell + 1} * CellLen, std::int64_t{Span + 1} * SpanLen);
+        std::min<std::int64_t>(std::int64_t{cell + 1} * cellLen, std::int64_t{span + 1} * spanLen);
     return std::max<std::int64_t>(0, hi - lo);
 }
 
 } // namespace
 
-RgbPicture DecodePicture(const std::vector<byte>& File) {
+RgbPicture DecodePicture(const std::vector<byte>& file) {
     const std::size_t pixels = std::size_t{PictureW} * PictureH;
-    if (File.size() < HeaderBytes + TableBytes)
+    if (file.size() < HeaderBytes + TableBytes)
         return {0, 0, {}};
-    const std::size_t end = File.size() - TableBytes;
+    const std::size_t end = file.size() - TableBytes;
     std::vector<byte> index;
     index.reserve(pixels);
     std::size_t at = HeaderBytes;
     while (index.size() < pixels && at < end) {
-        const byte b = File[at++];
+        const byte b = file[at++];
         if ((b & 0xC0) == 0xC0) {
             if (at == end)
                 break;
             const std::size_t count = std::min<std::size_t>(b & 0x3F, pixels - index.size());
-            index.insert(index.end(), count, File[at++]);
+            index.insert(index.end(), count, file[at++]);
         } else {
             index.push_back(b);
         }
@@ -50,7 +50,7 @@ RgbPicture DecodePicture(const std::vector<byte>& File) {
         return {0, 0, {}};
     byte dac[TableBytes];
     for (std::size_t i = 0; i < TableBytes; i++)
-        dac[i] = static_cast<byte>(File[end + i] >> 2);
+        dac[i] = static_cast<byte>(file[end + i] >> 2);
     std::uint8_t colours[TableBytes];
     DacToRgb(dac, colours);
     RgbPicture p{PictureW, PictureH, std::vector<std::uint8_t>(pixels * 3)};
@@ -59,29 +59,29 @@ RgbPicture DecodePicture(const std::vector<byte>& File) {
     return p;
 }
 
-RgbPicture IconOf(const RgbPicture& Picture, int Size) {
-    RgbPicture icon{Size, Size, std::vector<std::uint8_t>(std::size_t(Size) * Size * 3)};
-    // In units where a picture pixel is Size long, an icon pixel is SquareW wide and PictureH
+RgbPicture IconOf(const RgbPicture& picture, int size) {
+    RgbPicture icon{size, size, std::vector<std::uint8_t>(std::size_t(size) * size * 3)};
+    // In units where a picture pixel is size long, an icon pixel is SquareW wide and PictureH
     // high: whole-number overlaps, and each icon pixel weighs SquareW * PictureH in all.
     const std::int64_t total = std::int64_t{SquareW} * PictureH;
-    for (int y = 0; y < Size; y++) {
-        const int y0 = y * PictureH / Size;
-        const int y1 = std::min(PictureH - 1, ((y + 1) * PictureH - 1) / Size);
-        for (int x = 0; x < Size; x++) {
-            const int x0 = x * SquareW / Size;
-            const int x1 = std::min(SquareW - 1, ((x + 1) * SquareW - 1) / Size);
+    for (int y = 0; y < size; y++) {
+        const int y0 = y * PictureH / size;
+        const int y1 = std::min(PictureH - 1, ((y + 1) * PictureH - 1) / size);
+        for (int x = 0; x < size; x++) {
+            const int x0 = x * SquareW / size;
+            const int x1 = std::min(SquareW - 1, ((x + 1) * SquareW - 1) / size);
             std::int64_t sum[3] = {0, 0, 0};
             for (int sy = y0; sy <= y1; sy++) {
-                const std::int64_t wy = Overlap(sy, Size, y, PictureH);
+                const std::int64_t wy = Overlap(sy, size, y, PictureH);
                 for (int sx = x0; sx <= x1; sx++) {
-                    const std::int64_t w = wy * Overlap(sx, Size, x, SquareW);
+                    const std::int64_t w = wy * Overlap(sx, size, x, SquareW);
                     const std::size_t at =
-                        (std::size_t(sy) * Picture.W + std::size_t(SquareX + sx)) * 3;
+                        (std::size_t(sy) * picture.W + std::size_t(SquareX + sx)) * 3;
                     for (int c = 0; c < 3; c++)
-                        sum[c] += w * Picture.Rgb[at + c];
+                        sum[c] += w * picture.Rgb[at + c];
                 }
             }
-            const std::size_t out = (std::size_t(y) * Size + std::size_t(x)) * 3;
+            const std::size_t out = (std::size_t(y) * size + std::size_t(x)) * 3;
             for (int c = 0; c < 3; c++)
                 icon.Rgb[out + c] = static_cast<std::uint8_t>((sum[c] + total / 2) / total);
         }

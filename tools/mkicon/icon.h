@@ -16,8 +16,8 @@ struct RgbPicture {
 // The 320x200 picture of a picture file's bytes in the colours the display shows them (the
 // table at the end, shifted right by 2 as the DAC takes it). Empty when the file holds no
 // whole picture.
-RgbPicture DecodePicture(const std::vector<byte>& File);
+RgbPicture DecodePicture(const std::vector<byte>& file);
 
-// The Size x Size icon: the picture's middle 240 columns, which the monitor's 4:3 shows
+// The size x size icon: the picture's middle 240 columns, which the monitor's 4:3 shows
 // square, each icon pixel the average of the part of them it covers.
-RgbPicture IconOf(const RgbPicture& Picture, int Size);
+RgbPicture IconOf(const RgbPicture& picture, int size);

@@ -13,14 +13,14 @@
 
 namespace {
 
-bool ReadFile(const char* Path, std::vector<byte>& Bytes) {
-    std::FILE* f = std::fopen(Path, "rb");
+bool ReadFile(const char* path, std::vector<byte>& bytes) {
+    std::FILE* f = std::fopen(path, "rb");
     if (f == nullptr)
         return false;
     byte block[4096];
     std::size_t got = 0;
     while ((got = std::fread(block, 1, sizeof block, f)) > 0)
-        Bytes.insert(Bytes.end(), block, block + got);
+        bytes.insert(bytes.end(), block, block + got);
     const bool ok = std::ferror(f) == 0;
     std::fclose(f);
     return ok;

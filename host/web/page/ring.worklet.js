@@ -1,0 +1,76 @@
+// The output's side of the ring, on the browser's audio rendering thread (an AudioWorklet,
+// loaded by sound.js): it plays the frames the page sends, in order, at the output's own
+// pace. When it runs dry it plays silence for as long as nothing is there and goes on with
+// the next frames as they come: the play position is the output's clock, so the card skips
+// what fell behind it and the song keeps its time; the card's lead ahead of the position is
+// the cushion, and it is whole again with the card's next turn. Now and then it tells the
+// page how loud it played and how often it ran dry.
+//
+// The page sends arrays of chunks, each chunk a Float32Array a channel. Its options: limit,
+// the most frames it holds (what comes beyond is dropped and counted as overflow), and
+// reportEvery, the frames it plays between two reports.
+class TavRing extends AudioWorkletProcessor {
+  constructor(options) {
+    super();
+    const o = options.processorOptions;
+    this.limit = o.limit;
+    this.reportEvery = o.reportEvery;
+    this.chunks = [];
+    this.at = 0;
+    this.queued = 0;
+    this.started = false;
+    this.dry = false;
+    this.dropouts = 0;
+    this.silentFrames = 0;
+    this.overflow = 0;
+    this.peak = 0;
+    this.sinceReport = 0;
+    this.port.onmessage = (e) => {
+      for (const chunk of e.data) {
+        if (this.queued + chunk[0].length > this.limit) {
+          this.overflow += chunk[0].length;
+        } else {
+          this.chunks.push(chunk);
+          this.queued += chunk[0].length;
+        }
+      }
+    };
+  }
+  process(inputs, outputs) {
+    const out = outputs[0], n = out[0].length;
+    let i = 0;
+    while (i < n && this.chunks.length > 0) {
+      const chunk = this.chunks[0];
+      const take = Math.min(n - i, chunk[0].length - this.at);
+      for (let c = 0; c < out.length; c++) {
+        const from = chunk[Math.min(c, chunk.length - 1)].subarray(this.at, this.at + take);
+        out[c].set(from, i);
+        for (let k = 0; k < take; k++) this.peak = Math.max(this.peak, Math.abs(from[k]));
+      }
+      i += take;
+      this.at += take;
+      this.queued -= take;
+      if (this.at === chunk[0].length) {
+        this.chunks.shift();
+        this.at = 0;
+      }
+    }
+    if (i > 0) this.started = true;
+    if (i < n && this.started) {
+      if (!this.dry) this.dropouts++;
+      this.dry = true;
+      this.silentFrames += n - i;
+    } else {
+      this.dry = false;
+    }
+    for (let c = 0; c < out.length; c++) out[c].fill(0, i);
+    this.sinceReport += n;
+    if (this.sinceReport >= this.reportEvery) {
+      this.port.postMessage({ peak: this.peak, dropouts: this.dropouts, overflow: this.overflow,
+        silentFrames: this.silentFrames });
+      this.sinceReport = 0;
+    }
+    return true;
+  }
+}
+registerProcessor('tav-ring', TavRing);

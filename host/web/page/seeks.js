@@ -1,0 +1,45 @@
+// Moving through the demo's run. The PC's time repeats exactly, so a seek runs the demo
+// again from power-on: unseen and unheard up to the moment asked for, then as a run from
+// the start shows it there. The running program is asked to stop for it (PageControl.Seek)
+// and runs.js starts the next run from run.nextStart.
+import { PageControl } from './page_h.js';
+
+// Runs the demo again to ms (or to the start of scene n when its time is not known yet),
+// paused there if it is paused now.
+export function seekTo(page, ms, n) {
+  const { run, probe } = page;
+  if (run.program !== 'demo' || run.control === PageControl.Stop) return;
+  const paused = run.control === PageControl.Pause || (run.control === PageControl.Seek && run.nextStart.paused);
+  run.nextStart = { ms: Math.max(0, ms), scene: n || 0, paused, seek: true };
+  probe.seekAt = performance.now();
+  probe.seekShownAt = 0;
+  run.control = PageControl.Seek;
+}
+
+// To the first retrace of a scene step scenes on (or back): the run goes live once the
+// scene has started.
+export function seekScene(page, step) {
+  const scene = page.times.scene;
+  if (step > 0 && scene >= 6) return;
+  seekTo(page, 0, Math.min(6, Math.max(1, scene + step)));
+}
+
+// Where a seek by a time goes from: the moment a seek asked for already, if one is under way.
+export function seekOrigin(page) {
+  const run = page.run;
+  return run.control === PageControl.Seek ? run.nextStart.ms : run.atMs;
+}
+
+// A paused moment is in the page's address, to be shared; a link with #t=SECONDS opens there.
+export function followAddress(page) {
+  const run = page.run;
+  const keep = run.program === 'demo' && run.control === PageControl.Pause;
+  const hash = keep ? '#t=' + (run.atMs / 1000).toFixed(3) : '';
+  if (location.hash !== hash) history.replaceState(null, '', hash || location.pathname + location.search);
+}
+
+// Where the address asks a run to start ({ ms, scene, paused }), or null.
+export function startFromAddress() {
+  const m = /^#t=(\d+(?:\.\d+)?)$/.exec(location.hash);
+  return m ? { ms: Number(m[1]) * 1000, scene: 0, paused: false } : null;
+}
