@@ -1,11 +1,14 @@
 // The window front end, in real time: an SDL2 window that shows the 320x200 frame through
 // the DAC at every retrace while mode 0x13 is on (black otherwise), scaled as asked. Its
 // keys belong to the host and never reach the program: Esc ends the run like closing the
-// window, F11 and Alt+Enter toggle full screen, Pause and P pause the PC and its sound, F12
-// saves what is shown as a PNG in the current folder. Left and Right, Page Up and Page Down,
-// Home and (while paused) the full stop move through the run: the window notes the seek and
-// ends the run, and the front end takes the seek and runs the demo again from power-on to
-// the moment it leads to. Sound goes to the host's device.
+// window, F11 and Alt+Enter toggle full screen, Pause, P and Space pause the PC and its
+// sound, M mutes, F9 changes the scaling, F12 saves what is shown as a PNG in the current
+// folder (Shift+F12 as the window shows it), F10 marks a clip's start and end. Left and Right
+// (repeating when held), Page Up and Page Down, Home and (while paused) the full stop move
+// through the run: the window notes the seek, adds presses of its kind that follow before the
+// run has ended, and ends the run; the front end takes the seek and runs the demo again from
+// power-on to the moment it leads to. Sound goes to the host's device. The settings are
+// written back when the window closes, when it was given a file for them.
 #pragma once
 
 #include "host/portable/catch_up_audio.h"
