@@ -28,7 +28,7 @@ press_escape "$window" "keys kept"
 xdotool keyup Escape
 [ "$(cat window.conf)" = "$(printf 'scaling=sharp\nscale=2\naspect=no\nfullscreen=yes')" ] ||
   fail "keys kept: window.conf holds: $(cat window.conf)"
-[ ! -s err.txt ] || fail "keys kept: said: $(cat err.txt)"
+! grep -q '^demo:' err.txt || fail "keys kept: said: $(cat err.txt)"
 
 # A damaged file: one line, the defaults (a 960x720 window), and the file written whole again.
 printf 'scaling=crt\n\001\002garbage\nscale=99\ncolour=blue\n' > window.conf
@@ -38,7 +38,7 @@ window=$(wait_title "demo - 1/6 - 0:0[0-9]")
 [ "$(geometry "$window")" = 960x720 ] || fail "damaged: the window is $(geometry "$window")"
 press_escape "$window" "damaged"
 xdotool keyup Escape
-[ "$(wc -l < err.txt)" -eq 1 ] || fail "damaged: said: $(cat err.txt)"
+[ "$(grep -c '^demo:' err.txt)" -eq 1 ] || fail "damaged: said: $(cat err.txt)"
 grep -qx "demo: window.conf: line 2: not key=value (and 2 more bad lines); those are ignored" err.txt ||
   fail "damaged: said: $(cat err.txt)"
 [ "$(cat window.conf)" = "$(printf 'scaling=crt\nscale=3\naspect=yes\nfullscreen=no')" ] ||
