@@ -123,7 +123,9 @@ void Listen(WindowClip& clip) {
     }
 }
 
-// Gives the finished file the first free name: link() never replaces one.
+// Gives the finished file the first free name without replacing one: link(), or where the
+// file system has no links, rename() that refuses a name taken. When neither works the clip
+// keeps its hidden name, which error then gives, and nothing is lost.
 std::string NameClip(const std::string& temporary, std::string& error) {
     for (int n = 1; n <= 9999; n++) {
         char name[32];
@@ -132,14 +134,17 @@ std::string NameClip(const std::string& temporary, std::string& error) {
             unlink(temporary.c_str());
             return name;
         }
+        if (errno != EEXIST &&
+            renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, name, RENAME_NOREPLACE) == 0)
+            return name;
         if (errno != EEXIST) {
-            error = std::string(name) + ": " + std::strerror(errno);
-            unlink(temporary.c_str());
+            error = std::string(name) + ": " + std::strerror(errno) + "; the clip is " +
+                    Absolute(temporary);
             return {};
         }
     }
-    unlink(temporary.c_str());
-    error = "every name from demo-clip-001.mkv to demo-clip-9999.mkv is taken";
+    error = "every name from demo-clip-001.mkv to demo-clip-9999.mkv is taken; the clip is " +
+            Absolute(temporary);
     return {};
 }
 
@@ -158,7 +163,10 @@ void Finished(WindowClip& clip, int status) {
                          clip.Span.c_str(), Absolute(name).c_str(), clip.Command.c_str());
             return;
         }
-        clip.Last = error;
+        clip.Note = "no clip name: " + error;
+        std::fprintf(stderr, "demo: the clip of %s has no name: %s\n", clip.Span.c_str(),
+                     error.c_str());
+        return;
     }
     unlink(clip.Temporary.c_str());
     if (clip.Last.empty())
