@@ -41,6 +41,24 @@ std::string ThisProgram() {
     return n > 0 ? std::string(path.data(), static_cast<std::size_t>(n)) : std::string();
 }
 
+// Whether ffmpeg and ffprobe, which the recording needs, are on the path.
+bool RecorderInstalled() {
+    const char* path = std::getenv("PATH");
+    const std::string dirs = path != nullptr ? path : "/bin:/usr/bin";
+    const auto found = [&dirs](const char* program) {
+        for (std::size_t start = 0;;) {
+            const std::size_t end = dirs.find(':', start);
+            std::string dir = dirs.substr(start, end == std::string::npos ? end : end - start);
+            if (access(((dir.empty() ? "." : dir) + "/" + program).c_str(), X_OK) == 0)
+                return true;
+            if (end == std::string::npos)
+                return false;
+            start = end + 1;
+        }
+    };
+    return found("ffmpeg") && found("ffprobe");
+}
+
 // Starts `demo --record temporary --start A --seconds D --progress`, in a process group of
 // its own: Ctrl+C in the terminal is this window's to act on, not the clip's.
 bool StartRun(WindowClip& clip, Ticks from, Ticks length, std::string& error) {
@@ -197,6 +215,10 @@ void ClipKey(WindowClip& clip, Ticks now) {
         return;
     }
     if (!clip.Marked) {
+        if (!RecorderInstalled()) {
+            clip.Note = "no clip: install ffmpeg (apt-get install ffmpeg)";
+            return;
+        }
         clip.Marked = true;
         clip.From = now;
         clip.Note = "clip from " + ClipClock(now);

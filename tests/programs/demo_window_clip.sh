@@ -80,14 +80,12 @@ grep -q "^demo: the clip of .* was abandoned; nothing was written" err.txt || fa
 [ ! -e demo-clip-005.mkv ] || fail "TERM: an abandoned clip was kept"
 [ -z "$(find . -maxdepth 1 -name '.demo-clip-*' -o -maxdepth 1 -name '*.tmp')" ] || fail "TERM: temporaries left: $(ls -a)"
 
-# Without ffmpeg: the title says what to install.
+# Without ffmpeg: the first F10 says in the title what to install.
 PATH=/nowhere "$BIN_DIR"/demo > out.txt 2> err.txt &
 demo=$!
 window=$(wait_title "demo - 1/6 - 0:0[1-9]")
 xdotool key --window "$window" F10
-wait_title "demo - .* - clip from [0-9:]+" > /dev/null
-xdotool key --window "$window" F10
-wait_title "demo - .* - no clip: cannot record: ffmpeg was not found; install it \\(apt-get install ffmpeg\\)" > /dev/null
+wait_title "demo - .* - no clip: install ffmpeg \\(apt-get install ffmpeg\\)" > /dev/null
 press_escape "$window" "Esc without ffmpeg"
 [ "$status" -eq 0 ] || fail "Esc without ffmpeg: status $status"
 echo ok
