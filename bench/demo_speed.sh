@@ -10,7 +10,8 @@
 #     again from power-on to 153.6 s and to 122.9 s (aim: at most 300 ms);
 #  4. with --full, a whole real-time run in a window, sound to SDL's dummy device: CPU use per
 #     scene and over the run (targets: at most 3% of one core in the sprite scene, 2% over
-#     the run), beside the floor showing one picture, then a new frame at every retrace.
+#     the run), beside the floor showing one picture, then a new frame at every retrace; then
+#     the same run with --scaling crt (aim: at most 1.5 times sharp's CPU over the run).
 # Needs the benchmark programs: cmake --build BUILD_DIR --target benchmarks
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
@@ -78,4 +79,6 @@ if [ "$full" = "--full" ]; then
   echo "CPU use in a window of 960x720, per scene (the title names it), then the floor:"
   "$build"/bin/xwatch scenes -- "$build"/bin/demo || true
   "$build"/bin/xwatch scenes -- "$build"/bin/window_floor || true
+  echo "The same window with --scaling crt (scanlines and an aperture mask):"
+  "$build"/bin/xwatch scenes -- "$build"/bin/demo --scaling crt || true
 fi

@@ -1,5 +1,7 @@
 #include "host/demo_options.h"
 
+#include "host/window_settings.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -16,6 +18,8 @@ const char DemoUsage[] =
     "                             (SOUND.CFG is not read); the same timing\n"
     "  --record FILE              record the run to FILE (.mkv or .mp4) through ffmpeg,\n"
     "                             640x480 at 70 frames a second with the card's sound\n"
+    "  --progress                 with --record: its progress on standard error even when\n"
+    "                             that is not a terminal\n"
     "  --start S                  begin the run at S seconds of the PC's time: the demo runs\n"
     "                             up to there unseen and unheard, then shows and plays\n"
     "                             exactly what a run from the start does from there on\n"
@@ -29,21 +33,35 @@ const char DemoUsage[] =
     "  --fullscreen               start in full screen\n"
     "  --scale N                  window size N x 320 by N x 240, or N x 200 with\n"
     "                             --no-aspect (default 3), at most what fits the desktop\n"
-    "  --scaling sharp|nearest|integer\n"
+    "  --scaling sharp|nearest|integer|crt\n"
     "                             sharp (default): every row the same height at any size;\n"
     "                             nearest: plain nearest pixel; integer: every row the\n"
     "                             same whole number of rows, as many as fit, the width 4:3\n"
-    "                             (or the same multiple with --no-aspect), black around it\n"
+    "                             (or the same multiple with --no-aspect), black around it;\n"
+    "                             crt: sharp under scanlines and an aperture mask, as\n"
+    "                             bright on average\n"
     "  --no-aspect                square pixels (320 by 200 in proportion), not 4:3\n"
+    "  --aspect                   4:3, as the PC's monitor showed it (the default)\n"
+    "  --settings FILE            the window's scaling, scale, aspect and full screen from\n"
+    "                             FILE (key=value lines), options given here on top, and\n"
+    "                             what keys change written back at the end (tav keeps\n"
+    "                             window.conf in its folder)\n"
     "  --help                     this text\n"
     "  --version                  the name and version\n"
     "\n"
     "Keys in the window: Esc ends the run, F11 or Alt+Enter toggles full screen,\n"
-    "Pause or P pauses the picture and the sound, F12 saves what is shown as\n"
-    "demo-NNN.png in the current directory. Left and Right go 10 s back and on,\n"
-    "Page Up and Page Down to the start of the scene before and after, Home to the\n"
-    "start; while paused, . (full stop) goes on by one retrace (1/70 s). Each runs\n"
-    "the demo again from power-on, unseen, up to the new place.\n"
+    "Pause, P or Space pauses the picture and the sound, M mutes and unmutes (the song\n"
+    "keeps its time), F9 changes the scaling (sharp, integer, nearest, crt in turn).\n"
+    "F12 saves what is shown as demo-NNN.png in the current directory, Shift+F12 the\n"
+    "picture as the window shows it (scaled, at its size) as demo-shown-NNN.png.\n"
+    "F10 marks where a clip starts, F10 again where it ends: that span of the PC's time\n"
+    "is then recorded in the background as demo-clip-NNN.mkv, exactly as --record FILE\n"
+    "--start A --seconds D would; the title shows its progress and name. Esc while one\n"
+    "is written finishes it first; a signal abandons it and leaves nothing.\n"
+    "Left and Right go 10 s back and on (held, they repeat), Page Up and Page Down to\n"
+    "the start of the scene before and after, Home to the start; while paused, . (full\n"
+    "stop) goes on by one retrace (1/70 s). Each runs the demo again from power-on,\n"
+    "unseen, up to the new place; presses in quick succession add up.\n"
     "\n"
     "Closing the window or Esc ends the run as the song's end would: shutdown, credits,\n"
     "status 0; so does --seconds. Ctrl+C, Ctrl+\\, TERM and HUP interrupt it: the demo gives\n"
@@ -87,6 +105,8 @@ bool ParseDemoOptions(int argc, const char* const* argv, DemoOptions& o, std::st
             o.Headless = true;
         } else if (arg == "--silent") {
             o.Silent = true;
+        } else if (arg == "--progress") {
+            o.Progress = true;
         } else if (arg == "--trace") {
             o.Trace = true;
         } else if (arg == "--fullscreen") {
@@ -104,18 +124,16 @@ bool ParseDemoOptions(int argc, const char* const* argv, DemoOptions& o, std::st
             o.Scale = scale;
         } else if (arg == "--scaling" && hasValue) {
             const std::string value = argv[++i];
-            if (value == "sharp") {
-                o.Mode = Scaling::Sharp;
-            } else if (value == "nearest") {
-                o.Mode = Scaling::Nearest;
-            } else if (value == "integer") {
-                o.Mode = Scaling::Integer;
-            } else {
-                error = "--scaling takes sharp, nearest or integer, not '" + value + "'";
+            if (!ScalingFromName(value, o.Mode)) {
+                error = "--scaling takes sharp, nearest, integer or crt, not '" + value + "'";
                 return false;
             }
         } else if (arg == "--no-aspect") {
             o.Aspect = false;
+        } else if (arg == "--aspect") {
+            o.Aspect = true;
+        } else if (arg == "--settings" && hasValue) {
+            o.Settings = argv[++i];
         } else if (arg == "--record" && hasValue) {
             o.Record = argv[++i];
             if (!o.Record.ends_with(".mkv") && !o.Record.ends_with(".mp4")) {
@@ -142,7 +160,8 @@ bool ParseDemoOptions(int argc, const char* const* argv, DemoOptions& o, std::st
             }
             o.Screenshots.push_back(shot);
         } else if (arg == "--scale" || arg == "--scaling" || arg == "--record" ||
-                   arg == "--start" || arg == "--seconds" || arg == "--screenshot") {
+                   arg == "--start" || arg == "--seconds" || arg == "--screenshot" ||
+                   arg == "--settings") {
             error = arg + " needs a value";
             return false;
         } else {

@@ -21,9 +21,11 @@ struct DemoOptions {
     int Scale = 3;
     Scaling Mode = Scaling::Sharp;
     bool Aspect = true;
-    double Start = 0;   // the PC time from which the run is shown and heard
-    double Seconds = 0; // the run's length in PC time from Start; 0 for the whole song
-    std::string Record; // .mkv or .mp4; empty for none
+    std::string Settings;  // the window's settings file: read first, written at the end
+    double Start = 0;      // the PC time from which the run is shown and heard
+    double Seconds = 0;    // the run's length in PC time from Start; 0 for the whole song
+    std::string Record;    // .mkv or .mp4; empty for none
+    bool Progress = false; // the recording's progress on standard error, terminal or not
     std::vector<Screenshot> Screenshots; // in time order
 };
 

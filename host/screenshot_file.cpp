@@ -6,7 +6,13 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
+
+std::string KeptFilesFolder() {
+    const char* folder = std::getenv("TAV_PICTURES");
+    return folder != nullptr && folder[0] != '\0' ? std::string(folder) + "/" : std::string();
+}
 
 std::string SaveNewPng(const std::string& prefix, const std::uint8_t* rgb, int width, int height,
                        std::string& error) {

@@ -1,8 +1,12 @@
-// Screenshots taken by a key: each in a new file in the current folder.
+// Screenshots and clips taken by a key: each in a new file in the current folder, or in the
+// folder TAV_PICTURES names (the launcher's choice, the user's pictures folder).
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+// Where a key's pictures and clips go: "" for the current folder, else the folder and a slash.
+std::string KeptFilesFolder();
 
 // Writes the picture (width x height RGB pixels) as PNG to the first of PREFIX-001.png,
 // PREFIX-002.png, ... that does not exist yet, by the replacement rule: written whole beside

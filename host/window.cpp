@@ -3,6 +3,8 @@
 #include "host/portable/display_rgb.h"
 #include "host/screenshot_file.h"
 #include "host/sound/audio.h"
+#include "host/window_settings.h"
+#include "host/window_shot.h"
 
 #include <SDL.h>
 
@@ -28,6 +30,16 @@ struct WindowAudio : CatchUpAudio {
     }
     // The device stays open, paused, for the next run: closing and opening one again can take
     // a second with some sound servers, and a seek runs the demo again at once.
+    // Muted, the device gets silence of the same length instead.
+    void Write(const void* frames, std::uint32_t count) override {
+        if (!Owner.Muted) {
+            CatchUpAudio::Write(frames, count);
+            return;
+        }
+        Silence.assign(count * FrameBytes, Format.Bits == 8 ? 0x80 : 0);
+        CatchUpAudio::Write(Silence.data(), count);
+    }
+    std::vector<std::uint8_t> Silence;
     ~WindowAudio() override {
         if (Owner.Audio == this)
             Owner.Audio = nullptr;
@@ -46,11 +58,15 @@ void UpdateTitle(WindowHost& host) {
     if (host.Scene > 0)
         std::snprintf(title, sizeof title, "demo - %d/6 - %ld:%02ld", host.Scene,
                       host.TitleSecond / 60, host.TitleSecond % 60);
-    if (host.Paused)
-        std::strncat(title, " (paused)", sizeof title - std::strlen(title) - 1);
     std::string text = title;
+    if (host.Paused)
+        text += " (paused)";
+    if (host.Muted)
+        text += " (muted)";
     if (!host.Standing.empty())
         text += " - " + host.Standing;
+    if (!host.Clip.Note.empty())
+        text += " - " + host.Clip.Note;
     if (!host.Note.empty() && SDL_GetTicks() < host.NoteUntil)
         text += " - " + host.Note;
     else
@@ -178,17 +194,14 @@ std::string AbsolutePath(const std::string& name) {
     return ec ? name : full.string();
 }
 
-// F12: a new PNG in the current folder, or in the folder TAV_PICTURES names (the launcher's
-// choice, the user's pictures folder); said on standard error and for a few seconds in the
-// title, which a desktop's user sees.
+// F12: a new PNG where the key's files go (KeptFilesFolder); said on standard error and for a
+// few seconds in the title, which a desktop's user sees.
 void SaveScreenshot(WindowHost& host) {
     std::vector<std::uint8_t> rgb(std::size_t{DisplayWidth} * DisplayHeight * 3);
     DisplayToRgb(rgb.data());
     std::string error;
-    const char* folder = std::getenv("TAV_PICTURES");
-    const std::string prefix =
-        folder != nullptr && folder[0] != '\0' ? std::string(folder) + "/demo" : "demo";
-    const std::string path = SaveNewPng(prefix, rgb.data(), DisplayWidth, DisplayHeight, error);
+    const std::string path =
+        SaveNewPng(KeptFilesFolder() + "demo", rgb.data(), DisplayWidth, DisplayHeight, error);
     if (path.empty()) {
         std::fprintf(stderr, "demo: no screenshot: %s\n", error.c_str());
         host.Note = "no screenshot: " + error;
@@ -202,8 +215,13 @@ void SaveScreenshot(WindowHost& host) {
 
 // Notes where to go and ends the run; the front end runs the demo again to get there. The
 // sound stops at once, so nothing of the old place is heard while the run ends.
+// A seek of the same kind asked before the run has ended for the last adds to its target.
 void RequestSeek(WindowHost& host, const WindowKeyPress& press) {
-    if (host.Seek.To != Seek::None || PcQuitRequested())
+    if (host.Seek.To != Seek::None) {
+        AddSeek(host.Seek, press.To);
+        return;
+    }
+    if (PcQuitRequested())
         return;
     const SeekRequest seek = SeekForKey(press, PcNow(), host.Paused, host.Scene);
     if (seek.To == Seek::None)
@@ -230,8 +248,11 @@ void HandleEvent(WindowHost& host, const SDL_Event& ev) {
         default:
             break;
         }
-    } else if (ev.type == SDL_KEYDOWN && !ev.key.repeat) {
+    } else if (ev.type == SDL_KEYDOWN) {
         const WindowKeyPress press = WindowKeyFor(ev.key.keysym.sym, ev.key.keysym.mod);
+        // Held, only Left and Right repeat.
+        if (ev.key.repeat && press.To != Seek::Back && press.To != Seek::Forward)
+            return;
         switch (press.Key) {
         case WindowKey::Quit:
             PcRequestQuit();
@@ -242,8 +263,23 @@ void HandleEvent(WindowHost& host, const SDL_Event& ev) {
         case WindowKey::Pause:
             SetPaused(host, !host.Paused);
             break;
+        case WindowKey::Mute:
+            host.Muted = !host.Muted;
+            UpdateTitle(host);
+            break;
         case WindowKey::Screenshot:
             SaveScreenshot(host);
+            break;
+        case WindowKey::ScreenshotShown:
+            SaveShownPicture(host.Window);
+            break;
+        case WindowKey::NextScaling:
+            host.Options.Mode = NextScaling(host.Options.Mode);
+            host.Dirty = true;
+            break;
+        case WindowKey::Clip:
+            ClipKey(host.Clip, PcNow());
+            UpdateTitle(host);
             break;
         case WindowKey::Seek:
             RequestSeek(host, press);
@@ -263,7 +299,7 @@ void HandleEvents(WindowHost& host) {
     while (host.Paused && !PcQuitRequested()) {
         if (SDL_WaitEventTimeout(&ev, 100))
             HandleEvent(host, ev);
-        if (!host.Note.empty() && SDL_GetTicks() >= host.NoteUntil)
+        if (PollClip(host.Clip) || (!host.Note.empty() && SDL_GetTicks() >= host.NoteUntil))
             UpdateTitle(host);
         if (host.Dirty && host.Visible)
             Draw(host, WholeFrame);
@@ -290,11 +326,18 @@ WindowKeyPress WindowKeyFor(int sym, unsigned mod) {
     case SDLK_KP_ENTER:
         return {alt ? WindowKey::Fullscreen : WindowKey::None};
     case SDLK_PAUSE:
+    case SDLK_SPACE:
         return {WindowKey::Pause};
     case SDLK_p:
         return {alt || ctrl ? WindowKey::None : WindowKey::Pause};
+    case SDLK_m:
+        return {alt || ctrl ? WindowKey::None : WindowKey::Mute};
     case SDLK_F12:
-        return {WindowKey::Screenshot};
+        return {(mod & KMOD_SHIFT) != 0 ? WindowKey::ScreenshotShown : WindowKey::Screenshot};
+    case SDLK_F10:
+        return {WindowKey::Clip};
+    case SDLK_F9:
+        return {WindowKey::NextScaling};
     case SDLK_LEFT:
         return {WindowKey::Seek, Seek::Back};
     case SDLK_RIGHT:
@@ -322,6 +365,12 @@ SeekRequest SeekForKey(const WindowKeyPress& press, Ticks now, bool paused, int 
 }
 
 WindowHost::~WindowHost() {
+    EndClip(Clip, PcInterruptSignal() != 0);
+    std::string error;
+    if (!Options.Settings.empty() &&
+        !WriteWindowSettings(Options.Settings,
+                             {Options.Mode, Options.Scale, Options.Aspect, Fullscreen}, error))
+        std::fprintf(stderr, "demo: the window's settings were not kept: %s\n", error.c_str());
     IdleDevice.reset();
     if (Canvas)
         SDL_FreeSurface(Canvas);
@@ -333,7 +382,7 @@ WindowHost::~WindowHost() {
 
 void WindowHost::Retrace() {
     Present(*this);
-    if (static_cast<long>(PcNow() / PitHz) != TitleSecond ||
+    if (PollClip(Clip) || static_cast<long>(PcNow() / PitHz) != TitleSecond ||
         (!Note.empty() && SDL_GetTicks() >= NoteUntil))
         UpdateTitle(*this);
     HandleEvents(*this);
@@ -402,6 +451,7 @@ std::unique_ptr<WindowHost> OpenWindowHost(const WindowOptions& options, std::st
     }
     auto host = std::make_unique<WindowHost>();
     host->Options = options;
+    host->Clip.Silent = options.Silent;
     host->Fullscreen = options.Fullscreen;
     // SDL's own window surface: the picture is scaled here, so no renderer is needed, and a
     // GL one that falls back to software rasterising would cost many times more.

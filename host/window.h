@@ -1,15 +1,19 @@
 // The window front end, in real time: an SDL2 window that shows the 320x200 frame through
 // the DAC at every retrace while mode 0x13 is on (black otherwise), scaled as asked. Its
 // keys belong to the host and never reach the program: Esc ends the run like closing the
-// window, F11 and Alt+Enter toggle full screen, Pause and P pause the PC and its sound, F12
-// saves what is shown as a PNG in the current folder. Left and Right, Page Up and Page Down,
-// Home and (while paused) the full stop move through the run: the window notes the seek and
-// ends the run, and the front end takes the seek and runs the demo again from power-on to
-// the moment it leads to. Sound goes to the host's device.
+// window, F11 and Alt+Enter toggle full screen, Pause, P and Space pause the PC and its
+// sound, M mutes, F9 changes the scaling, F12 saves what is shown as a PNG in the current
+// folder (Shift+F12 as the window shows it), F10 marks a clip's start and end. Left and Right
+// (repeating when held), Page Up and Page Down, Home and (while paused) the full stop move
+// through the run: the window notes the seek, adds presses of its kind that follow before the
+// run has ended, and ends the run; the front end takes the seek and runs the demo again from
+// power-on to the moment it leads to. Sound goes to the host's device. The settings are
+// written back when the window closes, when it was given a file for them.
 #pragma once
 
 #include "host/portable/catch_up_audio.h"
 #include "host/portable/run_start.h"
+#include "host/window_clip.h"
 #include "host/window_desktop.h"
 #include "host/window_scaling.h"
 #include "pc/host.h"
@@ -22,7 +26,18 @@
 struct SDL_Window;
 struct SDL_Surface;
 
-enum class WindowKey { None, Quit, Fullscreen, Pause, Screenshot, Seek };
+enum class WindowKey {
+    None,
+    Quit,
+    Fullscreen,
+    Pause,
+    Mute,
+    Screenshot,
+    ScreenshotShown, // the picture as the window shows it
+    NextScaling,     // sharp, integer, nearest, crt in turn
+    Clip,            // marks where a clip starts or ends
+    Seek,
+};
 
 struct WindowKeyPress {
     WindowKey Key = WindowKey::None;
@@ -33,7 +48,9 @@ struct WindowOptions {
     bool Fullscreen = false;
     int Scale = 3; // the window opens at 320 x Scale wide, as high as the picture's shape (1 to 16)
     Scaling Mode = Scaling::Sharp;
-    bool Aspect = true; // 4:3 as the PC's monitor showed it; false for square pixels
+    bool Aspect = true;   // 4:3 as the PC's monitor showed it; false for square pixels
+    bool Silent = false;  // the run's sound is the silent device's (for clips)
+    std::string Settings; // where the settings are written when the window closes; "" for none
 };
 
 struct WindowHost : Host {
@@ -46,9 +63,10 @@ struct WindowHost : Host {
     bool Visible = false; // shown from the first picture on
     bool Dirty = true;    // the whole window needs drawing
     bool Paused = false;
-    int Scene = 0;                      // for the title; 0 for none
-    long TitleSecond = -1;              // the PC's second that the title shows
-    std::string Note;                   // said in the title for a moment: where F12 saved
+    bool Muted = false;    // the device gets silence; the card plays on, so the song keeps its time
+    int Scene = 0;         // for the title; 0 for none
+    long TitleSecond = -1; // the PC's second that the title shows
+    std::string Note;      // said in the title for a moment: where F12 saved
     std::uint32_t NoteUntil = 0;        // until then, in SDL's milliseconds
     std::string Standing;               // said in the title all along: why there is no sound
     std::vector<std::uint8_t> Shown;    // the display last presented (DisplaySnapshot)
@@ -61,6 +79,7 @@ struct WindowHost : Host {
     std::string AudioError;   // why the sound output did not open, if it did not
     bool BeforeStart = false; // the run has not reached its start: its sound waits
     SeekRequest Seek;         // the seek that ended the run, until the front end takes it
+    WindowClip Clip;
 
     WindowHost() = default;
     WindowHost(const WindowHost&) = delete;

@@ -1,6 +1,7 @@
 #include "host/window_scaling.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -16,7 +17,69 @@ std::uint32_t Blend(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
     return (even & 0x00FF00FFu) | (odd & 0x00FF00FFu) << 8;
 }
 
+// The crt look over output rows [y0, y1) and columns [x0, x1) of the rect.
+void ShadeRows(std::uint32_t* dest, int pitch, const PictureRect& rect, const Scaler& scaler,
+               std::size_t x0, std::size_t x1, std::size_t y0, std::size_t y1) {
+    for (std::size_t n = y0; n < y1; n++) {
+        std::uint32_t* out = dest + static_cast<std::ptrdiff_t>(rect.Y) * pitch +
+                             static_cast<std::ptrdiff_t>(n) * pitch +
+                             static_cast<std::ptrdiff_t>(rect.X);
+        const std::uint16_t* gains = scaler.Shade.data() + n * 9;
+        std::size_t column = x0 % 3;
+        for (std::size_t x = x0; x < x1; x++) {
+            const std::uint16_t* g = gains + column * 3;
+            const std::uint32_t p = out[x];
+            const std::uint32_t l0 = std::min<std::uint32_t>((p & 0xFF) * g[0] >> 8, 255);
+            const std::uint32_t l1 = std::min<std::uint32_t>((p >> 8 & 0xFF) * g[1] >> 8, 255);
+            const std::uint32_t l2 = std::min<std::uint32_t>((p >> 16 & 0xFF) * g[2] >> 8, 255);
+            out[x] = (p & 0xFF000000u) | l2 << 16 | l1 << 8 | l0;
+            column = column == 2 ? 0 : column + 1;
+        }
+    }
+}
+
 } // namespace
+
+Scaling NextScaling(Scaling mode) {
+    switch (mode) {
+    case Scaling::Sharp:
+        return Scaling::Integer;
+    case Scaling::Integer:
+        return Scaling::Nearest;
+    case Scaling::Nearest:
+        return Scaling::Crt;
+    case Scaling::Crt:
+        break;
+    }
+    return Scaling::Sharp;
+}
+
+std::vector<std::uint16_t> CrtShade(int width, int height) {
+    // Scanlines: by the distance d from a source row's middle (0) to its edge (1), 1 - d^2 / 2,
+    // scaled to average 1 over the picture's rows.
+    std::vector<double> rows(static_cast<std::size_t>(height), 1.0);
+    if (height >= 2 * SourceHeight) {
+        double sum = 0;
+        for (int n = 0; n < height; n++) {
+            const double at = (n + 0.5) * SourceHeight / height;
+            const double d = std::abs(2 * (at - std::floor(at)) - 1);
+            rows[static_cast<std::size_t>(n)] = 1 - d * d / 2;
+            sum += rows[static_cast<std::size_t>(n)];
+        }
+        for (double& r : rows)
+            r *= height / sum;
+    }
+    const bool mask = width >= 2 * SourceWidth;
+    std::vector<std::uint16_t> shade(static_cast<std::size_t>(height) * 9);
+    for (std::size_t n = 0; n < rows.size(); n++)
+        for (std::size_t column = 0; column < 3; column++)
+            for (std::size_t lane = 0; lane < 3; lane++) {
+                const double m = !mask ? 1.0 : lane == column ? 1.2 : 0.9;
+                shade[n * 9 + column * 3 + lane] =
+                    static_cast<std::uint16_t>(std::lround(256 * rows[n] * m));
+            }
+    return shade;
+}
 
 SourceBox ChangedBox(const byte* before, const byte* after) {
     SourceBox box{SourceWidth, SourceHeight, 0, 0};
@@ -123,6 +186,8 @@ PictureRect ScaleFrame(const byte* frame, const std::uint32_t* colours, std::uin
         scaler.X = MapAxis(SourceWidth, rect.W, sharp);
         scaler.Y = MapAxis(SourceHeight, rect.H, sharp);
         scaler.Lines.resize(std::size_t{SourceHeight} * static_cast<std::size_t>(rect.W));
+        scaler.Shade =
+            scaling == Scaling::Crt ? CrtShade(rect.W, rect.H) : std::vector<std::uint16_t>();
     }
     scaler.Rect = rect;
     scaler.Mode = scaling;
@@ -160,6 +225,8 @@ PictureRect ScaleFrame(const byte* frame, const std::uint32_t* colours, std::uin
                 out[x] = Blend(a[x], b[x], w);
         }
     }
+    if (scaling == Scaling::Crt)
+        ShadeRows(dest, pitch, rect, scaler, x0, x1, y0, y1);
     return {rect.X + static_cast<int>(x0), rect.Y + static_cast<int>(y0), static_cast<int>(x1 - x0),
             static_cast<int>(y1 - y0)};
 }

@@ -1,5 +1,5 @@
 // How the 320x200 picture fills a window: where it goes, and how source pixels map to window
-// pixels in each of the three scalings.
+// pixels in each of the scalings.
 #pragma once
 
 #include "pc/types.h"
@@ -11,7 +11,11 @@ enum class Scaling {
     Sharp,   // whole-number enlargement with square edges, then smoothed to the exact size
     Nearest, // straight to the size, nearest pixel: rows may differ by one in height
     Integer, // every row the same whole number of rows, as many as fit, black around it
+    Crt,     // sharp, under scanlines and an aperture mask, as bright on average
 };
+
+// The scalings in the order a key cycles through them, and the one after mode.
+Scaling NextScaling(Scaling mode);
 
 struct PictureRect {
     int X, Y, W, H;
@@ -49,7 +53,15 @@ struct Scaler {
     Scaling Mode = Scaling::Sharp;
     AxisMap X, Y;
     std::vector<std::uint32_t> Lines;
+    std::vector<std::uint16_t> Shade; // crt: per output row, 3 lane gains for each mask column
 };
+
+// Crt: for each of height output rows, the gain (256 for 1) of the 3 mask columns' 3 byte
+// lanes, row by row. Scanlines darken the rows between source rows and brighten their
+// middles; the mask gives each column of three one lane brighter, the two others darker. Both
+// average 1, so the picture keeps its level; either is left out where its pixels would be
+// too few to show it (under 2 output pixels a source pixel).
+std::vector<std::uint16_t> CrtShade(int width, int height);
 
 // Draws the part of the frame (320x200 colour indexes) through colours (32-bit pixels, 8 bits
 // a channel in any order) into dest, the whole frame filling rect; pitch counts pixels. Only

@@ -101,6 +101,53 @@ TEST(RunStart, EachSeekKeyLeadsWhereItSays) {
     }
 }
 
+// Seek keys pressed before the run has ended for the first add to it: those of its kind
+// count, each the other way less one; other keys are dropped.
+TEST(RunStart, PressesInQuickSuccessionAddUp) {
+    struct PressCase {
+        const char* What;
+        std::vector<Seek> Presses;
+        int Scene;
+        Ticks Now;
+        RunStart Expected;
+    };
+    const PressCase cases[] = {
+        {"ten Right: 100 s on", std::vector<Seek>(10, Seek::Forward), 3, 0, {100 * Second, 0}},
+        {"Right, Right, Left: 10 s on",
+         {Seek::Forward, Seek::Forward, Seek::Back},
+         3,
+         90 * Second,
+         {100 * Second, 0}},
+        {"three Left near power-on", std::vector<Seek>(3, Seek::Back), 1, 25 * Second, {0, 0}},
+        {"five Page Down from scene 1: scene 6, not seen yet",
+         std::vector<Seek>(5, Seek::NextScene),
+         1,
+         0,
+         {0, 6}},
+        {"two Page Down from scene 1: scene 3, seen",
+         std::vector<Seek>(2, Seek::NextScene),
+         1,
+         20 * Second,
+         {80 * Second, 0}},
+        {"Page Up past the first scene",
+         std::vector<Seek>(4, Seek::PreviousScene),
+         3,
+         90 * Second,
+         {10 * Second, 0}},
+        {"Right, then Page Down and Home: dropped",
+         {Seek::Forward, Seek::NextScene, Seek::Restart},
+         3,
+         90 * Second,
+         {100 * Second, 0}},
+    };
+    for (const PressCase& c : cases) {
+        SeekRequest seek{c.Presses.front(), c.Now, false};
+        for (std::size_t i = 1; i < c.Presses.size(); i++)
+            AddSeek(seek, c.Presses[i]);
+        EXPECT_EQ(Told(StartAfterSeek(RunInScene(c.Scene), seek)), Told(c.Expected)) << c.What;
+    }
+}
+
 TEST(RunStart, NoOtherKeySeeks) {
     const struct {
         int Sym;

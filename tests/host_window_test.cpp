@@ -160,7 +160,7 @@ TEST(WindowPicture, RedrawingWhatChangedGivesTheSamePictureAsDrawingItAll) {
     const SourceBox none = ChangedBox(before.data(), before.data());
     EXPECT_EQ(none.X0, none.X1);
 
-    for (const Scaling mode : {Scaling::Sharp, Scaling::Nearest, Scaling::Integer}) {
+    for (const Scaling mode : {Scaling::Sharp, Scaling::Nearest, Scaling::Integer, Scaling::Crt}) {
         const PictureRect rect{3, 5, 1001, 751};
         const int pitch = 1010;
         std::vector<std::uint32_t> partly(static_cast<std::size_t>(pitch) * 760);
@@ -192,7 +192,12 @@ TEST(WindowKeys, HostKeysAndNothingElse) {
         {SDLK_p, KMOD_LSHIFT, WindowKey::Pause},
         {SDLK_p, KMOD_LCTRL, WindowKey::None},
         {SDLK_F12, 0, WindowKey::Screenshot},
-        {SDLK_SPACE, 0, WindowKey::None},
+        {SDLK_F12, KMOD_LSHIFT, WindowKey::ScreenshotShown},
+        {SDLK_F10, 0, WindowKey::Clip},
+        {SDLK_F9, 0, WindowKey::NextScaling},
+        {SDLK_SPACE, 0, WindowKey::Pause},
+        {SDLK_m, 0, WindowKey::Mute},
+        {SDLK_m, KMOD_LCTRL, WindowKey::None},
         {SDLK_q, 0, WindowKey::None},
     };
     for (const KeyCase& c : cases)
@@ -243,4 +248,44 @@ TEST(WindowPicture, TheScaleIsHeldToTheDesktopsUsableArea) {
     for (const auto& c : cases)
         EXPECT_EQ(FittingScale(c.Scale, c.Height, c.UsableW, c.UsableH), c.Expected)
             << c.Scale << " in " << c.UsableW << "x" << c.UsableH;
+}
+
+// The crt look at any size: the picture's mean level stays within 10% of sharp's, for a
+// flat grey, a bright picture and a random one, and where the output is large enough it
+// does shade (rows and columns are not all the same).
+TEST(WindowScaling, CrtKeepsTheLevel) {
+    std::vector<byte> flat(320 * 200, 1), random(320 * 200);
+    std::uint32_t seed = 12345;
+    for (byte& b : random) {
+        seed = seed * 1103515245u + 12345u;
+        b = static_cast<byte>(seed >> 24);
+    }
+    std::vector<std::uint32_t> colours(256);
+    for (std::size_t i = 0; i < colours.size(); i++)
+        colours[i] = static_cast<std::uint32_t>((i * 7 % 256) | (i * 13 % 256) << 8 | i << 16);
+    colours[1] = 0x808080;
+    const auto mean = [](const std::vector<std::uint32_t>& px) {
+        double sum = 0;
+        for (std::uint32_t p : px)
+            sum += (p & 0xFF) + (p >> 8 & 0xFF) + (p >> 16 & 0xFF);
+        return sum / (3.0 * static_cast<double>(px.size()));
+    };
+    for (const auto& [w, h] :
+         {std::pair{320, 240}, {640, 480}, {960, 720}, {1440, 1080}, {1001, 751}}) {
+        for (const std::vector<byte>* frame : {&flat, &random}) {
+            std::vector<std::uint32_t> sharp(static_cast<std::size_t>(w) * h), crt = sharp;
+            Scaler a, b;
+            ScaleFrame(frame->data(), colours.data(), sharp.data(), w, {0, 0, w, h}, Scaling::Sharp,
+                       a);
+            ScaleFrame(frame->data(), colours.data(), crt.data(), w, {0, 0, w, h}, Scaling::Crt, b);
+            EXPECT_NEAR(mean(crt) / mean(sharp), 1.0, 0.1) << w << "x" << h;
+            if (frame == &flat && w >= 640) {
+                EXPECT_NE(crt[0], crt[static_cast<std::size_t>(w) * (h / 400) + 1]) << w;
+            }
+        }
+    }
+    EXPECT_EQ(NextScaling(Scaling::Sharp), Scaling::Integer);
+    EXPECT_EQ(NextScaling(Scaling::Integer), Scaling::Nearest);
+    EXPECT_EQ(NextScaling(Scaling::Nearest), Scaling::Crt);
+    EXPECT_EQ(NextScaling(Scaling::Crt), Scaling::Sharp);
 }

@@ -17,21 +17,35 @@ void PlanRunAfterSeek(RunProgress& run, const SeekRequest& seek) {
     run.Scene = 0;
 }
 
+void AddSeek(SeekRequest& seek, Seek more) {
+    const auto kind = [](Seek s) {
+        return s == Seek::Back || s == Seek::Forward              ? 1
+               : s == Seek::PreviousScene || s == Seek::NextScene ? 2
+                                                                  : 0;
+    };
+    if (kind(more) == 0 || kind(more) != kind(seek.To))
+        return;
+    seek.Times += more == seek.To ? 1 : -1;
+}
+
 RunStart StartAfterSeek(const RunProgress& run, const SeekRequest& seek) {
     const Ticks step = 10 * Ticks{PitHz};
     RunStart start;
     start.Paused = seek.Paused;
+    // Steps on, less those back.
+    const std::int64_t on = seek.To == Seek::Back || seek.To == Seek::PreviousScene
+                                ? -std::int64_t{seek.Times}
+                                : seek.Times;
     switch (seek.To) {
     case Seek::Back:
-        start.At = seek.From > step ? seek.From - step : 0;
+    case Seek::Forward: {
+        const std::int64_t to = static_cast<std::int64_t>(seek.From) + on * std::int64_t{step};
+        start.At = to > 0 ? static_cast<Ticks>(to) : 0;
         break;
-    case Seek::Forward:
-        start.At = seek.From + step;
-        break;
+    }
     case Seek::PreviousScene:
     case Seek::NextScene: {
-        const int scene =
-            seek.To == Seek::NextScene ? std::min(run.Scene + 1, 6) : std::max(run.Scene - 1, 1);
+        const int scene = static_cast<int>(std::clamp<std::int64_t>(run.Scene + on, 1, 6));
         if (run.SceneStarts[scene] != SceneUnseen) {
             start.At = run.SceneStarts[scene];
         } else {

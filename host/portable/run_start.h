@@ -24,7 +24,14 @@ struct SeekRequest {
     Seek To = Seek::None;
     Ticks From = 0;      // the PC time it was asked at
     bool Paused = false; // asked while paused: the next run is shown paused
+    // Back, Forward and the scenes: how many steps, the presses of the same kind in quick
+    // succession summed (each the other way counts -1).
+    int Times = 1;
 };
+
+// Another seek key pressed before the run has ended for seek: one of the same kind adds to
+// it; any other is dropped.
+void AddSeek(SeekRequest& seek, Seek more);
 
 struct RunStart {
     Ticks At = 0;        // shown from the first retrace at or after this PC time

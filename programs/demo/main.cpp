@@ -3,6 +3,7 @@
 #include "host/demo_options.h"
 #include "host/portable/command_names.h"
 #include "host/window_desktop.h"
+#include "host/window_settings.h"
 #include "process/standard_streams.h"
 #include "programs/demo/run.h"
 #include "tav_icon.h"
@@ -24,6 +25,20 @@ int Run(int argc, char** argv) {
     if (options.Version) {
         std::printf("%s %s\n", DemoCommand().c_str(), TAV_VERSION);
         return 0;
+    }
+    // With a settings file, its settings come first and the command line's on top.
+    if (!options.Settings.empty() && !options.Help) {
+        WindowSettings kept;
+        std::string report;
+        ReadWindowSettings(options.Settings, kept, report);
+        if (!report.empty())
+            std::fprintf(stderr, "%s: %s\n", DemoCommand().c_str(), report.c_str());
+        options = DemoOptions();
+        options.Mode = kept.Mode;
+        options.Scale = kept.Scale;
+        options.Aspect = kept.Aspect;
+        options.Fullscreen = kept.Fullscreen;
+        ParseDemoOptions(argc, argv, options, error);
     }
     if (options.Help) {
         std::fputs(DemoUsage, stdout);

@@ -109,15 +109,16 @@ bool OpenFrontEnd(FrontEnd& front, const DemoOptions& options) {
             return false;
         }
         RecordFrom(*front.Record, front.Run.Start.At);
-        front.Progress = isatty(STDERR_FILENO) != 0;
+        front.Progress = options.Progress || isatty(STDERR_FILENO) != 0;
         Recorder* record = front.Record.get();
         front.Headless.Listener = [record](const AudioFormat& format, const void* frames,
                                            std::uint32_t count) {
             RecordAudio(*record, format, frames, count);
         };
     } else if (WantsWindow(options)) {
-        front.Window = OpenWindowHost(
-            {options.Fullscreen, options.Scale, options.Mode, options.Aspect}, error);
+        front.Window = OpenWindowHost({options.Fullscreen, options.Scale, options.Mode,
+                                       options.Aspect, options.Silent, options.Settings},
+                                      error);
         if (!front.Window) {
             SayNoWindow(error);
             return false;

@@ -451,6 +451,47 @@ async function checkScaling(browser, address) {
   console.log('WebGL: a lost context that comes back draws again');
 }
 
+// ?scaling=crt: scanlines and a mask over the sharp picture, its mean level within 10% of
+// sharp's, for a flat grey and for a picture of random levels, at 1280x800.
+async function checkCrt(browser, address) {
+  const levels = {};
+  for (const query of ['', '?scaling=crt']) {
+    for (const picture of ['grey', 'random']) {
+      const page = await openPage(browser, address + query, { width: 1280, height: 800 });
+      await page.evaluate((picture) => {
+        const pixels = new Uint8Array(320 * 200), palette = new Uint8Array(768);
+        let seed = 12345;
+        for (let i = 0; i < pixels.length; i++) {
+          seed = (seed * 1103515245 + 12345) >>> 0;
+          pixels[i] = picture === 'grey' ? 1 : seed >>> 24;
+        }
+        for (let i = 0; i < 768; i++) palette[i] = picture === 'grey' ? 32 : (i * 37) % 64;
+        document.getElementById('frame').classList.remove('poster');
+        document.getElementById('bar').style.display = 'none';
+        window.tavPage.showFrame(pixels, palette);
+      }, picture);
+      await new Promise((r) => setTimeout(r, 300));
+      const box = await boxOf(page, '#screen');
+      const file = path.join(outDir, `crt-${picture}${query ? '-crt' : ''}.png`);
+      await page.screenshot({ path: file });
+      await page.close();
+      const png = readPng(file);
+      levels[picture + query] = meanBrightness(png, box);
+      if (query && picture === 'grey') {
+        const x = Math.round(box.x + box.width / 2), values = new Set();
+        for (let y = Math.round(box.y) + 20; y < Math.round(box.y) + 40; y++) values.add(png.rgb[(y * png.width + x) * 3]);
+        assert.ok(values.size > 2, `crt: scanlines show down a flat grey: ${[...values]}`);
+      }
+    }
+  }
+  for (const picture of ['grey', 'random']) {
+    const ratio = levels[picture + '?scaling=crt'] / levels[picture];
+    assert.ok(Math.abs(ratio - 1) <= 0.1, `crt: the ${picture} picture's mean level ${ratio.toFixed(3)} of sharp's`);
+  }
+  console.log(`crt: mean level of sharp's ${(levels['grey?scaling=crt'] / levels.grey).toFixed(3)} (grey), ` +
+    `${(levels['random?scaling=crt'] / levels.random).toFixed(3)} (random levels)`);
+}
+
 // The 2D canvas redraws only the rectangle that changed: after frames that each change a
 // part (a corner pixel, a small block, a whole row, the palette), in the picture at its own
 // size and on the visible canvas, every pixel is what the last frame drawn whole would be:
@@ -792,6 +833,7 @@ async function main() {
     await checkSeeks(browser, address, title, report);
     await checkLayouts(browser, address);
     await checkScaling(browser, address);
+    await checkCrt(browser, address);
     await checkChangedRects(browser, address);
     await checkWebglPicture(browser, address, title);
     await checkSingleFile(browser, title);

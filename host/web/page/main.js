@@ -27,6 +27,8 @@ const elements = {
   marks: $('marks'), time: $('time'), mute: $('mute'), volume: $('volume'),
   fullscreen: $('fullscreen'), keys: document.querySelectorAll('#keys button'),
 };
+// ?scaling=crt: index.html's overlay of scanlines and an aperture mask over the sharp picture.
+if (params.get('scaling') === 'crt') elements.frame.classList.add('crt');
 const say = (text) => { elements.status.textContent = text; };
 
 const probe = createProbe();
