@@ -17,13 +17,13 @@ struct Clock {
     std::uint64_t BaseTick = 0;
     int BPM = 0;
 
-    double At(std::uint64_t Tick) const {
-        return Base + static_cast<double>(Tick - BaseTick) * 2500.0 / BPM;
+    double At(std::uint64_t tick) const {
+        return Base + static_cast<double>(tick - BaseTick) * 2500.0 / BPM;
     }
-    void SetBPM(std::uint64_t Tick, int NewBPM) {
-        Base = At(Tick);
-        BaseTick = Tick;
-        BPM = NewBPM;
+    void SetBPM(std::uint64_t tick, int bpm) {
+        Base = At(tick);
+        BaseTick = tick;
+        BPM = bpm;
     }
 };
 
