@@ -93,9 +93,7 @@ void PrintInfo(DSM& m, std::FILE* out) {
         const DSMInst* i = m.Inst[k];
         if (i == nullptr)
             continue;
-        std::string loop = "-";
-        if (i->Flags & DSMInstLooped)
-            loop = std::to_string(i->LoopStart) + "-" + std::to_string(i->LoopEnd);
+        const std::string loop = LoopText(*i);
         std::fprintf(out, "  %-3d %-29s %-14s %6u  %-13s %3u  %7u  %s%s\n", k + 1,
                      ("\"" + FieldText(i->SampleName, sizeof i->SampleName) + "\"").c_str(),
                      FieldText(i->FileName, sizeof i->FileName).c_str(), i->Length, loop.c_str(),
@@ -121,6 +119,12 @@ std::string FieldText(const char* field, std::size_t size) {
         s += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
     }
     return s;
+}
+
+std::string LoopText(const DSMInst& i) {
+    if ((i.Flags & DSMInstLooped) == 0)
+        return "-";
+    return std::to_string(i.LoopStart) + "-" + std::to_string(i.LoopEnd);
 }
 
 std::string SongTitle(const DSM& module) {

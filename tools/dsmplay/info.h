@@ -16,5 +16,8 @@ void PrintInfo(DSM& m, std::FILE* out);
 // printable characters only, others as '?'.
 std::string FieldText(const char* field, std::size_t size);
 
+// An instrument's loop as the listings show it: "start-end" in samples, or "-" for none.
+std::string LoopText(const DSMInst& i);
+
 // The song's name as it can be shown: printable characters only, others as '?'.
 std::string SongTitle(const DSM& module);

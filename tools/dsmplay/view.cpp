@@ -149,9 +149,7 @@ std::vector<std::string> InfoLines(const DSM& m, int width) {
         const DSMInst* i = m.Inst[k];
         if (i == nullptr)
             continue;
-        std::string loop = "-";
-        if (i->Flags & DSMInstLooped)
-            loop = std::to_string(i->LoopStart) + "-" + std::to_string(i->LoopEnd);
+        const std::string loop = LoopText(*i);
         char text[160];
         std::snprintf(text, sizeof text, "%3d %-28s %6u  %-11s  %3u  %5u", k + 1,
                       FieldText(i->SampleName, sizeof i->SampleName).c_str(), i->Length,
