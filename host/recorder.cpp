@@ -345,20 +345,20 @@ void CheckRecording(Recorder& r) {
 
 } // namespace
 
-std::unique_ptr<Recorder> StartRecorder(const std::string& Path, std::string& Error) {
+std::unique_ptr<Recorder> StartRecorder(const std::string& path, std::string& error) {
     auto r = std::make_unique<Recorder>();
-    r->Mp4 = Path.ends_with(".mp4");
+    r->Mp4 = path.ends_with(".mp4");
     if (!OnPath("ffmpeg")) {
-        Error = "ffmpeg was not found; install it (apt-get install ffmpeg)";
+        error = "ffmpeg was not found; install it (apt-get install ffmpeg)";
         return nullptr;
     }
     if (!OnPath("ffprobe")) {
-        Error = "ffprobe, which checks the finished recording, was not found; install ffmpeg, "
+        error = "ffprobe, which checks the finished recording, was not found; install ffmpeg, "
                 "which brings it";
         return nullptr;
     }
-    if (!OpenReplacement(Path.c_str(), r->File, 0666)) {
-        Error = RefusalText(Path, errno);
+    if (!OpenReplacement(path.c_str(), r->File, 0666)) {
+        error = RefusalText(path, errno);
         return nullptr;
     }
     r->File.Folder = Above(r->File.Folder);

@@ -45,11 +45,11 @@ struct Recorder {
     std::vector<std::uint8_t> Rgb;
 };
 
-// Gets a recording to Path (.mkv or .mp4) ready: Path must be a regular file that may be
+// Gets a recording to path (.mkv or .mp4) ready: it must be a regular file that may be
 // replaced, or none yet in a writable folder, and ffmpeg and ffprobe must be installed.
 // Creates the new file; nothing is encoded until the first frame. Returns nullptr and the
-// reason in Error when it cannot.
-std::unique_ptr<Recorder> StartRecorder(const std::string& Path, std::string& Error);
+// reason in error when it cannot.
+std::unique_ptr<Recorder> StartRecorder(const std::string& path, std::string& error);
 
 // The sound card's output opened now, in format. A recording holds one sound format, opened
 // before its first frame; anything else fails the recording.

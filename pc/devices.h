@@ -19,8 +19,8 @@ void DosReset();
 
 // The sound output that the clock follows in real time (PcOpenAudio). FollowSpeed gives the
 // speed of the PC's clock against the host's from now on, given both clocks in seconds: 1
-// without an output. After FollowRebase (a pause ended, the run went live) the clock and the
-// output's play position count as in step again from the output's next frame on.
+// without an output. After FollowRebase (a pause ended, the run reached its start) the clock and
+// the output's play position count as in step again from the output's next frame on.
 double FollowSpeed(double pcSeconds, double hostSeconds);
 void FollowRebase();
 

@@ -6,13 +6,9 @@
 
 namespace {
 
-// One glyph row, drawn as eight characters, 'X' for a set pixel, leftmost pixel first.
+// The table's short name for FontRow.
 constexpr byte R(const char (&row)[9]) {
-    byte bits = 0;
-    for (int i = 0; i < 8; ++i)
-        if (row[i] == 'X')
-            bits = static_cast<byte>(bits | (0x80 >> i));
-    return bits;
+    return FontRow(row);
 }
 
 } // namespace

@@ -5,3 +5,12 @@
 #include "pc/types.h"
 
 extern const byte BiosFont[128 * 8];
+
+// One glyph row drawn as eight characters, 'X' for a set pixel, leftmost pixel first.
+constexpr byte FontRow(const char (&row)[9]) {
+    byte bits = 0;
+    for (int i = 0; i < 8; ++i)
+        if (row[i] == 'X')
+            bits = static_cast<byte>(bits | (0x80 >> i));
+    return bits;
+}

@@ -9,12 +9,9 @@ namespace {
 
 using Glyph = std::array<byte, 8>;
 
+// The glyph tables' short name for FontRow.
 constexpr byte R(const char (&row)[9]) {
-    byte bits = 0;
-    for (int i = 0; i < 8; ++i)
-        if (row[i] == 'X')
-            bits = static_cast<byte>(bits | (0x80 >> i));
-    return bits;
+    return FontRow(row);
 }
 
 Glyph Lower(char c) {

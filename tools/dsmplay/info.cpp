@@ -8,16 +8,6 @@
 
 namespace {
 
-// A fixed-size text field, printable characters only.
-std::string Text(const char* field, std::size_t size) {
-    std::string s;
-    for (std::size_t i = 0; i < size && field[i] != '\0'; ++i) {
-        const auto c = static_cast<unsigned char>(field[i]);
-        s += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
-    }
-    return s;
-}
-
 // Events and rows in a pattern's packed data, read as the player would, never past its end.
 struct PattCount {
     int Rows = 0, Events = 0;
@@ -80,7 +70,7 @@ void PrintInfo(DSM& m, std::FILE* out) {
         insts += i != nullptr;
     for (const DSMPatt* p : m.Patt)
         patts += p != nullptr;
-    std::fprintf(out, "Song:          \"%s\"\n", Text(s.SongName, sizeof s.SongName).c_str());
+    std::fprintf(out, "Song:          \"%s\"\n", FieldText(s.SongName, sizeof s.SongName).c_str());
     std::fprintf(out, "Channels:      %u\n", s.NumChannels);
     PrintSpeed(m, out);
     std::fprintf(out, "Volume:        master %u, global %u\n", s.MasterVolume, s.GlobalVolume);
@@ -103,12 +93,10 @@ void PrintInfo(DSM& m, std::FILE* out) {
         const DSMInst* i = m.Inst[k];
         if (i == nullptr)
             continue;
-        std::string loop = "-";
-        if (i->Flags & DSMInstLooped)
-            loop = std::to_string(i->LoopStart) + "-" + std::to_string(i->LoopEnd);
+        const std::string loop = LoopText(*i);
         std::fprintf(out, "  %-3d %-29s %-14s %6u  %-13s %3u  %7u  %s%s\n", k + 1,
-                     ("\"" + Text(i->SampleName, sizeof i->SampleName) + "\"").c_str(),
-                     Text(i->FileName, sizeof i->FileName).c_str(), i->Length, loop.c_str(),
+                     ("\"" + FieldText(i->SampleName, sizeof i->SampleName) + "\"").c_str(),
+                     FieldText(i->FileName, sizeof i->FileName).c_str(), i->Length, loop.c_str(),
                      i->Volume, i->MidCRate, i->Flags & DSMInstSigned ? "signed" : "unsigned",
                      i->Flags & DSMInstDelta ? ", delta" : "");
     }
@@ -124,6 +112,21 @@ void PrintInfo(DSM& m, std::FILE* out) {
     }
 }
 
+std::string FieldText(const char* field, std::size_t size) {
+    std::string s;
+    for (std::size_t i = 0; i < size && field[i] != '\0'; ++i) {
+        const auto c = static_cast<unsigned char>(field[i]);
+        s += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
+    }
+    return s;
+}
+
+std::string LoopText(const DSMInst& i) {
+    if ((i.Flags & DSMInstLooped) == 0)
+        return "-";
+    return std::to_string(i.LoopStart) + "-" + std::to_string(i.LoopEnd);
+}
+
 std::string SongTitle(const DSM& module) {
-    return Text(module.Song.SongName, sizeof module.Song.SongName);
+    return FieldText(module.Song.SongName, sizeof module.Song.SongName);
 }

@@ -8,14 +8,14 @@ void MeteredOut::Write(const void* frames, std::uint32_t count) {
     Inner->Write(frames, count);
 }
 
-void MeasurePeaks(const AudioFormat& Format, const void* Frames, std::uint32_t Count,
-                  double Peak[2]) {
-    const auto* bytes = static_cast<const byte*>(Frames);
-    const int channels = Format.Channels == 1 ? 1 : 2;
+void MeasurePeaks(const AudioFormat& format, const void* frames, std::uint32_t count,
+                  double peak[2]) {
+    const auto* bytes = static_cast<const byte*>(frames);
+    const int channels = format.Channels == 1 ? 1 : 2;
     int most[2] = {0, 0};
-    for (std::uint32_t i = 0; i < Count * static_cast<std::uint32_t>(channels); ++i) {
+    for (std::uint32_t i = 0; i < count * static_cast<std::uint32_t>(channels); ++i) {
         const int value =
-            Format.Bits == 8
+            format.Bits == 8
                 ? std::abs(bytes[i] - 128) * 256
                 : std::abs(static_cast<std::int16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8));
         int& side = most[i % static_cast<std::uint32_t>(channels)];
@@ -24,5 +24,5 @@ void MeasurePeaks(const AudioFormat& Format, const void* Frames, std::uint32_t C
     if (channels == 1)
         most[1] = most[0];
     for (int k = 0; k < 2; ++k)
-        Peak[k] = std::max(Peak[k], std::min(most[k] / 32768.0, 1.0));
+        peak[k] = std::max(peak[k], std::min(most[k] / 32768.0, 1.0));
 }

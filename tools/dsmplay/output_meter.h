@@ -19,6 +19,6 @@ struct MeteredOut : AudioOut {
     std::uint32_t WantedLead() const override { return Inner->WantedLead(); }
 };
 
-// The peaks of Count frames in Format (8-bit unsigned or 16-bit signed) raised into Peak.
-void MeasurePeaks(const AudioFormat& Format, const void* Frames, std::uint32_t Count,
-                  double Peak[2]);
+// The peaks of count frames in format (8-bit unsigned or 16-bit signed) raised into peak.
+void MeasurePeaks(const AudioFormat& format, const void* frames, std::uint32_t count,
+                  double peak[2]);

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-PatternGrid ReadPattern(const DSMPatt* Patt) {
+PatternGrid ReadPattern(const DSMPatt* pattern) {
     PatternGrid grid{};
-    if (Patt == nullptr || Patt->Data == nullptr || Patt->Length <= 2)
+    if (pattern == nullptr || pattern->Data == nullptr || pattern->Length <= 2)
         return grid;
-    const byte* data = Patt->Data;
-    const std::uint32_t size = Patt->Length - 2u;
+    const byte* data = pattern->Data;
+    const std::uint32_t size = pattern->Length - 2u;
     std::uint32_t at = 0;
     for (int row = 0; row < PatternRowCount && at < size; ++row) {
         while (at < size) {
@@ -40,34 +40,34 @@ PatternGrid ReadPattern(const DSMPatt* Patt) {
     return grid;
 }
 
-std::string CellText(const PatternCell& Cell) {
+std::string CellText(const PatternCell& cell) {
     static const char* const names[12] = {"C-", "C#", "D-", "D#", "E-", "F-",
                                           "F#", "G-", "G#", "A-", "A#", "B-"};
     char text[32];
     std::string note = "...";
-    if (Cell.Note >= 1 && Cell.Note <= 96)
-        note = std::string(names[(Cell.Note - 1) % 12]) +
-               static_cast<char>('0' + (Cell.Note - 1) / 12);
-    else if (Cell.Note != 0)
+    if (cell.Note >= 1 && cell.Note <= 96)
+        note = std::string(names[(cell.Note - 1) % 12]) +
+               static_cast<char>('0' + (cell.Note - 1) / 12);
+    else if (cell.Note != 0)
         note = "???";
     char inst[4] = "..", volume[4] = "..", command[4] = "...";
     // Two digits: the format's instruments go to 100 and its volumes to 64; beyond 99, "??".
-    if (Cell.Inst != 0)
-        std::snprintf(inst, sizeof inst, Cell.Inst < 100 ? "%02u" : "??", Cell.Inst);
-    if (Cell.HasVolume)
-        std::snprintf(volume, sizeof volume, Cell.Volume < 100 ? "%02u" : "??", Cell.Volume);
-    if (Cell.HasCommand)
-        std::snprintf(command, sizeof command, "%X%02X", Cell.Command & 0x0Fu, Cell.Param);
+    if (cell.Inst != 0)
+        std::snprintf(inst, sizeof inst, cell.Inst < 100 ? "%02u" : "??", cell.Inst);
+    if (cell.HasVolume)
+        std::snprintf(volume, sizeof volume, cell.Volume < 100 ? "%02u" : "??", cell.Volume);
+    if (cell.HasCommand)
+        std::snprintf(command, sizeof command, "%X%02X", cell.Command & 0x0Fu, cell.Param);
     std::snprintf(text, sizeof text, "%s %s %s %s", note.c_str(), inst, volume, command);
     return text;
 }
 
-std::string RowText(int Number, const PatternRow& Row, int First, int Count) {
+std::string RowText(int index, const PatternRow& row, int first, int count) {
     char number[8];
-    std::snprintf(number, sizeof number, "%02d", Number);
+    std::snprintf(number, sizeof number, "%02d", index);
     std::string line = number;
-    for (int c = First; c < First + Count && c < 16; ++c)
-        line += "|" + CellText(Row[static_cast<std::size_t>(c)]);
+    for (int c = first; c < first + count && c < 16; ++c)
+        line += "|" + CellText(row[static_cast<std::size_t>(c)]);
     return line;
 }
 

@@ -23,15 +23,15 @@ using PatternGrid = std::array<PatternRow, PatternRowCount>;
 // The 64 rows of a pattern, read as the player reads them: a later event for a channel in a
 // row replaces the earlier one whole, an event cut off by the data's end is dropped, and rows
 // past the end are empty. A null pattern (one the module lacks) is 64 empty rows.
-PatternGrid ReadPattern(const DSMPatt* Patt);
+PatternGrid ReadPattern(const DSMPatt* pattern);
 
 // The cell: note (C-4, C#4; "???" for a value outside 1-96), instrument and volume in
 // decimal, command and parameter in hex.
-std::string CellText(const PatternCell& Cell);
+std::string CellText(const PatternCell& cell);
 
 // A row as a listing and the view print it: the row number, then "|" and the cell of each of
-// the channels from First, Count of them.
-std::string RowText(int Number, const PatternRow& Row, int First, int Count);
+// the channels from first, count of them.
+std::string RowText(int index, const PatternRow& row, int first, int count);
 
 // dsmplay --info --patterns: every pattern of m, each row of it with all of the song's
 // channels.

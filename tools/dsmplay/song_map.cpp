@@ -5,12 +5,12 @@
 SongMap MapSong(DSM* module) {
     SongMap m;
     m.End =
-        WalkSong(module, -1, [&](double Ms, const DSMTickReport& Row, const DSMMusicInfo& Info) {
+        WalkSong(module, -1, [&](double ms, const DSMTickReport& row, const DSMMusicInfo& info) {
             ++m.Rows;
-            m.Ms = Ms;
-            const OrderMark mark{Ms, Row.OrderPosition, Row.PatternRow, Info.Tempo, Info.BPM};
+            m.Ms = ms;
+            const OrderMark mark{ms, row.OrderPosition, row.PatternRow, info.Tempo, info.BPM};
             m.Starts.push_back(mark);
-            if (Row.NewPattern)
+            if (row.NewPattern)
                 m.Marks.push_back(mark);
         });
     // The row where the song starts over, or repeats itself, belongs to the next pass.

@@ -17,13 +17,13 @@ struct Clock {
     std::uint64_t BaseTick = 0;
     int BPM = 0;
 
-    double At(std::uint64_t Tick) const {
-        return Base + static_cast<double>(Tick - BaseTick) * 2500.0 / BPM;
+    double At(std::uint64_t tick) const {
+        return Base + static_cast<double>(tick - BaseTick) * 2500.0 / BPM;
     }
-    void SetBPM(std::uint64_t Tick, int NewBPM) {
-        Base = At(Tick);
-        BaseTick = Tick;
-        BPM = NewBPM;
+    void SetBPM(std::uint64_t tick, int bpm) {
+        Base = At(tick);
+        BaseTick = tick;
+        BPM = bpm;
     }
 };
 
@@ -32,61 +32,61 @@ struct Clock {
 SongEnd WalkSong(DSM* module, double seconds, const RowVisitor& visit) {
     if (module == nullptr || DSMPlayMusic(module) != 0)
         return SongEnd::NoRows;
-    const DSMMusicInfo& Info = *DSMGetMusicInfo();
-    const bool Timed = seconds >= 0;
-    const double EndMs = seconds * 1000.0;
+    const DSMMusicInfo& info = *DSMGetMusicInfo();
+    const bool timed = seconds >= 0;
+    const double endMs = seconds * 1000.0;
     // Where each pattern was entered (position, row): entering one twice means the song loops
     // without coming back to its start. The start is the position of the first row played:
     // entries to skip at the head of the order list are passed over on every return too.
-    std::bitset<256 * 64> Entered;
-    byte Start = 0;
-    Clock Time;
-    Time.BPM = Info.BPM;
-    bool First = true;
-    SongEnd End = SongEnd::NoRows;
-    for (std::uint64_t Tick = 0;; ++Tick) {
-        const double Ms = Time.At(Tick);
-        if (Timed && Ms >= EndMs) {
-            End = SongEnd::TimeUp;
+    std::bitset<256 * 64> entered;
+    byte start = 0;
+    Clock songClock;
+    songClock.BPM = info.BPM;
+    bool first = true;
+    SongEnd end = SongEnd::NoRows;
+    for (std::uint64_t tick = 0;; ++tick) {
+        const double ms = songClock.At(tick);
+        if (timed && ms >= endMs) {
+            end = SongEnd::TimeUp;
             break;
         }
         DSMPlayerTick();
-        const DSMTickReport& Row = DSMLastTick();
-        if (!Timed && Row.Stalled) {
-            End = First ? SongEnd::NoRows : SongEnd::Repeats;
+        const DSMTickReport& row = DSMLastTick();
+        if (!timed && row.Stalled) {
+            end = first ? SongEnd::NoRows : SongEnd::Repeats;
             break;
         }
-        if (Row.RowRead) {
-            visit(Ms, Row, Info);
-            if (!Timed && Row.NewPattern) {
-                const std::size_t Key = Row.OrderPosition * 64u + (Row.PatternRow & 63u);
-                if (First)
-                    Start = Row.OrderPosition;
-                if (!First && Row.OrderPosition == Start) {
-                    End = SongEnd::StartsOver;
+        if (row.RowRead) {
+            visit(ms, row, info);
+            if (!timed && row.NewPattern) {
+                const std::size_t key = row.OrderPosition * 64u + (row.PatternRow & 63u);
+                if (first)
+                    start = row.OrderPosition;
+                if (!first && row.OrderPosition == start) {
+                    end = SongEnd::StartsOver;
                     break;
                 }
-                if (!First && Entered[Key]) {
-                    End = SongEnd::Repeats;
+                if (!first && entered[key]) {
+                    end = SongEnd::Repeats;
                     break;
                 }
-                Entered[Key] = true;
+                entered[key] = true;
             }
-            First = false;
+            first = false;
         }
-        if (Info.BPM != Time.BPM)
-            Time.SetBPM(Tick, Info.BPM);
+        if (info.BPM != songClock.BPM)
+            songClock.SetBPM(tick, info.BPM);
     }
     DSMStopMusic();
-    return End;
+    return end;
 }
 
 void WriteTimeline(DSM* module, double seconds, std::FILE* out) {
-    WalkSong(module, seconds, [&](double Ms, const DSMTickReport& Row, const DSMMusicInfo& Info) {
+    WalkSong(module, seconds, [&](double ms, const DSMTickReport& row, const DSMMusicInfo& info) {
         // Rounded half up to whole microseconds, so that exact halves print the same everywhere.
-        const auto Us = static_cast<std::int64_t>(std::floor(Ms * 1000.0 + 0.5));
-        std::fprintf(out, "%" PRId64 ".%03d %d %d %d %d %d\n", Us / 1000,
-                     static_cast<int>(Us % 1000), Row.OrderPosition, Row.PatternNumber,
-                     Row.PatternRow, Info.Tempo, Info.BPM);
+        const auto us = static_cast<std::int64_t>(std::floor(ms * 1000.0 + 0.5));
+        std::fprintf(out, "%" PRId64 ".%03d %d %d %d %d %d\n", us / 1000,
+                     static_cast<int>(us % 1000), row.OrderPosition, row.PatternNumber,
+                     row.PatternRow, info.Tempo, info.BPM);
     });
 }

@@ -2,6 +2,7 @@
 
 #include "music/player.h"
 #include "music/voice.h"
+#include "tools/dsmplay/info.h"
 
 #include <algorithm>
 #include <cmath>
@@ -118,15 +119,6 @@ void MeterLines(ViewScreen& v, const ViewFrame& f, int width, std::vector<std::s
         f.OutPeak[0] = f.OutPeak[1] = 0;
 }
 
-std::string Printable(const char* field, std::size_t size) {
-    std::string s;
-    for (std::size_t i = 0; i < size && field[i] != '\0'; ++i) {
-        const auto c = static_cast<unsigned char>(field[i]);
-        s += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
-    }
-    return s;
-}
-
 // The song: its name and channels, the order list with the position playing in brackets,
 // wrapped at the width, and the instruments.
 std::vector<std::string> InfoLines(const DSM& m, int width) {
@@ -136,7 +128,7 @@ std::vector<std::string> InfoLines(const DSM& m, int width) {
     int insts = 0;
     for (const DSMInst* i : m.Inst)
         insts += i != nullptr;
-    lines.push_back("\"" + Printable(s.SongName, sizeof s.SongName) + "\", " +
+    lines.push_back("\"" + FieldText(s.SongName, sizeof s.SongName) + "\", " +
                     std::to_string(s.NumChannels) + " channels, " +
                     std::to_string(info.OrderLength) + " orders, " + std::to_string(insts) +
                     " instruments");
@@ -157,12 +149,10 @@ std::vector<std::string> InfoLines(const DSM& m, int width) {
         const DSMInst* i = m.Inst[k];
         if (i == nullptr)
             continue;
-        std::string loop = "-";
-        if (i->Flags & DSMInstLooped)
-            loop = std::to_string(i->LoopStart) + "-" + std::to_string(i->LoopEnd);
+        const std::string loop = LoopText(*i);
         char text[160];
         std::snprintf(text, sizeof text, "%3d %-28s %6u  %-11s  %3u  %5u", k + 1,
-                      Printable(i->SampleName, sizeof i->SampleName).c_str(), i->Length,
+                      FieldText(i->SampleName, sizeof i->SampleName).c_str(), i->Length,
                       loop.c_str(), i->Volume, i->MidCRate);
         lines.emplace_back(text);
     }

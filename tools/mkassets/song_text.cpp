@@ -38,8 +38,8 @@ struct Parser {
     std::vector<std::pair<int, int>> InstUses;    // instrument number, line
     std::vector<std::pair<int, int>> PatternUses; // pattern number, line
 
-    bool Fail(const std::string& What) {
-        Error = "line " + std::to_string(Line) + ": " + What;
+    bool Fail(const std::string& what) {
+        Error = "line " + std::to_string(Line) + ": " + what;
         return false;
     }
 
@@ -47,23 +47,23 @@ struct Parser {
         return Song.Channels > 0 || Fail("channels must be given before this line");
     }
 
-    bool Header(const std::string& Key, const std::vector<std::string>& W,
-                const std::string& Rest) {
-        if (Key == "title") {
-            if (Rest.size() > 27)
+    bool Header(const std::string& key, const std::vector<std::string>& words,
+                const std::string& rest) {
+        if (key == "title") {
+            if (rest.size() > 27)
                 return Fail("title is longer than 27 characters");
-            Song.Title = Rest;
+            Song.Title = rest;
             return true;
         }
-        if (Key == "balance") {
+        if (key == "balance") {
             if (!NeedChannels())
                 return false;
-            if (static_cast<int>(W.size()) - 1 != Song.Channels)
+            if (static_cast<int>(words.size()) - 1 != Song.Channels)
                 return Fail("balance needs one hex value per channel");
-            for (std::size_t i = 1; i < W.size(); ++i) {
+            for (std::size_t i = 1; i < words.size(); ++i) {
                 int v;
-                if (!Number(W[i], 16, 0, 255, v))
-                    return Fail("balance " + W[i] + " is not a hex byte");
+                if (!Number(words[i], 16, 0, 255, v))
+                    return Fail("balance " + words[i] + " is not a hex byte");
                 Song.Balance[i - 1] = static_cast<byte>(v);
             }
             return true;
@@ -78,13 +78,13 @@ struct Parser {
                                     {"bpm", &Song.BPM, 32, 255},
                                     {"mastervolume", &Song.MasterVolume, 0, 255}};
         for (const Setting& s : settings) {
-            if (Key != s.Name)
+            if (key != s.Name)
                 continue;
             int v;
-            if (W.size() != 2 || !Number(W[1], 10, s.Min, s.Max, v))
-                return Fail(Key + " needs a number from " + std::to_string(s.Min) + " to " +
+            if (words.size() != 2 || !Number(words[1], 10, s.Min, s.Max, v))
+                return Fail(key + " needs a number from " + std::to_string(s.Min) + " to " +
                             std::to_string(s.Max));
-            if (Key == "channels") {
+            if (key == "channels") {
                 if (Song.Channels != 0)
                     return Fail("channels given twice");
                 Song.Balance.assign(static_cast<std::size_t>(v), 0x40);
@@ -92,11 +92,11 @@ struct Parser {
             *s.Field = v;
             return true;
         }
-        return Fail("unknown keyword " + Key);
+        return Fail("unknown keyword " + key);
     }
 
-    bool Instrument(const std::string& Rest) {
-        std::string s = Rest;
+    bool Instrument(const std::string& rest) {
+        std::string s = rest;
         const auto space = s.find_first_of(" \t");
         int number;
         if (!Number(s.substr(0, space), 10, 1, 99, number))
@@ -141,34 +141,34 @@ struct Parser {
     }
 
     // form=signed, unsigned, signed+delta or unsigned+delta.
-    bool Form(const std::string& Value, SongInstrument& Inst) {
-        std::string v = Value;
-        Inst.Delta = false;
+    bool Form(const std::string& value, SongInstrument& inst) {
+        std::string v = value;
+        inst.Delta = false;
         if (v.ends_with("+delta")) {
-            Inst.Delta = true;
+            inst.Delta = true;
             v.resize(v.size() - 6);
         } else if (v == "delta") {
-            Inst.Delta = true;
+            inst.Delta = true;
             v = "signed";
         }
         if (v == "signed" || v == "unsigned") {
-            Inst.Signed = v == "signed";
+            inst.Signed = v == "signed";
             return true;
         }
         return Fail("form must be signed, unsigned, delta or either with +delta");
     }
 
-    bool PatternStart(const std::vector<std::string>& W) {
+    bool PatternStart(const std::vector<std::string>& words) {
         if (!NeedChannels())
             return false;
         int number;
-        if (W.size() != 2 || !Number(W[1], 10, 0, 127, number))
+        if (words.size() != 2 || !Number(words[1], 10, 0, 127, number))
             return Fail("pattern needs a number from 0 to 127");
         if (Song.Patterns.size() <= static_cast<std::size_t>(number))
             Song.Patterns.resize(static_cast<std::size_t>(number) + 1);
         SongPattern& p = Song.Patterns[static_cast<std::size_t>(number)];
         if (p.Defined)
-            return Fail("pattern " + W[1] + " defined twice");
+            return Fail("pattern " + words[1] + " defined twice");
         p.Defined = true;
         p.Cells.assign(static_cast<std::size_t>(SongRows * Song.Channels), SongCell{});
         Pattern = number;
@@ -176,51 +176,51 @@ struct Parser {
         return true;
     }
 
-    bool Cell(const std::string& Text, SongCell& C) {
-        const std::vector<std::string> w = Words(Text);
+    bool Cell(const std::string& text, SongCell& c) {
+        const std::vector<std::string> w = Words(text);
         if (w.empty())
             return true;
         if (w.size() != 4)
-            return Fail("a cell is note, instrument, volume and effect: " + Trim(Text));
+            return Fail("a cell is note, instrument, volume and effect: " + Trim(text));
         if (w[0] != "---" && w[0] != "...") {
             const int note = ParseNote(w[0]);
             if (note == 0)
                 return Fail("bad note " + w[0] + " (like C-4, D#5 or ---)");
-            C.Note = static_cast<byte>(note);
+            c.Note = static_cast<byte>(note);
         }
         int v;
         if (w[1] != "..") {
             if (!Number(w[1], 10, 1, 99, v))
                 return Fail("bad instrument " + w[1] + " (01-99 or ..)");
-            C.Inst = static_cast<byte>(v);
+            c.Inst = static_cast<byte>(v);
             InstUses.emplace_back(v, Line);
         }
         if (w[2] != "..") {
             if (!Number(w[2], 10, 0, 64, v))
                 return Fail("bad volume " + w[2] + " (00-64 or ..)");
-            C.Volume = static_cast<byte>(v);
+            c.Volume = static_cast<byte>(v);
         }
         if (w[3] != "...") {
             if (w[3].size() != 3 || !Number(w[3], 16, 0, 0xFFF, v))
                 return Fail("bad effect " + w[3] + " (three hex digits like A0F, or 000)");
-            C.Command = static_cast<byte>(v >> 8);
-            C.Param = static_cast<byte>(v & 0xFF);
+            c.Command = static_cast<byte>(v >> 8);
+            c.Param = static_cast<byte>(v & 0xFF);
         }
         return true;
     }
 
-    bool Row(const std::string& Text) {
+    bool Row(const std::string& text) {
         if (Pattern < 0)
             return Fail("row outside a pattern");
-        const auto bar = Text.find('|');
+        const auto bar = text.find('|');
         int row;
-        if (bar == std::string::npos || !Number(Trim(Text.substr(0, bar)), 10, 0, 63, row))
+        if (bar == std::string::npos || !Number(Trim(text.substr(0, bar)), 10, 0, 63, row))
             return Fail("a row starts with its number 00-63 and a |");
         if (row <= LastRow)
             return Fail("row " + std::to_string(row) + " comes after row " +
                         std::to_string(LastRow));
         LastRow = row;
-        std::string cells = Text.substr(bar + 1);
+        std::string cells = text.substr(bar + 1);
         if (!cells.empty() && cells.back() == '|')
             cells.pop_back();
         std::vector<std::string> parts;
@@ -243,11 +243,11 @@ struct Parser {
         return true;
     }
 
-    bool Order(const std::vector<std::string>& W) {
-        for (std::size_t i = 1; i < W.size(); ++i) {
+    bool Order(const std::vector<std::string>& words) {
+        for (std::size_t i = 1; i < words.size(); ++i) {
             int v;
-            if (!Number(W[i], 10, 0, 127, v))
-                return Fail("order entry " + W[i] + " is not a pattern number 0-127");
+            if (!Number(words[i], 10, 0, 127, v))
+                return Fail("order entry " + words[i] + " is not a pattern number 0-127");
             if (Song.Orders.size() == 128)
                 return Fail("more than 128 order entries");
             Song.Orders.push_back(static_cast<byte>(v));
@@ -256,8 +256,8 @@ struct Parser {
         return true;
     }
 
-    bool LineText(const std::string& Raw) {
-        const std::string text = Trim(Raw.substr(0, Raw.find(';')));
+    bool LineText(const std::string& raw) {
+        const std::string text = Trim(raw.substr(0, raw.find(';')));
         if (text.empty())
             return true;
         if (text[0] >= '0' && text[0] <= '9')

@@ -18,35 +18,35 @@ struct ParamReader {
     std::string& Error;
     std::set<std::string> Known;
 
-    bool Number(const std::string& Key, double Default, double Min, double Max, double& Value) {
-        Known.insert(Key);
-        auto it = Params.find(Key);
+    bool Number(const std::string& key, double fallback, double min, double max, double& value) {
+        Known.insert(key);
+        auto it = Params.find(key);
         if (it == Params.end()) {
-            Value = Default;
+            value = fallback;
             return true;
         }
         const char* text = it->second.c_str();
         char* end = nullptr;
-        Value = std::strtod(text, &end);
-        if (end == text || *end != '\0' || !std::isfinite(Value)) {
-            Error = "parameter " + Key + " is not a number: " + it->second;
+        value = std::strtod(text, &end);
+        if (end == text || *end != '\0' || !std::isfinite(value)) {
+            Error = "parameter " + key + " is not a number: " + it->second;
             return false;
         }
-        if (Value < Min || Value > Max) {
-            Error = "parameter " + Key + " must be from " + Format(Min) + " to " + Format(Max);
+        if (value < min || value > max) {
+            Error = "parameter " + key + " must be from " + Format(min) + " to " + Format(max);
             return false;
         }
         return true;
     }
 
-    bool Word(const std::string& Key, const std::string& Default,
-              const std::vector<std::string>& Allowed, std::string& Value) {
-        Known.insert(Key);
-        auto it = Params.find(Key);
-        Value = it == Params.end() ? Default : it->second;
-        if (std::find(Allowed.begin(), Allowed.end(), Value) != Allowed.end())
+    bool Word(const std::string& key, const std::string& fallback,
+              const std::vector<std::string>& allowed, std::string& value) {
+        Known.insert(key);
+        auto it = Params.find(key);
+        value = it == Params.end() ? fallback : it->second;
+        if (std::find(allowed.begin(), allowed.end(), value) != allowed.end())
             return true;
-        Error = "parameter " + Key + " cannot be " + Value;
+        Error = "parameter " + key + " cannot be " + value;
         return false;
     }
 

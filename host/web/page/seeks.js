@@ -16,7 +16,7 @@ export function seekTo(page, ms, n) {
   run.control = PageControl.Seek;
 }
 
-// To the first retrace of a scene step scenes on (or back): the run goes live once the
+// To the first retrace of a scene step scenes on (or back): the run reaches its start once the
 // scene has started.
 export function seekScene(page, step) {
   const scene = page.times.scene;
