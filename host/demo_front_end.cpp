@@ -3,6 +3,7 @@
 #include "common/replace_file.h"
 #include "common/shown_name.h"
 #include "host/png.h"
+#include "host/portable/command_names.h"
 #include "host/portable/display_rgb.h"
 
 #include <cerrno>
@@ -36,7 +37,7 @@ void FrontEnd::Retrace() {
         std::vector<std::uint8_t> rgb(std::size_t{DisplayWidth} * DisplayHeight * 3);
         DisplayToRgb(rgb.data());
         if (!WritePng(Shots.front().Path, rgb.data(), DisplayWidth, DisplayHeight)) {
-            std::fprintf(stderr, "demo: cannot write %s: %s\n",
+            std::fprintf(stderr, "%s: cannot write %s: %s\n", DemoCommand().c_str(),
                          ShownName(Shots.front().Path).c_str(), ReplaceErrorText(errno));
             Failed = true;
         }

@@ -1,5 +1,6 @@
 #include "host/window.h"
 
+#include "host/portable/command_names.h"
 #include "host/portable/display_rgb.h"
 #include "host/screenshot_file.h"
 #include "host/sound/audio.h"
@@ -203,10 +204,11 @@ void SaveScreenshot(WindowHost& host) {
     const std::string path =
         SaveNewPng(KeptFilesFolder() + "demo", rgb.data(), DisplayWidth, DisplayHeight, error);
     if (path.empty()) {
-        std::fprintf(stderr, "demo: no screenshot: %s\n", error.c_str());
+        std::fprintf(stderr, "%s: no screenshot: %s\n", DemoCommand().c_str(), error.c_str());
         host.Note = "no screenshot: " + error;
     } else {
-        std::fprintf(stderr, "demo: screenshot saved as %s\n", AbsolutePath(path).c_str());
+        std::fprintf(stderr, "%s: screenshot saved as %s\n", DemoCommand().c_str(),
+                     AbsolutePath(path).c_str());
         host.Note = "saved " + AbsolutePath(path);
     }
     host.NoteUntil = SDL_GetTicks() + NoteMilliseconds;
@@ -370,7 +372,8 @@ WindowHost::~WindowHost() {
     if (!Options.Settings.empty() &&
         !WriteWindowSettings(Options.Settings,
                              {Options.Mode, Options.Scale, Options.Aspect, Fullscreen}, error))
-        std::fprintf(stderr, "demo: the window's settings were not kept: %s\n", error.c_str());
+        std::fprintf(stderr, "%s: the window's settings were not kept: %s\n", DemoCommand().c_str(),
+                     error.c_str());
     IdleDevice.reset();
     if (Canvas)
         SDL_FreeSurface(Canvas);
@@ -463,9 +466,9 @@ std::unique_ptr<WindowHost> OpenWindowHost(const WindowOptions& options, std::st
     const int scale = FittingScale(options.Scale, height, usable.w, usable.h);
     if (scale < options.Scale)
         std::fprintf(stderr,
-                     "demo: a window at scale %d does not fit the desktop's %dx%d; it opens at "
+                     "%s: a window at scale %d does not fit the desktop's %dx%d; it opens at "
                      "scale %d\n",
-                     options.Scale, usable.w, usable.h, scale);
+                     DemoCommand().c_str(), options.Scale, usable.w, usable.h, scale);
     host->Window =
         SDL_CreateWindow("demo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale,
                          height * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);

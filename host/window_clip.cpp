@@ -1,5 +1,6 @@
 #include "host/window_clip.h"
 
+#include "host/portable/command_names.h"
 #include "host/screenshot_file.h"
 
 #include "pc/pc.h"
@@ -138,8 +139,8 @@ void Listen(WindowClip& clip) {
         double seconds = 0;
         if (std::sscanf(line.c_str(), "recording: %lf s", &seconds) == 1)
             clip.Done = seconds;
-        else if (!line.empty())
-            clip.Last = line.starts_with("demo: ") ? line.substr(6) : line;
+        else if (const std::string said = DemoCommand() + ": "; !line.empty())
+            clip.Last = line.starts_with(said) ? line.substr(said.size()) : line;
     }
 }
 
@@ -179,20 +180,22 @@ void Finished(WindowClip& clip, int status) {
         const std::string name = NameClip(clip.Temporary, error);
         if (!name.empty()) {
             clip.Note = "clip saved as " + name;
-            std::fprintf(stderr, "demo: clip of %s saved as %s (demo --record FILE %s)\n",
-                         clip.Span.c_str(), Absolute(name).c_str(), clip.Command.c_str());
+            std::fprintf(stderr, "%s: clip of %s saved as %s (%s --record FILE %s)\n",
+                         DemoCommand().c_str(), clip.Span.c_str(), Absolute(name).c_str(),
+                         DemoCommand().c_str(), clip.Command.c_str());
             return;
         }
         clip.Note = "no clip name: " + error;
-        std::fprintf(stderr, "demo: the clip of %s has no name: %s\n", clip.Span.c_str(),
-                     error.c_str());
+        std::fprintf(stderr, "%s: the clip of %s has no name: %s\n", DemoCommand().c_str(),
+                     clip.Span.c_str(), error.c_str());
         return;
     }
     unlink(clip.Temporary.c_str());
     if (clip.Last.empty())
         clip.Last = "the recording failed";
     clip.Note = "no clip: " + clip.Last;
-    std::fprintf(stderr, "demo: no clip of %s: %s\n", clip.Span.c_str(), clip.Last.c_str());
+    std::fprintf(stderr, "%s: no clip of %s: %s\n", DemoCommand().c_str(), clip.Span.c_str(),
+                 clip.Last.c_str());
 }
 
 std::string ProgressNote(const WindowClip& clip) {
@@ -237,7 +240,8 @@ void ClipKey(WindowClip& clip, Ticks now) {
     std::string error;
     if (!StartRun(clip, from, to - from, error)) {
         clip.Note = "no clip: " + error;
-        std::fprintf(stderr, "demo: no clip of %s: %s\n", clip.Span.c_str(), error.c_str());
+        std::fprintf(stderr, "%s: no clip of %s: %s\n", DemoCommand().c_str(), clip.Span.c_str(),
+                     error.c_str());
         return;
     }
     clip.Note = ProgressNote(clip);
@@ -260,7 +264,8 @@ void EndClip(WindowClip& clip, bool abandon) {
     if (clip.Child <= 0)
         return;
     if (!abandon)
-        std::fprintf(stderr, "demo: finishing the clip of %s before the end\n", clip.Span.c_str());
+        std::fprintf(stderr, "%s: finishing the clip of %s before the end\n", DemoCommand().c_str(),
+                     clip.Span.c_str());
     for (;;) {
         // A stop signal while waiting abandons the clip too.
         if (PcInterruptSignal() != 0)
@@ -274,8 +279,8 @@ void EndClip(WindowClip& clip, bool abandon) {
             clip.Output = -1;
             clip.Child = -1;
             unlink(clip.Temporary.c_str());
-            std::fprintf(stderr, "demo: the clip of %s was abandoned; nothing was written\n",
-                         clip.Span.c_str());
+            std::fprintf(stderr, "%s: the clip of %s was abandoned; nothing was written\n",
+                         DemoCommand().c_str(), clip.Span.c_str());
             return;
         }
         int status = 0;

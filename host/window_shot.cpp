@@ -1,5 +1,6 @@
 #include "host/window_shot.h"
 
+#include "host/portable/command_names.h"
 #include "host/screenshot_file.h"
 
 #include <SDL.h>
@@ -14,7 +15,8 @@ void SaveShownPicture(SDL_Window* window) {
     SDL_Surface* shown = SDL_GetWindowSurface(window);
     SDL_Surface* rgb = shown ? SDL_ConvertSurfaceFormat(shown, SDL_PIXELFORMAT_RGB24, 0) : nullptr;
     if (rgb == nullptr) {
-        std::fprintf(stderr, "demo: no screenshot as shown: %s\n", SDL_GetError());
+        std::fprintf(stderr, "%s: no screenshot as shown: %s\n", DemoCommand().c_str(),
+                     SDL_GetError());
         return;
     }
     const auto row = static_cast<std::size_t>(rgb->w) * 3;
@@ -31,11 +33,12 @@ void SaveShownPicture(SDL_Window* window) {
     const int w = rgb->w, h = rgb->h;
     SDL_FreeSurface(rgb);
     if (path.empty()) {
-        std::fprintf(stderr, "demo: no screenshot as shown: %s\n", error.c_str());
+        std::fprintf(stderr, "%s: no screenshot as shown: %s\n", DemoCommand().c_str(),
+                     error.c_str());
         return;
     }
     std::error_code ec;
     const std::filesystem::path full = std::filesystem::absolute(path, ec);
-    std::fprintf(stderr, "demo: screenshot as shown (%dx%d) saved as %s\n", w, h,
-                 ec ? path.c_str() : full.c_str());
+    std::fprintf(stderr, "%s: screenshot as shown (%dx%d) saved as %s\n", DemoCommand().c_str(), w,
+                 h, ec ? path.c_str() : full.c_str());
 }

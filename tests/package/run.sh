@@ -117,7 +117,7 @@ echo "-- a second run takes the saved SOUND.CFG and says nothing of defaults"
 echo "-- the window's settings are read from window.conf in the configuration folder"
 printf 'scaling=crt\ncolour=blue\n' > "$XDG_CONFIG_HOME/tav/window.conf"
 "$root/usr/bin/tav" --headless --seconds 1 </dev/null >/dev/null 2>"$tmp/err"
-grep -qx "demo: $XDG_CONFIG_HOME/tav/window.conf: line 2: unknown setting; ignored" "$tmp/err" ||
+grep -qx "tav: $XDG_CONFIG_HOME/tav/window.conf: line 2: unknown setting; ignored" "$tmp/err" ||
   fail "a bad line in window.conf: $(cat "$tmp/err")"
 rm "$XDG_CONFIG_HOME/tav/window.conf"
 
