@@ -313,6 +313,101 @@ async function checkKeys(browser, address) {
   console.log('keys: Space starts, M mutes, P pauses and resumes the song, Esc stops back to the poster');
 }
 
+// What axe-core finds on the page as it stands: the critical, serious and moderate findings.
+const axeSource = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
+async function axeFindings(page) {
+  await page.evaluate(axeSource);
+  const result = await page.evaluate(() => window.axe.run(document, { resultTypes: ['violations'] }));
+  return result.violations.filter((v) => ['critical', 'serious', 'moderate'].includes(v.impact))
+    .map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
+}
+
+// The contrast of a CSS colour ("rgb(r, g, b)") against black, as WCAG counts it.
+function contrastOnBlack(colour) {
+  const [r, g, b] = colour.match(/[\d.]+/g).slice(0, 3).map((v) => {
+    const c = Number(v) / 255;
+    return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+  });
+  return (0.2126 * r + 0.7152 * g + 0.0722 * b + 0.05) / 0.05;
+}
+
+const focused = (page) => page.evaluate(() => {
+  const e = document.activeElement, style = getComputedStyle(e);
+  return { id: e.id || e.tagName, label: e.getAttribute('aria-label'), outline: style.outlineStyle,
+    width: parseFloat(style.outlineWidth), colour: style.outlineColor };
+});
+
+// The page by keyboard and for a screen reader: Tab on the poster reaches its buttons and none
+// of the hidden bar's, with a ring that shows; while playing, Tab shows the bar and keeps it
+// shown; the pause button says what it does; the arrows on the volume slider change the volume
+// and do not seek; after a click on Stop, Space starts again; setup's text screen is in the page as text, its highlighted item told, following the
+// screen; axe-core finds nothing critical, serious or moderate on the poster, playing, in setup.
+async function checkAccess(browser, address) {
+  const page = await openPage(browser, address);
+  const barIds = ['pause', 'stop', 'seek', 'mute', 'volume', 'fullscreen'];
+  const order = [];
+  for (let i = 0; i < 4; i++) {
+    await page.keyboard.press('Tab');
+    order.push(await focused(page));
+  }
+  assert.deepStrictEqual(order.slice(0, 2).map((f) => f.id), ['play', 'setup'], JSON.stringify(order));
+  assert.ok(!order.some((f) => barIds.includes(f.id)), 'on the poster Tab reaches no control of the hidden bar: ' +
+    order.map((f) => f.id));
+  for (const f of order.slice(0, 2)) {
+    assert.ok(f.outline !== 'none' && f.width >= 2 && contrastOnBlack(f.colour) >= 3,
+      `a focus ring that shows: ${JSON.stringify(f)}`);
+  }
+  assert.deepStrictEqual(await axeFindings(page), [], 'axe on the poster');
+
+  await page.click('#play');
+  await page.waitForFunction(() => window.tavPage.firstPictureAt > 0, { timeout: 10000 });
+  await page.waitForFunction(() => document.getElementById('frame').classList.contains('quiet'), { timeout: 10000 });
+  await page.keyboard.press('Tab');
+  const onBar = await focused(page);
+  assert.ok(barIds.includes(onBar.id), `while playing, Tab reaches the bar: ${onBar.id}`);
+  await new Promise((r) => setTimeout(r, 3000)); // longer than the bar shows after a move
+  const barLook = await boxOf(page, '#bar');
+  assert.ok(barLook.visible, 'the bar shows while a control of it has the focus');
+  assert.ok(onBar.width >= 2 && contrastOnBlack(onBar.colour) >= 3, `the ring on the bar: ${JSON.stringify(onBar)}`);
+  const pauseName = () => page.evaluate(() => document.getElementById('pause').getAttribute('aria-label'));
+  assert.strictEqual(await pauseName(), 'Pause');
+  await page.keyboard.press('KeyP');
+  assert.strictEqual(await pauseName(), 'Play', 'paused, the button is named for what it does');
+  await page.keyboard.press('KeyP');
+  assert.strictEqual(await pauseName(), 'Pause');
+  await new Promise((r) => setTimeout(r, 500));
+  const before = await page.evaluate(() => window.tavPage.atMs);
+  await page.focus('#volume');
+  await pressKeys(page, ['ArrowLeft', 'ArrowLeft']);
+  const slider = await page.evaluate(() => ({ volume: document.getElementById('volume').value,
+    seekAt: window.tavPage.seekAt, atMs: window.tavPage.atMs }));
+  assert.ok(slider.volume === '0.9' && slider.seekAt === 0 && slider.atMs >= before,
+    `Left on the volume slider turns the sound down and does not seek: ${JSON.stringify(slider)} from ${before} ms`);
+  assert.deepStrictEqual(await axeFindings(page), [], 'axe while playing');
+
+  await page.click('#stop');
+  await page.waitForFunction(() => window.tavPage.ended.length === 1 && !window.tavPage.running, { timeout: 10000 });
+  await page.keyboard.press('Space');
+  await page.waitForFunction(() => window.tavPage.running === 'demo', { timeout: 5000 });
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => window.tavPage.ended.length === 2 && !window.tavPage.running, { timeout: 10000 });
+  await page.click('#setup');
+  await page.waitForFunction(() => window.tavPage.source.width === 640, { timeout: 10000 });
+  const text = () => page.evaluate(() => ({ label: document.getElementById('screen').getAttribute('aria-label'),
+    rows: [...document.getElementById('screen-text').children].map((e) => e.textContent) }));
+  await page.waitForFunction(() => document.getElementById('screen-text').textContent.includes('PääValiko'), { timeout: 5000 });
+  const menu = await text();
+  assert.ok(/text screen/.test(menu.label) && menu.rows.includes('selected: Valihe ÄäniKortsu') &&
+    menu.rows.includes('Seivaa&Poistu'), `setup's main menu as text: ${JSON.stringify(menu)}`);
+  await page.keyboard.press('ArrowDown');
+  await page.waitForFunction(() => [...document.getElementById('screen-text').children]
+    .some((e) => e.textContent === 'selected: Seivaa&Poistu'), { timeout: 5000 });
+  assert.deepStrictEqual(await axeFindings(page), [], 'axe in setup');
+  await page.close();
+  console.log('access: Tab on the poster and while playing, the focus ring, Pause/Play, the volume slider, ' +
+    'Space after Stop, setup as text; axe clean on the poster, playing and in setup');
+}
+
 // Moving through the run: a link with #t=SECONDS opens there after the click and shows what
 // the native demo shows then; paused, the address follows the position and the full stop
 // steps a retrace; Page Down goes to the next scene and stays paused, Home to the start. The
@@ -789,6 +884,7 @@ async function main() {
     await page.close();
     console.log('setup: a save that fails says so and ends with status 1');
     await checkKeys(browser, address);
+    await checkAccess(browser, address);
     await checkSeeks(browser, address, title, report);
     await checkLayouts(browser, address);
     await checkScaling(browser, address);

@@ -67,18 +67,29 @@ function onKey(page, key, repeat) {
   return false;
 }
 
+// The keys that the focused element takes for itself: a button of the poster its Space and
+// Enter, the volume slider its arrows and the like. The seek bar's are the page's seeks.
+const sliderKeys = new Set(['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', 'Home', 'End', 'PageUp', 'PageDown']);
+
+function focusTakes(page, key) {
+  const focus = document.activeElement, { elements, run } = page;
+  if (!focus) return false;
+  if (focus === elements.volume) return sliderKeys.has(key);
+  return !run.program && focus.tagName === 'BUTTON' && !elements.bar.contains(focus) && (key === ' ' || key === 'Enter');
+}
+
 // Listens to the keys, the pointer over the picture and every button.
 export function listenToControls(page) {
   const { elements } = page;
   elements.frame.addEventListener('pointermove', () => showBar(page));
   elements.frame.addEventListener('pointerdown', () => showBar(page));
   document.addEventListener('keydown', (e) => {
-    if (e.ctrlKey || e.altKey || e.metaKey) return;
-    // A focused button or slider takes its own keys while nothing runs.
-    const focus = document.activeElement;
-    if (!page.run.program && focus && /^(BUTTON|INPUT)$/.test(focus.tagName) && e.key !== 'F11') return;
+    if (e.ctrlKey || e.altKey || e.metaKey || focusTakes(page, e.key)) return;
     if (onKey(page, e.key, e.repeat)) e.preventDefault();
   });
+  // The keyboard on a control of the bar shows the bar.
+  elements.bar.addEventListener('focusin', () => showBar(page));
+  elements.bar.addEventListener('focusout', () => { if (page.run.program) showBar(page); });
   for (const button of elements.keys) {
     button.addEventListener('pointerdown', (e) => {
       e.preventDefault();
@@ -86,9 +97,12 @@ export function listenToControls(page) {
     });
   }
   elements.play.addEventListener('click', () => startRun(page, 'demo', startFromAddress()));
-  // The bar follows the run except while it is held; let go, it seeks there.
+  // The bar follows the run except while the pointer holds it; let go, it seeks there.
+  elements.seek.addEventListener('pointerdown', () => { page.bar.held = true; });
+  document.addEventListener('pointerup', () => { page.bar.held = false; });
+  document.addEventListener('pointercancel', () => { page.bar.held = false; });
   elements.seek.addEventListener('change', (e) => {
-    e.target.blur();
+    page.bar.held = false;
     seekTo(page, Number(e.target.value) * 1000);
   });
   elements.setup.addEventListener('click', () => startRun(page, 'setup'));

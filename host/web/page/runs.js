@@ -3,7 +3,7 @@
 // the person asks of a run (pause, stop; seeks are in seeks.js), which the program reads at
 // its next retrace (PageControl).
 import { PageControl, PageProgram } from './page_h.js';
-import { showBar, showTime, showPauseButton } from './bar.js';
+import { reachBar, showBar, showTime, showPauseButton } from './bar.js';
 import { showPoster } from './display.js';
 import { dropPictures } from './pictures.js';
 import { learnRunTrace, forgetRunTimes } from './scene_times.js';
@@ -101,6 +101,7 @@ function showRunning(page, program, start) {
   if (document.activeElement) document.activeElement.blur();
   elements.frame.classList.remove('poster', 'ended');
   elements.frame.classList.toggle('setup', program === 'setup');
+  reachBar(page, true);
   document.body.classList.toggle('keys', program === 'setup' &&
     (navigator.maxTouchPoints > 0 || matchMedia('(pointer: coarse)').matches));
   if (!start || !start.seek) {
@@ -163,6 +164,7 @@ function endRun(page) {
     return;
   }
   followAddress(page);
+  reachBar(page, false);
   document.body.classList.remove('keys');
   if (stopped) {
     dropPictures(page.pictures);
