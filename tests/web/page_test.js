@@ -340,7 +340,8 @@ const focused = (page) => page.evaluate(() => {
 // The page by keyboard and for a screen reader: Tab on the poster reaches its buttons and none
 // of the hidden bar's, with a ring that shows; while playing, Tab shows the bar and keeps it
 // shown; the pause button says what it does; the arrows on the volume slider change the volume
-// and do not seek; after a click on Stop, Space starts again; setup's text screen is in the page as text, its highlighted item told, following the
+// and do not seek; after a click on Stop, Space starts again; Enter and Space follow a link's
+// #t=; setup's text screen is in the page as text, its highlighted item told, following the
 // screen; axe-core finds nothing critical, serious or moderate on the poster, playing, in setup.
 async function checkAccess(browser, address) {
   const page = await openPage(browser, address);
@@ -391,6 +392,15 @@ async function checkAccess(browser, address) {
   await page.waitForFunction(() => window.tavPage.running === 'demo', { timeout: 5000 });
   await page.keyboard.press('Escape');
   await page.waitForFunction(() => window.tavPage.ended.length === 2 && !window.tavPage.running, { timeout: 10000 });
+  for (const [key, seconds] of [['Enter', 135], ['Space', 150]]) {
+    await page.evaluate((t) => { location.hash = '#t=' + t; }, seconds);
+    await page.keyboard.press(key);
+    await page.waitForFunction((t) => window.tavPage.atMs > t * 1000 + 500, { timeout: 20000 }, seconds);
+    assert.ok(await page.evaluate((t) => window.tavPage.atMs < t * 1000 + 10000, seconds), `${key} plays from #t=${seconds}`);
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => !window.tavPage.running, { timeout: 10000 });
+  }
+
   await page.click('#setup');
   await page.waitForFunction(() => window.tavPage.source.width === 640, { timeout: 10000 });
   const text = () => page.evaluate(() => ({ label: document.getElementById('screen').getAttribute('aria-label'),
@@ -405,7 +415,41 @@ async function checkAccess(browser, address) {
   assert.deepStrictEqual(await axeFindings(page), [], 'axe in setup');
   await page.close();
   console.log('access: Tab on the poster and while playing, the focus ring, Pause/Play, the volume slider, ' +
-    'Space after Stop, setup as text; axe clean on the poster, playing and in setup');
+    'Space after Stop, Enter and Space from #t=, setup as text; axe clean on the poster, playing and in setup');
+}
+
+// Links: a #t= that is past the end or not a time says so and starts at 0; the touch play
+// follows #t=; a #t= given while playing seeks there, and the address then follows the run.
+async function checkLinks(browser, address) {
+  for (const hash of ['#t=300', '#t=abc', '#t=-5', '#t=135.5.5']) {
+    const page = await openPage(browser, address + hash);
+    await page.click('#play');
+    await page.waitForFunction(() => window.tavPage.firstPictureAt > 0, { timeout: 10000 });
+    const look = await page.evaluate(() => ({ status: document.getElementById('status').textContent,
+      atMs: window.tavPage.atMs }));
+    assert.ok(/past the end|not a number of seconds/.test(look.status) && look.status.includes('0:00') && look.atMs < 10000,
+      `${hash}: ${JSON.stringify(look)}`);
+    await page.close();
+  }
+  let page = await openPage(browser, address + '#t=135', { width: 844, height: 390, isMobile: true, hasTouch: true });
+  await page.tap('#play');
+  await page.waitForFunction(() => window.tavPage.atMs > 135500, { timeout: 20000 });
+  await page.close();
+
+  page = await openPage(browser, address);
+  await page.click('#play');
+  await page.waitForFunction(() => window.tavPage.firstPictureAt > 0, { timeout: 10000 });
+  await page.evaluate(() => { location.hash = '#t=100'; });
+  await page.waitForFunction(() => window.tavPage.atMs > 100000, { timeout: 20000 });
+  const after = await page.evaluate(() => ({ atMs: window.tavPage.atMs, hash: location.hash }));
+  assert.ok(after.atMs < 110000 && after.hash === '', `a #t= while playing seeks there: ${JSON.stringify(after)}`);
+  await page.evaluate(() => { location.hash = '#t=1:40'; });
+  await page.waitForFunction(() => /not a number of seconds/.test(document.getElementById('status').textContent),
+    { timeout: 5000 });
+  assert.ok(await page.evaluate(() => window.tavPage.atMs > 100000 && location.hash === ''), 'a bad #t= leaves the run where it is');
+  await page.close();
+  console.log('links: #t= past the end or malformed says so and starts at 0; the touch play follows #t=; ' +
+    'a #t= while playing seeks');
 }
 
 // Moving through the run: a link with #t=SECONDS opens there after the click and shows what
@@ -832,7 +876,19 @@ async function main() {
       'the credits are read as code page 437: ' + page.lines.filter((l) => l.includes('Ilmapula')));
     const credits = await canvasDiffers(page, Buffer.alloc(0));
     assert.strictEqual(`${credits.width}x${credits.height}`, '640x400', 'the text screen shows');
+    // The credits in a view of their own: the poster's words do not cover them, its buttons
+    // stand below their six rows (of the screen's 25).
+    await page.waitForFunction(() => !window.tavPage.running);
+    await new Promise((r) => setTimeout(r, 400)); // the bar fades out
     await page.screenshot({ path: path.join(outDir, 'credits.png') });
+    const creditsView = await page.evaluate(() => {
+      const frame = document.getElementById('frame').getBoundingClientRect();
+      const top = (id) => document.getElementById(id).getBoundingClientRect().top - frame.top;
+      return { about: getComputedStyle(document.getElementById('about')).display, play: top('play') / frame.height,
+        setup: top('setup') / frame.height };
+    });
+    assert.ok(creditsView.about === 'none' && creditsView.play > 7 / 25 && creditsView.setup > 7 / 25,
+      `the credits in a view of their own: ${JSON.stringify(creditsView)}`);
     await page.close();
     console.log('virtual time: every scene within ' + cueToleranceMs + ' ms of its cue; credits shown');
 
@@ -885,6 +941,7 @@ async function main() {
     console.log('setup: a save that fails says so and ends with status 1');
     await checkKeys(browser, address);
     await checkAccess(browser, address);
+    await checkLinks(browser, address);
     await checkSeeks(browser, address, title, report);
     await checkLayouts(browser, address);
     await checkScaling(browser, address);

@@ -3,7 +3,7 @@
 import { PageControl, PageTypedKey } from './page_h.js';
 import { showBar } from './bar.js';
 import { startRun, togglePause, stopRun } from './runs.js';
-import { seekTo, seekScene, seekOrigin, startFromAddress } from './seeks.js';
+import { seekTo, seekScene, seekOrigin, startFromAddress, followHashChange } from './seeks.js';
 import { changeSound } from './sound.js';
 
 // The keys the setup program reads that type no character, as BIOS key codes.
@@ -61,7 +61,7 @@ function onKey(page, key, repeat) {
   if (page.run.program === 'setup') return keyForSetup(page, key);
   if (page.run.program === 'demo') return keyForDemo(page, key, repeat);
   if ((key === ' ' || key === 'Enter') && !repeat && !page.elements.play.disabled) {
-    startRun(page, 'demo');
+    startRun(page, 'demo', startFromAddress(page));
     return true;
   }
   return false;
@@ -90,13 +90,14 @@ export function listenToControls(page) {
   // The keyboard on a control of the bar shows the bar.
   elements.bar.addEventListener('focusin', () => showBar(page));
   elements.bar.addEventListener('focusout', () => { if (page.run.program) showBar(page); });
+  window.addEventListener('hashchange', () => followHashChange(page));
   for (const button of elements.keys) {
     button.addEventListener('pointerdown', (e) => {
       e.preventDefault();
       onKey(page, button.dataset.key, false);
     });
   }
-  elements.play.addEventListener('click', () => startRun(page, 'demo', startFromAddress()));
+  elements.play.addEventListener('click', () => startRun(page, 'demo', startFromAddress(page)));
   // The bar follows the run except while the pointer holds it; let go, it seeks there.
   elements.seek.addEventListener('pointerdown', () => { page.bar.held = true; });
   document.addEventListener('pointerup', () => { page.bar.held = false; });

@@ -107,6 +107,7 @@ function showRunning(page, program, start) {
   if (!start || !start.seek) {
     elements.status.textContent = program === 'demo' ? 'Starting the demo...' : 'Starting the setup...';
   }
+  if (start && start.note) elements.status.textContent = start.note;
   showBar(page);
 }
 
@@ -128,7 +129,7 @@ export async function startRun(page, program, start) {
     }
     const [compiled, files] = await Promise.all([page.loading.compiled, page.loading.data]);
     const instance = await createTavPc(moduleConfig(page, program, compiled, files, out));
-    elements.status.textContent = '';
+    elements.status.textContent = start && start.note ? start.note : '';
     const exitStatus = await instance.ccall('WebRun', 'number',
       ['number', 'number', 'number', 'number'], [program === 'demo' ? PageProgram.Demo : PageProgram.Setup,
         page.options.virtualTime ? 1 : 0, start ? start.ms : 0, start ? start.scene : 0], { async: true });
