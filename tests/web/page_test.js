@@ -452,6 +452,35 @@ async function checkLinks(browser, address) {
     'a #t= while playing seeks');
 }
 
+// A tab the browser freezes (as it does with tabs in the background) holds its sound too: after
+// 20 s frozen the PC's time goes on from where the song was heard, so the scene that follows
+// is traced at its time in the song, the bar shows the time heard, and a paused link (#t=)
+// names it.
+async function checkFreeze(browser, address, cues) {
+  const page = await openPage(browser, address);
+  await page.click('#play');
+  await waitForLine(page, 'scene 1 ', 10000);
+  await new Promise((r) => setTimeout(r, 2000));
+  const session = await page.createCDPSession();
+  await session.send('Page.setWebLifecycleState', { state: 'frozen' });
+  await new Promise((r) => setTimeout(r, 20000));
+  await session.send('Page.setWebLifecycleState', { state: 'active' });
+  const line = await waitForLine(page, 'scene 2 ', cues.get(4) + 10000);
+  const traced = await page.evaluate(() => window.tavPage.trace.find((t) => t.line.startsWith('scene 2 ')));
+  const pcMs = Number(traced.line.split(' ')[2]);
+  assert.ok(Math.abs(pcMs - traced.songMs) < 1000,
+    `after a freeze, scene 2 is traced at ${pcMs} ms of the PC's time, the song at ${traced.songMs.toFixed(0)} ms: ${line}`);
+  const bar = await page.evaluate(() => ({ atMs: window.tavPage.atMs, songMs: window.tavPage.songMs() }));
+  assert.ok(Math.abs(bar.atMs - bar.songMs) < 1000, `the bar follows the song: ${JSON.stringify(bar)}`);
+  await page.keyboard.press('KeyP');
+  await page.waitForFunction(() => /^#t=\d/.test(location.hash), { timeout: 5000 });
+  const link = await page.evaluate(() => ({ hash: location.hash, songMs: window.tavPage.songMs() }));
+  assert.ok(Math.abs(Number(link.hash.slice(3)) * 1000 - link.songMs) < 1000, `the link names the time heard: ${JSON.stringify(link)}`);
+  await page.close();
+  console.log(`frozen 20 s: scene 2 traced at ${pcMs} ms with the song at ${traced.songMs.toFixed(0)} ms; ` +
+    `the bar and the link follow the song`);
+}
+
 // Moving through the run: a link with #t=SECONDS opens there after the click and shows what
 // the native demo shows then; paused, the address follows the position and the full stop
 // steps a retrace; Page Down goes to the next scene and stays paused, Home to the start. The
@@ -942,6 +971,7 @@ async function main() {
     await checkKeys(browser, address);
     await checkAccess(browser, address);
     await checkLinks(browser, address);
+    await checkFreeze(browser, address, cues);
     await checkSeeks(browser, address, title, report);
     await checkLayouts(browser, address);
     await checkScaling(browser, address);
