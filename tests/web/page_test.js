@@ -552,6 +552,24 @@ async function checkSeeks(browser, address, title, report) {
   console.log('seeks: #t= opens there, the address follows a pause, the full stop steps, Page Down/Up, Home, the bar');
 }
 
+// Keys pressed in the same millisecond all count: three Page Down at once, paused in scene 1,
+// go to scene 4.
+async function checkKeysAtOnce(browser, address) {
+  const page = await openPage(browser, address);
+  await page.click('#play');
+  await page.waitForFunction(() => window.tavPage.firstPictureAt > 0, { timeout: 10000 });
+  await page.keyboard.press('KeyP');
+  await page.waitForFunction(() => /^#t=\d/.test(location.hash), { timeout: 5000 });
+  await page.evaluate(() => {
+    for (let i = 0; i < 3; i++) document.dispatchEvent(new KeyboardEvent('keydown', { key: 'PageDown' }));
+  });
+  await page.waitForFunction(() => window.tavPage.seekShownAt > 0, { timeout: 15000 });
+  const at = await page.evaluate(() => window.tavPage.atMs);
+  assert.ok(at > 122000 && at < 123500, `three Page Down at once land on the first retrace of scene 4: ${at}`);
+  await page.close();
+  console.log('keys: three Page Down in the same millisecond go three scenes on');
+}
+
 // Sharp scaling: one white row in every four, on black. Each white row's height on the
 // screen (the sum of its share of every device row it lights) must be the same for all rows
 // within half a device row; the old nearest-pixel look gives rows a whole device row apart.
@@ -973,6 +991,7 @@ async function main() {
     await checkLinks(browser, address);
     await checkFreeze(browser, address, cues);
     await checkSeeks(browser, address, title, report);
+    await checkKeysAtOnce(browser, address);
     await checkLayouts(browser, address);
     await checkScaling(browser, address);
     await checkChangedRects(browser, address);

@@ -16,10 +16,11 @@ export function seekTo(page, ms, n) {
   run.control = PageControl.Seek;
 }
 
-// To the first retrace of a scene step scenes on (or back): the run goes live once the
-// scene has started.
+// To the first retrace of a scene step scenes on (or back), from the scene a seek under way
+// goes to: the run goes live once the scene has started.
 export function seekScene(page, step) {
-  const scene = page.times.scene;
+  const { run } = page;
+  const scene = run.control === PageControl.Seek && run.nextStart.scene ? run.nextStart.scene : page.times.scene;
   if (step > 0 && scene >= 6) return;
   seekTo(page, 0, Math.min(6, Math.max(1, scene + step)));
 }
