@@ -376,6 +376,10 @@ async function checkAccess(browser, address) {
   assert.strictEqual(await pauseName(), 'Play', 'paused, the button is named for what it does');
   await page.keyboard.press('KeyP');
   assert.strictEqual(await pauseName(), 'Pause');
+  // Clicked with the mouse (here mute, twice), a control of the bar lets the bar hide again.
+  await page.click('#mute');
+  await page.click('#mute');
+  await page.waitForFunction(() => document.getElementById('frame').classList.contains('quiet'), { timeout: 6000 });
   await new Promise((r) => setTimeout(r, 500));
   const before = await page.evaluate(() => window.tavPage.atMs);
   await page.focus('#volume');

@@ -19,7 +19,8 @@ export function showBar(page) {
   frame.classList.remove('quiet');
   clearTimeout(bar.hideTimer);
   bar.hideTimer = setTimeout(() => {
-    if (run.program && run.control !== PageControl.Pause && !page.elements.bar.contains(document.activeElement)) {
+    // A control that the keyboard is on keeps the bar shown; one the pointer clicked does not.
+    if (run.program && run.control !== PageControl.Pause && !page.elements.bar.querySelector(':focus-visible')) {
       frame.classList.add('quiet');
     }
   }, 2500);
