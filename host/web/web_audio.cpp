@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr std::uint32_t LeadMs = 200;
+constexpr std::uint32_t LeadMs = 150;
 
 struct PageAudio : AudioOut {
     int Output;

@@ -26,13 +26,12 @@ constexpr unsigned PausedTurnMs = 50;
 // of the two is at most half a retrace (7.1 ms) from the other, so with 8 ms the PC wakes
 // once a retrace and runs the other event up to that early, and never two retraces at once
 // (each would be a picture of its own). While the picture stands still the PC runs up to
-// StillAheadMs ahead, waking about 11 times a second instead of 23 as with 30 ms: nothing
-// shows it, and the card mixes from the output's own play position with a lead of 200 ms
-// (web_audio.cpp), so the sound does not notice; a change of the picture reaches the page
-// early by at most that, and the page holds each picture until the sound mixed with it is
-// heard (page/pictures.js).
+// StillAheadMs ahead: nothing shows it, and the card mixes from the output's own play
+// position with a lead of 150 ms (web_audio.cpp), so the sound does not notice; a change of
+// the picture reaches the page early by at most that, and the page holds each picture until
+// the sound mixed with it is heard (page/pictures.js).
 constexpr double AheadMs = 8;
-constexpr double StillAheadMs = 80;
+constexpr double StillAheadMs = 30;
 // A sleep after which the page's clock has gone on this much further than the sound's: the
 // browser froze the page (as it does with a tab in the background), its sound with it.
 constexpr double FrozenMs = 500;

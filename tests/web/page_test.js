@@ -874,13 +874,13 @@ async function main() {
     const [, , onPage, position] = second.line.split(' ');
     console.log(`scene 2 at ${onPage} ms on the page's clock, ${second.songMs.toFixed(0)} ms into the song`);
     checkScene(cues, `scene 2 ${second.songMs} ${position}`);
-    // Each picture waits for the sound mixed with it: it shows the card's lead (200 ms) and the
+    // Each picture waits for the sound mixed with it: it shows the card's lead (150 ms) and the
     // output's latency after it is made (chromium gives 128 ms even without an audio device).
     const timing = await page.evaluate(() => ({ delay: window.tavPage.meanPictureDelayMs,
       late: window.tavPage.meanPictureLateMs, latency: window.tavPage.outputLatencyMs }));
     console.log(`pictures shown ${timing.late.toFixed(0)} ms after they are made (the sound's delay ` +
       `${timing.delay.toFixed(0)} ms, of it the output's latency ${timing.latency.toFixed(0)} ms)`);
-    assert.ok(timing.delay > 100 && timing.delay < 250 + timing.latency, `the sound's delay: ${JSON.stringify(timing)}`);
+    assert.ok(timing.delay > 100 && timing.delay < 200 + timing.latency, `the sound's delay: ${JSON.stringify(timing)}`);
     assert.ok(timing.late > timing.delay - 10 && timing.late < timing.delay + 100,
       `each picture shown when its sound is heard: ${JSON.stringify(timing)}`);
     const times = [];

@@ -11,7 +11,7 @@
 // 16.7 ms at 60 Hz, so a picture shows in the one nearest its time, up to half of one early
 // rather than up to a whole one late. Without sound (the virtual clock, no card), and while
 // paused, a frame shows at once. The queue holds at most what 0.6 s brings at the PC's 70
-// pictures a second (the lead and the output's latency take about 0.25 s; an output far slower
+// pictures a second (the lead and the output's latency take about 0.2 s; an output far slower
 // than that shows its oldest frames early); its buffers are reused.
 import { presentFrame, presentText } from './display.js';
 

@@ -7,9 +7,8 @@
 // third as often). The card's play position is what the ring's side has taken, on the
 // context's clock (the frames its renderer has passed, silence included), so the song
 // follows what is heard whatever the output's latency. The card mixes the output's lead
-// (web_audio.cpp, 200 ms) ahead of that, which absorbs a late turn of the program: over 80 ms
-// are left when a whole block has just been taken while the PC runs as far ahead as it does
-// on a still picture (web_host.cpp, 80 ms).
+// (web_audio.cpp, 150 ms) ahead of that, which absorbs a late turn of the program and leaves
+// over 100 ms when a whole block has just been taken.
 import ringProcessor from './ring.worklet.js';
 
 // The outputs, with the figures they set on probe (and the latency hint they take from it).
