@@ -7,7 +7,9 @@
 // sprite scene (as a seek does, from power-on unseen), which takes a minute less. A whole
 // run ("both") then measures the floor under the page in the same browser ("floor" alone
 // measures only that): a page that does nothing, the same playing silence through an
-// AudioWorklet as the page's sound does, and the same drawing a changing square at every frame.
+// AudioWorklet as the page's sound does, and the same drawing a changing square at every frame;
+// and then the page against its floor: the still picture against the silence (target: within
+// 1.5x), the sprite scene against the square (target: within 1.3x).
 'use strict';
 const { spawn } = require('child_process');
 const fs = require('fs');
@@ -151,19 +153,21 @@ async function main() {
     console.log(`  browser by process: ${kinds.join(', ')}` + (other
       ? `; the program woke ${((after.wakes - before.wakes) / wall).toFixed(0)} times a second` : ''));
     console.log(`  busiest threads: ${busiest.join(', ')}`);
+    return web;
   }
+  const shares = {};
 
   // The title picture stands still for the first 30 seconds.
   if (part === 'both' || part === 'still') {
     await waitFor(() => webScenes.has(1) && nativeScenes.has(1), 'title picture');
     await new Promise((r) => setTimeout(r, 4000));
-    await measure('still picture (title)');
+    shares.still = await measure('still picture (title)');
   }
   if (part === 'both' || part === 'sprite') {
     console.log('waiting for the sprite scene (about 154 s from the start)...');
     await waitFor(() => webScenes.has(5) && nativeScenes.has(5), 'sprite scene');
     await new Promise((r) => setTimeout(r, 2000));
-    await measure('sprite scene');
+    shares.sprite = await measure('sprite scene');
   }
 
   if (native) native.kill('SIGINT');
@@ -193,7 +197,7 @@ async function main() {
     }, hint);
     if (!(played > 0.2)) throw new Error(`the floor's sound does not play (${played} s in 0.5 s)`);
     await new Promise((r) => setTimeout(r, 1500));
-    await measure(`floor: the same with a 16,000 Hz AudioWorklet playing silence ('${hint}')`, empty, null);
+    shares.silence = await measure(`floor: the same with a 16,000 Hz AudioWorklet playing silence ('${hint}')`, empty, null);
     // What the sprite scene adds at the least: a picture of the page's size (960 x 600 device
     // pixels on a 2D canvas, shown 960 x 720) in which a square as large as the sprite there
     // (27 x 27 of the PC's pixels, 81 x 81 on the canvas) changes at every frame of the browser's.
@@ -213,7 +217,12 @@ async function main() {
       requestAnimationFrame(frame);
     });
     await new Promise((r) => setTimeout(r, 2000));
-    await measure('floor: the same with an 81 x 81 square of a 960 x 600 canvas changing every frame', empty, null);
+    shares.square = await measure('floor: the same with an 81 x 81 square of a 960 x 600 canvas changing every frame', empty, null);
+  }
+  if (part === 'both') {
+    console.log(`against the floor: the still picture ${(shares.still / shares.silence).toFixed(2)}x the silence ` +
+      `(target 1.5x), the sprite scene ${(shares.sprite / shares.square).toFixed(2)}x the square (target 1.3x); ` +
+      new Date().toISOString());
   }
   await browser.close();
   server.kill();

@@ -31,6 +31,9 @@ constexpr unsigned PausedTurnMs = 50;
 // the sound mixed with it is heard (page/pictures.js).
 constexpr double AheadMs = 8;
 constexpr double StillAheadMs = 30;
+// A sleep after which the page's clock has gone on this much further than the sound's: the
+// browser froze the page (as it does with a tab in the background), its sound with it.
+constexpr double FrozenMs = 500;
 
 // The text screen as the page takes it, and the display's state as the page was last
 // compared with it.
@@ -75,6 +78,28 @@ void Nap(unsigned ms) {
     WebPageWoke();
 }
 
+// The sound's clock: ms the output has played, or -1 without an output.
+double HeardMs(const WebHost& host) {
+    if (host.Audio == nullptr || host.CatchUp == nullptr)
+        return -1;
+    return static_cast<double>(host.Audio->FramesPlayed()) * 1000.0 / host.CatchUp->Format.Rate;
+}
+
+// The browser's turn, in a sleep of ms. False when the page was frozen meanwhile: the sound
+// stood still, so the PC's time goes on from where it stands, as the song goes on from where
+// it was heard, and the time the page stood never happened for either.
+bool TakeTurn(WebHost& host, unsigned ms) {
+    const double asleep = emscripten_get_now();
+    const double heard = host.Run.ReachedStart && PcTimeMode() == TimeMode::Real ? HeardMs(host) : -1;
+    Nap(ms);
+    host.LastTurn = emscripten_get_now();
+    if (heard < 0 || (host.LastTurn - asleep) - (HeardMs(host) - heard) <= FrozenMs)
+        return true;
+    PcSetTimeMode(TimeMode::Virtual);
+    PcSetTimeMode(TimeMode::Real);
+    return false;
+}
+
 // A stop, or a seek: the page runs the demo again from power-on to the new moment, so this
 // run ends as a signal would end it, without credits.
 void FollowStop(PageControl control) {
@@ -100,10 +125,8 @@ void FollowPage(WebHost& host) {
 
 // The page's turn, when the program has not given it one for a while.
 void GiveTurn(WebHost& host) {
-    if (emscripten_get_now() - host.LastTurn >= TurnEveryMs) {
-        Nap(0);
-        host.LastTurn = emscripten_get_now();
-    }
+    if (emscripten_get_now() - host.LastTurn >= TurnEveryMs)
+        TakeTurn(host, 0);
 }
 
 // The run has reached its start: from here on it is shown and heard. A paused start is the
@@ -177,8 +200,8 @@ void WebHost::SleepUntil(std::chrono::steady_clock::time_point until) {
         const double ms = std::chrono::duration<double, std::milli>(left).count();
         if (ms < (Still ? StillAheadMs : AheadMs))
             return;
-        Nap(static_cast<unsigned>(std::ceil(ms)));
-        LastTurn = emscripten_get_now();
+        if (!TakeTurn(*this, static_cast<unsigned>(std::ceil(ms))))
+            return;
     }
 }
 

@@ -313,6 +313,178 @@ async function checkKeys(browser, address) {
   console.log('keys: Space starts, M mutes, P pauses and resumes the song, Esc stops back to the poster');
 }
 
+// What axe-core finds on the page as it stands: the critical, serious and moderate findings.
+const axeSource = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
+async function axeFindings(page) {
+  await page.evaluate(axeSource);
+  const result = await page.evaluate(() => window.axe.run(document, { resultTypes: ['violations'] }));
+  return result.violations.filter((v) => ['critical', 'serious', 'moderate'].includes(v.impact))
+    .map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
+}
+
+// The contrast of a CSS colour ("rgb(r, g, b)") against black, as WCAG counts it.
+function contrastOnBlack(colour) {
+  const [r, g, b] = colour.match(/[\d.]+/g).slice(0, 3).map((v) => {
+    const c = Number(v) / 255;
+    return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+  });
+  return (0.2126 * r + 0.7152 * g + 0.0722 * b + 0.05) / 0.05;
+}
+
+const focused = (page) => page.evaluate(() => {
+  const e = document.activeElement, style = getComputedStyle(e);
+  return { id: e.id || e.tagName, label: e.getAttribute('aria-label'), outline: style.outlineStyle,
+    width: parseFloat(style.outlineWidth), colour: style.outlineColor };
+});
+
+// The page by keyboard and for a screen reader: Tab on the poster reaches its buttons and none
+// of the hidden bar's, with a ring that shows; while playing, Tab shows the bar and keeps it
+// shown; the pause button says what it does; the arrows on the volume slider change the volume
+// and do not seek; after a click on Stop, Space starts again; Enter and Space follow a link's
+// #t=; setup's text screen is in the page as text, its highlighted item told, following the
+// screen; axe-core finds nothing critical, serious or moderate on the poster, playing, in setup.
+async function checkAccess(browser, address) {
+  const page = await openPage(browser, address);
+  const barIds = ['pause', 'stop', 'seek', 'mute', 'volume', 'fullscreen'];
+  const order = [];
+  for (let i = 0; i < 4; i++) {
+    await page.keyboard.press('Tab');
+    order.push(await focused(page));
+  }
+  assert.deepStrictEqual(order.slice(0, 2).map((f) => f.id), ['play', 'setup'], JSON.stringify(order));
+  assert.ok(!order.some((f) => barIds.includes(f.id)), 'on the poster Tab reaches no control of the hidden bar: ' +
+    order.map((f) => f.id));
+  for (const f of order.slice(0, 2)) {
+    assert.ok(f.outline !== 'none' && f.width >= 2 && contrastOnBlack(f.colour) >= 3,
+      `a focus ring that shows: ${JSON.stringify(f)}`);
+  }
+  assert.deepStrictEqual(await axeFindings(page), [], 'axe on the poster');
+
+  await page.click('#play');
+  await page.waitForFunction(() => window.tavPage.firstPictureAt > 0, { timeout: 10000 });
+  await page.waitForFunction(() => document.getElementById('frame').classList.contains('quiet'), { timeout: 10000 });
+  await page.keyboard.press('Tab');
+  const onBar = await focused(page);
+  assert.ok(barIds.includes(onBar.id), `while playing, Tab reaches the bar: ${onBar.id}`);
+  await new Promise((r) => setTimeout(r, 3000)); // longer than the bar shows after a move
+  const barLook = await boxOf(page, '#bar');
+  assert.ok(barLook.visible, 'the bar shows while a control of it has the focus');
+  assert.ok(onBar.width >= 2 && contrastOnBlack(onBar.colour) >= 3, `the ring on the bar: ${JSON.stringify(onBar)}`);
+  const pauseName = () => page.evaluate(() => document.getElementById('pause').getAttribute('aria-label'));
+  assert.strictEqual(await pauseName(), 'Pause');
+  await page.keyboard.press('KeyP');
+  assert.strictEqual(await pauseName(), 'Play', 'paused, the button is named for what it does');
+  await page.keyboard.press('KeyP');
+  assert.strictEqual(await pauseName(), 'Pause');
+  // Clicked with the mouse (here mute, twice), a control of the bar lets the bar hide again.
+  await page.click('#mute');
+  await page.click('#mute');
+  await page.waitForFunction(() => document.getElementById('frame').classList.contains('quiet'), { timeout: 6000 });
+  await new Promise((r) => setTimeout(r, 500));
+  const before = await page.evaluate(() => window.tavPage.atMs);
+  await page.focus('#volume');
+  await pressKeys(page, ['ArrowLeft', 'ArrowLeft']);
+  const slider = await page.evaluate(() => ({ volume: document.getElementById('volume').value,
+    seekAt: window.tavPage.seekAt, atMs: window.tavPage.atMs }));
+  assert.ok(slider.volume === '0.9' && slider.seekAt === 0 && slider.atMs >= before,
+    `Left on the volume slider turns the sound down and does not seek: ${JSON.stringify(slider)} from ${before} ms`);
+  assert.deepStrictEqual(await axeFindings(page), [], 'axe while playing');
+
+  await page.click('#stop');
+  await page.waitForFunction(() => window.tavPage.ended.length === 1 && !window.tavPage.running, { timeout: 10000 });
+  await page.keyboard.press('Space');
+  await page.waitForFunction(() => window.tavPage.running === 'demo', { timeout: 5000 });
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => window.tavPage.ended.length === 2 && !window.tavPage.running, { timeout: 10000 });
+  for (const [key, seconds] of [['Enter', 135], ['Space', 150]]) {
+    await page.evaluate((t) => { location.hash = '#t=' + t; }, seconds);
+    await page.keyboard.press(key);
+    await page.waitForFunction((t) => window.tavPage.atMs > t * 1000 + 500, { timeout: 20000 }, seconds);
+    assert.ok(await page.evaluate((t) => window.tavPage.atMs < t * 1000 + 10000, seconds), `${key} plays from #t=${seconds}`);
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => !window.tavPage.running, { timeout: 10000 });
+  }
+
+  await page.click('#setup');
+  await page.waitForFunction(() => window.tavPage.source.width === 640, { timeout: 10000 });
+  const text = () => page.evaluate(() => ({ label: document.getElementById('screen').getAttribute('aria-label'),
+    rows: [...document.getElementById('screen-text').children].map((e) => e.textContent) }));
+  await page.waitForFunction(() => document.getElementById('screen-text').textContent.includes('PääValiko'), { timeout: 5000 });
+  const menu = await text();
+  assert.ok(/text screen/.test(menu.label) && menu.rows.includes('selected: Valihe ÄäniKortsu') &&
+    menu.rows.includes('Seivaa&Poistu'), `setup's main menu as text: ${JSON.stringify(menu)}`);
+  await page.keyboard.press('ArrowDown');
+  await page.waitForFunction(() => [...document.getElementById('screen-text').children]
+    .some((e) => e.textContent === 'selected: Seivaa&Poistu'), { timeout: 5000 });
+  assert.deepStrictEqual(await axeFindings(page), [], 'axe in setup');
+  await page.close();
+  console.log('access: Tab on the poster and while playing, the focus ring, Pause/Play, the volume slider, ' +
+    'Space after Stop, Enter and Space from #t=, setup as text; axe clean on the poster, playing and in setup');
+}
+
+// Links: a #t= that is past the end or not a time says so and starts at 0; the touch play
+// follows #t=; a #t= given while playing seeks there, and the address then follows the run.
+async function checkLinks(browser, address) {
+  for (const hash of ['#t=300', '#t=abc', '#t=-5', '#t=135.5.5']) {
+    const page = await openPage(browser, address + hash);
+    await page.click('#play');
+    await page.waitForFunction(() => window.tavPage.firstPictureAt > 0, { timeout: 10000 });
+    const look = await page.evaluate(() => ({ status: document.getElementById('status').textContent,
+      atMs: window.tavPage.atMs }));
+    assert.ok(/past the end|not a number of seconds/.test(look.status) && look.status.includes('0:00') && look.atMs < 10000,
+      `${hash}: ${JSON.stringify(look)}`);
+    await page.close();
+  }
+  let page = await openPage(browser, address + '#t=135', { width: 844, height: 390, isMobile: true, hasTouch: true });
+  await page.tap('#play');
+  await page.waitForFunction(() => window.tavPage.atMs > 135500, { timeout: 20000 });
+  await page.close();
+
+  page = await openPage(browser, address);
+  await page.click('#play');
+  await page.waitForFunction(() => window.tavPage.firstPictureAt > 0, { timeout: 10000 });
+  await page.evaluate(() => { location.hash = '#t=100'; });
+  await page.waitForFunction(() => window.tavPage.atMs > 100000, { timeout: 20000 });
+  const after = await page.evaluate(() => ({ atMs: window.tavPage.atMs, hash: location.hash }));
+  assert.ok(after.atMs < 110000 && after.hash === '', `a #t= while playing seeks there: ${JSON.stringify(after)}`);
+  await page.evaluate(() => { location.hash = '#t=1:40'; });
+  await page.waitForFunction(() => /not a number of seconds/.test(document.getElementById('status').textContent),
+    { timeout: 5000 });
+  assert.ok(await page.evaluate(() => window.tavPage.atMs > 100000 && location.hash === ''), 'a bad #t= leaves the run where it is');
+  await page.close();
+  console.log('links: #t= past the end or malformed says so and starts at 0; the touch play follows #t=; ' +
+    'a #t= while playing seeks');
+}
+
+// A tab the browser freezes (as it does with tabs in the background) holds its sound too: after
+// 20 s frozen the PC's time goes on from where the song was heard, so the scene that follows
+// is traced at its time in the song, the bar shows the time heard, and a paused link (#t=)
+// names it.
+async function checkFreeze(browser, address, cues) {
+  const page = await openPage(browser, address);
+  await page.click('#play');
+  await waitForLine(page, 'scene 1 ', 10000);
+  await new Promise((r) => setTimeout(r, 2000));
+  const session = await page.createCDPSession();
+  await session.send('Page.setWebLifecycleState', { state: 'frozen' });
+  await new Promise((r) => setTimeout(r, 20000));
+  await session.send('Page.setWebLifecycleState', { state: 'active' });
+  const line = await waitForLine(page, 'scene 2 ', cues.get(4) + 10000);
+  const traced = await page.evaluate(() => window.tavPage.trace.find((t) => t.line.startsWith('scene 2 ')));
+  const pcMs = Number(traced.line.split(' ')[2]);
+  assert.ok(Math.abs(pcMs - traced.songMs) < 1000,
+    `after a freeze, scene 2 is traced at ${pcMs} ms of the PC's time, the song at ${traced.songMs.toFixed(0)} ms: ${line}`);
+  const bar = await page.evaluate(() => ({ atMs: window.tavPage.atMs, songMs: window.tavPage.songMs() }));
+  assert.ok(Math.abs(bar.atMs - bar.songMs) < 1000, `the bar follows the song: ${JSON.stringify(bar)}`);
+  await page.keyboard.press('KeyP');
+  await page.waitForFunction(() => /^#t=\d/.test(location.hash), { timeout: 5000 });
+  const link = await page.evaluate(() => ({ hash: location.hash, songMs: window.tavPage.songMs() }));
+  assert.ok(Math.abs(Number(link.hash.slice(3)) * 1000 - link.songMs) < 1000, `the link names the time heard: ${JSON.stringify(link)}`);
+  await page.close();
+  console.log(`frozen 20 s: scene 2 traced at ${pcMs} ms with the song at ${traced.songMs.toFixed(0)} ms; ` +
+    `the bar and the link follow the song`);
+}
+
 // Moving through the run: a link with #t=SECONDS opens there after the click and shows what
 // the native demo shows then; paused, the address follows the position and the full stop
 // steps a retrace; Page Down goes to the next scene and stays paused, Home to the start. The
@@ -382,6 +554,24 @@ async function checkSeeks(browser, address, title, report) {
   assert.strictEqual((await canvasDiffers(page, galaxy.rgb)).differing, 0, 'the bar: the native picture at 40 s');
   await page.close();
   console.log('seeks: #t= opens there, the address follows a pause, the full stop steps, Page Down/Up, Home, the bar');
+}
+
+// Keys pressed in the same millisecond all count: three Page Down at once, paused in scene 1,
+// go to scene 4.
+async function checkKeysAtOnce(browser, address) {
+  const page = await openPage(browser, address);
+  await page.click('#play');
+  await page.waitForFunction(() => window.tavPage.firstPictureAt > 0, { timeout: 10000 });
+  await page.keyboard.press('KeyP');
+  await page.waitForFunction(() => /^#t=\d/.test(location.hash), { timeout: 5000 });
+  await page.evaluate(() => {
+    for (let i = 0; i < 3; i++) document.dispatchEvent(new KeyboardEvent('keydown', { key: 'PageDown' }));
+  });
+  await page.waitForFunction(() => window.tavPage.seekShownAt > 0, { timeout: 15000 });
+  const at = await page.evaluate(() => window.tavPage.atMs);
+  assert.ok(at > 122000 && at < 123500, `three Page Down at once land on the first retrace of scene 4: ${at}`);
+  await page.close();
+  console.log('keys: three Page Down in the same millisecond go three scenes on');
 }
 
 // Sharp scaling: one white row in every four, on black. Each white row's height on the
@@ -778,7 +968,19 @@ async function main() {
       'the credits are read as code page 437: ' + page.lines.filter((l) => l.includes('Ilmapula')));
     const credits = await canvasDiffers(page, Buffer.alloc(0));
     assert.strictEqual(`${credits.width}x${credits.height}`, '640x400', 'the text screen shows');
+    // The credits in a view of their own: the poster's words do not cover them, its buttons
+    // stand below their six rows (of the screen's 25).
+    await page.waitForFunction(() => !window.tavPage.running);
+    await new Promise((r) => setTimeout(r, 400)); // the bar fades out
     await page.screenshot({ path: path.join(outDir, 'credits.png') });
+    const creditsView = await page.evaluate(() => {
+      const frame = document.getElementById('frame').getBoundingClientRect();
+      const top = (id) => document.getElementById(id).getBoundingClientRect().top - frame.top;
+      return { about: getComputedStyle(document.getElementById('about')).display, play: top('play') / frame.height,
+        setup: top('setup') / frame.height };
+    });
+    assert.ok(creditsView.about === 'none' && creditsView.play > 7 / 25 && creditsView.setup > 7 / 25,
+      `the credits in a view of their own: ${JSON.stringify(creditsView)}`);
     await page.close();
     console.log('virtual time: every scene within ' + cueToleranceMs + ' ms of its cue; credits shown');
 
@@ -830,7 +1032,11 @@ async function main() {
     await page.close();
     console.log('setup: a save that fails says so and ends with status 1');
     await checkKeys(browser, address);
+    await checkAccess(browser, address);
+    await checkLinks(browser, address);
+    await checkFreeze(browser, address, cues);
     await checkSeeks(browser, address, title, report);
+    await checkKeysAtOnce(browser, address);
     await checkLayouts(browser, address);
     await checkScaling(browser, address);
     await checkCrt(browser, address);

@@ -5,7 +5,11 @@
 // shows what the server, the null sink's timer and the recording lose on this machine as it
 // is during the run. All three recordings are checked the same way against the render:
 // dropouts of 3 ms or more, and the correlation where they are aligned; and the server keeps
-// the native window's stream far enough ahead that SDL's thread may come a little late. Run by
+// the native window's stream far enough ahead that SDL's thread may come a little late. The
+// page's scene cuts show within 20 ms of when the music's section that starts each is heard:
+// the moment each is heard is found in the recording (placed against the render), on the
+// system's clock from when the recording's samples came, against the moment the page drew
+// the cut's first picture. Run by
 // real_output.sh, which starts the sound server with the sinks tav_page, tav_window and
 // tav_file:
 //   node real_output.js SITE_DIR NATIVE_BIN_DIR DATA_DIR OUT_DIR
@@ -16,22 +20,60 @@ const fs = require('fs');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
 const { startServer } = require('./serve');
-const { checkRecording } = require('./sound_check');
+const { checkRecording, heardAt } = require('./sound_check');
 
 const [site, bin, dataDir, outDir] = process.argv.slice(2).map((p) => path.resolve(p));
 const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
 const rate = 48000;
 const runLimitMs = 480000; // a loaded machine makes the page slower than the song
 const minCorrelation = 0.9;
+const cutToleranceMs = 20;
+// The position of the song's order list at which each scene starts.
+const sceneStartOrder = { 2: 4, 3: 8, 4: 16, 5: 20, 6: 28 };
 // The setup program's defaults: the Sound Blaster at 16,000 Hz.
 const soundCfg = Buffer.from([1, 0, 0x20, 2, 7, 1, 0x80, 0x3e]);
 
+// Records a sink's monitor into file. The recorder's firstSampleAt is when its first sample
+// was played by the sink, on the system's clock (ms since 1970): of every block that comes,
+// the time it came less the time its samples so far take; the earliest is the nearest.
 function record(sink, file) {
-  const out = fs.openSync(file, 'w');
+  const out = fs.createWriteStream(file);
   const parec = spawn('parec', ['-d', sink + '.monitor', '--format=s16le', '--rate=' + rate,
-    '--channels=2', '--latency-msec=20'], { stdio: ['ignore', out, 'inherit'] });
-  fs.closeSync(out);
+    '--channels=2', '--latency-msec=20'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  let bytes = 0;
+  parec.firstSampleAt = Infinity;
+  parec.stdout.on('data', (chunk) => {
+    const now = performance.timeOrigin + performance.now();
+    bytes += chunk.length;
+    parec.firstSampleAt = Math.min(parec.firstSampleAt, now - bytes / 4 / rate * 1000);
+    out.write(chunk);
+  });
+  parec.written = new Promise((resolve) => out.on('finish', resolve));
+  parec.stdout.on('end', () => out.end());
   return parec;
+}
+
+// When each order position is first reached, in ms from the song's start.
+function musicCues() {
+  const cues = new Map();
+  for (const line of execFileSync(path.join(bin, 'dsmplay'), ['--timeline', path.join(dataDir, 'kiksa.tav')])
+    .toString().trim().split('\n')) {
+    const [ms, order] = line.split(' ').map(Number);
+    if (!cues.has(order)) cues.set(order, ms);
+  }
+  return cues;
+}
+
+// How long after the sound of its section each of the page's scene cuts showed (ms; before it
+// when negative): { scene, ms, correlation } for scenes 2 to 6.
+function cutsAgainstSound(cuts, firstSampleAt, recording, reference) {
+  const cues = musicCues();
+  const scenes = cuts.map((c) => ({ scene: Number(c.line.split(' ')[1]), at: c.at }))
+    .filter((c) => sceneStartOrder[c.scene] !== undefined);
+  const heard = heardAt(recording, reference, rate, scenes.map((c) => ({ ms: cues.get(sceneStartOrder[c.scene]),
+    expectedMs: c.at - firstSampleAt })));
+  return scenes.map((c, i) => ({ scene: c.scene, ms: c.at - (firstSampleAt + heard[i].at),
+    correlation: heard[i].correlation }));
 }
 
 // What the server keeps queued for the native window's stream, in ms: the room SDL's thread
@@ -116,6 +158,7 @@ async function main() {
     const nativeStatus = await Promise.race([ended(native),
       new Promise((r) => setTimeout(() => r('still running'), 30000))]);
     const page_ = await page.evaluate(() => ({ ended: window.tavPage.ended[0], dropouts: window.tavPage.dropouts,
+      cuts: window.tavPage.cutsShown,
       silentMs: window.tavPage.silentMs, longestWriteGapMs: window.tavPage.longestWriteGapMs,
       outputLatencyMs: window.tavPage.outputLatencyMs, pictureDelayMs: window.tavPage.meanPictureDelayMs,
       pictureLateMs: window.tavPage.meanPictureLateMs }));
@@ -128,6 +171,7 @@ async function main() {
     report.pageMeanPictureDelayMs = page_.pictureDelayMs;
     report.pageMeanPictureLateMs = page_.pictureLateMs;
     report.pageLongestWriteGapMs = page_.longestWriteGapMs;
+    report.pageCutsShown = page_.cuts;
     await new Promise((r) => setTimeout(r, 1000));
   } finally {
     pageRecorder.kill('SIGTERM');
@@ -140,11 +184,14 @@ async function main() {
     xvfb.kill();
   }
   await Promise.all([ended(pageRecorder), ended(windowRecorder), ended(fileRecorder)]);
+  await Promise.all([pageRecorder.written, windowRecorder.written, fileRecorder.written]);
   const sides = ['page', 'window', 'file'];
 
   report.page = checkRecording(path.join(outDir, 'page.raw'), reference, rate);
   report.window = checkRecording(path.join(outDir, 'window.raw'), reference, rate);
   report.file = checkRecording(path.join(outDir, 'file.raw'), reference, rate);
+  report.pageCuts = cutsAgainstSound(report.pageCutsShown, pageRecorder.firstSampleAt,
+    path.join(outDir, 'page.raw'), reference);
   report.loadAverage = fs.readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
   fs.writeFileSync(path.join(outDir, 'report.json'), JSON.stringify(report, null, 1) + '\n');
   for (const side of sides) {
@@ -159,11 +206,19 @@ async function main() {
     `the program's longest wait between two writes: ${Math.round(report.pageLongestWriteGapMs)} ms`);
   console.log(`the page's pictures waited ${Math.round(report.pageMeanPictureDelayMs)} ms on average for ` +
     `their sound to be heard (shown ${Math.round(report.pageMeanPictureLateMs)} ms after they were made)`);
+  console.log(`the page's scene cuts against their sound heard: ` +
+    report.pageCuts.map((c) => `scene ${c.scene} ${c.ms >= 0 ? '+' : ''}${c.ms.toFixed(1)} ms`).join(', '));
   console.log(`load average at the end: ${report.loadAverage}`);
   console.log(`the server kept ${report.windowQueuedMs} ms queued for the native window's stream`);
   // SDL alone asks for about one device buffer (6 ms at 16,000 Hz): a thread a few ms late
   // on a busy machine then left the sink without frames.
   assert.ok(report.windowQueuedMs >= 12, `the server keeps 12 ms or more for the native window: ${report.windowQueuedMs}`);
+  assert.strictEqual(report.pageCuts.length, 5, 'the page shows the cuts to scenes 2 to 6');
+  for (const cut of report.pageCuts) {
+    assert.ok(cut.correlation >= minCorrelation, `scene ${cut.scene}: its sound is found in the recording: ${JSON.stringify(cut)}`);
+    assert.ok(Math.abs(cut.ms) <= cutToleranceMs,
+      `scene ${cut.scene}: the cut shows within ${cutToleranceMs} ms of its sound: ${cut.ms.toFixed(1)} ms`);
+  }
   for (const side of sides) {
     assert.ok(report[side].seconds > 200, `${side}: the whole run is recorded`);
     assert.ok(report[side].cleanStretches >= 5 && report[side].correlation >= minCorrelation,

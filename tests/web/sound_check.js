@@ -91,13 +91,13 @@ function bestLags(a, aFrom, b, lo, hi, n, keep) {
 
 const coarse = 32, finer = 4;
 
-// Where n samples of the recording from `from` stand in the reference, at most at `hi`: the
+// Where n samples of the recording from `from` stand in the reference, from `lo` to `hi`: the
 // few best places in a coarse copy of both, each refined in a finer copy and then sample by
 // sample. A match that falls between two coarse blocks is blurred there, and a song that
 // repeats itself can then look closer elsewhere, so one coarse place is not enough.
-function placeStretch(rec, ref, from, hi, n) {
+function placeStretch(rec, ref, from, hi, n, lo = 0) {
   let best = { at: 0, c: -2 };
-  for (const a of bestLags(rec.by32, Math.round(from / coarse), ref.by32, 0, Math.round(hi / coarse),
+  for (const a of bestLags(rec.by32, Math.round(from / coarse), ref.by32, Math.round(lo / coarse), Math.round(hi / coarse),
     Math.round(n / coarse), 8)) {
     const [b] = bestLags(rec.by4, Math.round(from / finer), ref.by4, (a.at - 1) * coarse / finer,
       (a.at + 1) * coarse / finer, Math.round(n / finer), 1);
@@ -142,4 +142,17 @@ function checkRecording(recordingFile, referenceWav, rate) {
   };
 }
 
-module.exports = { readRawStereo, silentRuns, checkRecording, copies, placeStretch };
+// When the sound from each of the reference's moments (ms) was heard in a recording (ms from
+// its first sample), each looked for within 3 s of where it was expected (ms): 0.25 s of the
+// reference from the moment, placed in the recording. Each { at, correlation }.
+function heardAt(recordingFile, referenceWav, rate, moments) {
+  const rec = copies(readRawStereo(recordingFile)), ref = copies(readWavAt(referenceWav, rate));
+  const n = Math.round(0.25 * rate);
+  return moments.map(({ ms, expectedMs }) => {
+    const from = Math.round(ms * rate / 1000), around = Math.round(expectedMs * rate / 1000);
+    const c = placeStretch(ref, rec, from, around + 3 * rate, n, Math.max(0, around - 3 * rate));
+    return { at: c.at * 1000 / rate, correlation: c.c };
+  });
+}
+
+module.exports = { readRawStereo, silentRuns, checkRecording, copies, placeStretch, heardAt };

@@ -3,7 +3,7 @@
 import { PageControl, PageTypedKey } from './page_h.js';
 import { showBar } from './bar.js';
 import { startRun, togglePause, stopRun } from './runs.js';
-import { seekTo, seekScene, seekOrigin, startFromAddress } from './seeks.js';
+import { seekTo, seekScene, seekOrigin, startFromAddress, followHashChange } from './seeks.js';
 import { changeSound } from './sound.js';
 
 // The keys the setup program reads that type no character, as BIOS key codes.
@@ -61,10 +61,21 @@ function onKey(page, key, repeat) {
   if (page.run.program === 'setup') return keyForSetup(page, key);
   if (page.run.program === 'demo') return keyForDemo(page, key, repeat);
   if ((key === ' ' || key === 'Enter') && !repeat && !page.elements.play.disabled) {
-    startRun(page, 'demo');
+    startRun(page, 'demo', startFromAddress(page));
     return true;
   }
   return false;
+}
+
+// The keys that the focused element takes for itself: a button of the poster its Space and
+// Enter, the volume slider its arrows and the like. The seek bar's are the page's seeks.
+const sliderKeys = new Set(['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', 'Home', 'End', 'PageUp', 'PageDown']);
+
+function focusTakes(page, key) {
+  const focus = document.activeElement, { elements, run } = page;
+  if (!focus) return false;
+  if (focus === elements.volume) return sliderKeys.has(key);
+  return !run.program && focus.tagName === 'BUTTON' && !elements.bar.contains(focus) && (key === ' ' || key === 'Enter');
 }
 
 // Listens to the keys, the pointer over the picture and every button.
@@ -73,22 +84,26 @@ export function listenToControls(page) {
   elements.frame.addEventListener('pointermove', () => showBar(page));
   elements.frame.addEventListener('pointerdown', () => showBar(page));
   document.addEventListener('keydown', (e) => {
-    if (e.ctrlKey || e.altKey || e.metaKey) return;
-    // A focused button or slider takes its own keys while nothing runs.
-    const focus = document.activeElement;
-    if (!page.run.program && focus && /^(BUTTON|INPUT)$/.test(focus.tagName) && e.key !== 'F11') return;
+    if (e.ctrlKey || e.altKey || e.metaKey || focusTakes(page, e.key)) return;
     if (onKey(page, e.key, e.repeat)) e.preventDefault();
   });
+  // The keyboard on a control of the bar shows the bar.
+  elements.bar.addEventListener('focusin', () => showBar(page));
+  elements.bar.addEventListener('focusout', () => { if (page.run.program) showBar(page); });
+  window.addEventListener('hashchange', () => followHashChange(page));
   for (const button of elements.keys) {
     button.addEventListener('pointerdown', (e) => {
       e.preventDefault();
       onKey(page, button.dataset.key, false);
     });
   }
-  elements.play.addEventListener('click', () => startRun(page, 'demo', startFromAddress()));
-  // The bar follows the run except while it is held; let go, it seeks there.
+  elements.play.addEventListener('click', () => startRun(page, 'demo', startFromAddress(page)));
+  // The bar follows the run except while the pointer holds it; let go, it seeks there.
+  elements.seek.addEventListener('pointerdown', () => { page.bar.held = true; });
+  document.addEventListener('pointerup', () => { page.bar.held = false; });
+  document.addEventListener('pointercancel', () => { page.bar.held = false; });
   elements.seek.addEventListener('change', (e) => {
-    e.target.blur();
+    page.bar.held = false;
     seekTo(page, Number(e.target.value) * 1000);
   });
   elements.setup.addEventListener('click', () => startRun(page, 'setup'));

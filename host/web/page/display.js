@@ -13,7 +13,7 @@
 // drawn into source either way.
 import { createWebglScreen } from './webgl_screen.js';
 import { wholeFrame, createRgbaFrame, paintRgba, changedRect } from './canvas_frame.js';
-import { createTextScreen, drawTextScreen } from './text_screen.js';
+import { createTextScreen, drawTextScreen, textScreenRows } from './text_screen.js';
 
 // The display in elements.canvas, sized to the largest 4:3 area elements.stage holds (by
 // sizing elements.frame). options: { render: 'webgl', 'canvas' or null for the best there
@@ -29,6 +29,7 @@ export function createDisplay(elements, options) {
     stage: elements.stage,
     frameElement: elements.frame,
     canvas: elements.canvas,
+    screenText: elements.screenText, // the text screen's rows, for assistive technology
     nearest: options.nearest,
     source,
     sourceDraw,
@@ -45,6 +46,7 @@ export function createDisplay(elements, options) {
     shownIndexed: false, // what present() shows again when the area changes
     poster: null, // the poster's picture
     text: createTextScreen(),
+    textShown: false, // whether the text screen's rows are in screenText
   };
   if (options.nearest) elements.canvas.classList.add('nearest');
   if (screen) screen.restored = () => present(d, d.shownIndexed);
@@ -134,6 +136,23 @@ export function showPoster(d, picture) {
   d.frameElement.classList.remove('ended');
   d.shownIndexed = false;
   present(d, false);
+  showTextRows(d, null);
+}
+
+// The text screen's rows in d.screenText, one element a row, each written only when it
+// changed so that a screen reader tells what changed; none while a picture shows.
+function showTextRows(d, rows) {
+  const box = d.screenText, lines = rows ? rows.filter((r) => r.text !== '') : [];
+  if (d.textShown !== !!rows) {
+    d.textShown = !!rows;
+    d.canvas.setAttribute('aria-label', rows ? 'The PC\'s text screen (its text follows)' : 'The demo\'s picture');
+  }
+  while (box.children.length > lines.length) box.lastChild.remove();
+  lines.forEach((row, i) => {
+    const text = (row.selected ? 'selected: ' : '') + row.text;
+    if (!box.children[i]) box.append(document.createElement('div'));
+    if (box.children[i].textContent !== text) box.children[i].textContent = text;
+  });
 }
 
 // Draws a 320 x 200 frame of palette indices and its palette (red, green, blue for each).
@@ -142,6 +161,7 @@ export function presentFrame(d, pixels, palette) {
   d.frame.pixels.set(pixels);
   d.frame.palette.set(palette);
   d.shownIndexed = !!d.screen;
+  if (d.textShown) showTextRows(d, null);
   if (d.screen) {
     d.frame.stale = true;
     present(d, true);
@@ -159,4 +179,5 @@ export function presentText(d, characters, attributes) {
   d.frameInSource = false;
   d.shownIndexed = false;
   present(d, false);
+  showTextRows(d, textScreenRows(characters, attributes));
 }

@@ -22,7 +22,8 @@ const options = {
 };
 const $ = (id) => document.getElementById(id);
 const elements = {
-  stage: $('stage'), frame: $('frame'), canvas: $('screen'), status: $('status'),
+  stage: $('stage'), frame: $('frame'), canvas: $('screen'), screenText: $('screen-text'), status: $('status'),
+  bar: $('bar'),
   play: $('play'), setup: $('setup'), pause: $('pause'), stop: $('stop'), seek: $('seek'),
   marks: $('marks'), time: $('time'), mute: $('mute'), volume: $('volume'),
   fullscreen: $('fullscreen'), keys: document.querySelectorAll('#keys button'),

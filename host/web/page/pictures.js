@@ -3,14 +3,16 @@
 // A picture is taken once per frame that the page shows: more would never be seen. The next
 // frame is asked for only when a picture came, so a still screen costs nothing.
 //
-// A frame belongs with the sound the card mixed as it was made, and that is heard once the
-// output has played what it holds before it and passed it through its own latency. So while
-// a card plays, each frame waits in a short queue until then, and a loop on the browser's
-// frames (asked for only while frames wait) shows the newest one that is due. Without sound
-// (the virtual clock, no card), and while paused, a frame shows at once. The queue holds at
-// most what 0.6 s brings at the PC's 70 pictures a second (the lead and an output latency of
-// 0.1 s take about 0.28 s; an output far slower than that shows its oldest frames early); its
-// buffers are reused.
+// A frame belongs with the sound the card had mixed by the retrace before it (the program drew
+// it from what the song had reached then), and that is heard once the output has played what
+// it holds before it and passed it through its own latency (sound.js). So while a card plays,
+// each frame waits in a short queue until then, and a loop on the browser's frames (asked for
+// only while frames wait) shows the newest one that is due: a browser's frame comes every
+// 16.7 ms at 60 Hz, so a picture shows in the one nearest its time, up to half of one early
+// rather than up to a whole one late. Without sound (the virtual clock, no card), and while
+// paused, a frame shows at once. The queue holds at most what 0.6 s brings at the PC's 70
+// pictures a second (the lead and the output's latency take about 0.2 s; an output far slower
+// than that shows its oldest frames early); its buffers are reused.
 import { presentFrame, presentText } from './display.js';
 
 const queueLimit = 42;
@@ -20,7 +22,7 @@ const queueLimit = 42;
 // whether a seek is under way, whose picture is not yet the one shown.
 export function createPictures(display, probe, { soundDelayMs, seeking }) {
   return { display, probe, soundDelayMs, seeking, taken: false, waiting: [], spare: [], presentAsked: false,
-    delays: 0, lates: 0 };
+    delays: 0, lates: 0, lastFrameAt: 0, frameMs: 1000 / 60, shownTrace: 0 };
 }
 
 // True when the page has shown a frame of its own since the last picture it took.
@@ -41,9 +43,18 @@ function pictureOnScreen(p) {
   return now;
 }
 
-function show(p, pixels, palette) {
+// The first picture made after a line of the trace ("scene N ...") shows when (on the clock of
+// the system, in ms) it reached the canvas: what tests measure against the sound heard.
+function noteCut(p, trace, now) {
+  if (trace <= p.shownTrace) return;
+  p.shownTrace = trace;
+  p.probe.cutsShown.push({ line: p.probe.trace[trace - 1].line, at: performance.timeOrigin + now });
+}
+
+function show(p, pixels, palette, trace) {
   presentFrame(p.display, pixels, palette);
   const now = pictureOnScreen(p);
+  noteCut(p, trace, now);
   if (!p.probe.firstPictureAt &&
       pixels.some((v) => palette[3 * v] || palette[3 * v + 1] || palette[3 * v + 2])) {
     p.probe.firstPictureAt = now;
@@ -51,18 +62,19 @@ function show(p, pixels, palette) {
 }
 
 function showQueued(p, entry) {
-  show(p, entry.pixels, entry.palette);
+  show(p, entry.pixels, entry.palette, entry.trace);
   const late = performance.now() - entry.madeAt;
   p.lates++;
   p.probe.meanPictureLateMs += (late - p.probe.meanPictureLateMs) / p.lates;
 }
 
-// Shows the newest frame due by now (every frame, when all is true) and frees those before it.
+// Shows the newest frame due by the middle of the browser's next frame (every frame, when all
+// is true) and frees those before it.
 export function showDuePictures(p, all) {
   const now = performance.now();
   const { waiting } = p;
   let newest = -1;
-  while (newest + 1 < waiting.length && (all || waiting[newest + 1].due <= now)) newest++;
+  while (newest + 1 < waiting.length && (all || waiting[newest + 1].due <= now + p.frameMs / 2)) newest++;
   if (newest < 0) return;
   showQueued(p, waiting[newest]);
   for (let i = 0; i <= newest; i++) p.spare.push(waiting.shift());
@@ -71,8 +83,11 @@ export function showDuePictures(p, all) {
 function askPresent(p) {
   if (p.presentAsked || p.waiting.length === 0) return;
   p.presentAsked = true;
-  requestAnimationFrame(() => {
+  requestAnimationFrame((at) => {
     p.presentAsked = false;
+    // The browser's frame interval, from its frames in a row.
+    if (p.lastFrameAt && at - p.lastFrameAt < 50) p.frameMs += (at - p.lastFrameAt - p.frameMs) / 16;
+    p.lastFrameAt = at;
     showDuePictures(p, false);
     askPresent(p);
   });
@@ -89,7 +104,7 @@ export function showFrame(p, pixels, palette) {
   const delay = p.soundDelayMs();
   if (delay === null) {
     dropPictures(p);
-    show(p, pixels, palette);
+    show(p, pixels, palette, p.probe.trace.length);
     return;
   }
   p.delays++;
@@ -102,6 +117,7 @@ export function showFrame(p, pixels, palette) {
   entry.pixels.set(pixels);
   entry.palette.set(palette);
   entry.madeAt = performance.now();
+  entry.trace = p.probe.trace.length;
   entry.due = entry.madeAt + delay;
   p.waiting.push(entry);
   askPresent(p);

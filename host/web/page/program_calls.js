@@ -3,7 +3,7 @@
 import { PageControl } from './page_h.js';
 import { wantsPicture, showFrame, showText, showDuePictures } from './pictures.js';
 import { followAddress } from './seeks.js';
-import { openOutput, writeOutput, playedFrames, pauseOutput, closeOutput } from './sound.js';
+import { openOutput, writeOutput, playedFrames, pauseOutput, closeOutput, noteRetrace } from './sound.js';
 
 export function programCalls(page) {
   const { pictures, sound, run, probe } = page;
@@ -25,6 +25,7 @@ export function programCalls(page) {
     // Where the run stands, at each retrace it shows.
     at: (ms) => {
       run.atMs = ms;
+      noteRetrace(sound);
       if (run.control === PageControl.Pause) followAddress(page);
     },
   };

@@ -3,7 +3,7 @@
 // the person asks of a run (pause, stop; seeks are in seeks.js), which the program reads at
 // its next retrace (PageControl).
 import { PageControl, PageProgram } from './page_h.js';
-import { showBar, showTime, showPauseButton } from './bar.js';
+import { reachBar, showBar, showTime, showPauseButton } from './bar.js';
 import { showPoster } from './display.js';
 import { dropPictures } from './pictures.js';
 import { learnRunTrace, forgetRunTimes } from './scene_times.js';
@@ -101,11 +101,13 @@ function showRunning(page, program, start) {
   if (document.activeElement) document.activeElement.blur();
   elements.frame.classList.remove('poster', 'ended');
   elements.frame.classList.toggle('setup', program === 'setup');
+  reachBar(page, true);
   document.body.classList.toggle('keys', program === 'setup' &&
     (navigator.maxTouchPoints > 0 || matchMedia('(pointer: coarse)').matches));
   if (!start || !start.seek) {
     elements.status.textContent = program === 'demo' ? 'Starting the demo...' : 'Starting the setup...';
   }
+  if (start && start.note) elements.status.textContent = start.note;
   showBar(page);
 }
 
@@ -127,7 +129,7 @@ export async function startRun(page, program, start) {
     }
     const [compiled, files] = await Promise.all([page.loading.compiled, page.loading.data]);
     const instance = await createTavPc(moduleConfig(page, program, compiled, files, out));
-    elements.status.textContent = '';
+    elements.status.textContent = start && start.note ? start.note : '';
     const exitStatus = await instance.ccall('WebRun', 'number',
       ['number', 'number', 'number', 'number'], [program === 'demo' ? PageProgram.Demo : PageProgram.Setup,
         page.options.virtualTime ? 1 : 0, start ? start.ms : 0, start ? start.scene : 0], { async: true });
@@ -163,6 +165,7 @@ function endRun(page) {
     return;
   }
   followAddress(page);
+  reachBar(page, false);
   document.body.classList.remove('keys');
   if (stopped) {
     dropPictures(page.pictures);

@@ -16,10 +16,11 @@ export function seekTo(page, ms, n) {
   run.control = PageControl.Seek;
 }
 
-// To the first retrace of a scene step scenes on (or back): the run reaches its start once the
-// scene has started.
+// To the first retrace of a scene step scenes on (or back), from the scene a seek under way
+// goes to: the run reaches its start once the scene has started.
 export function seekScene(page, step) {
-  const scene = page.times.scene;
+  const { run } = page;
+  const scene = run.control === PageControl.Seek && run.nextStart.scene ? run.nextStart.scene : page.times.scene;
   if (step > 0 && scene >= 6) return;
   seekTo(page, 0, Math.min(6, Math.max(1, scene + step)));
 }
@@ -38,8 +39,33 @@ export function followAddress(page) {
   if (location.hash !== hash) history.replaceState(null, '', hash || location.pathname + location.search);
 }
 
-// Where the address asks a run to start ({ ms, scene, paused }), or null.
-export function startFromAddress() {
-  const m = /^#t=(\d+(?:\.\d+)?)$/.exec(location.hash);
-  return m ? { ms: Number(m[1]) * 1000, scene: 0, paused: false } : null;
+// Where the address asks a run to start: { ms, scene, paused } from #t=SECONDS, null without
+// it; a time that is not one, or past the song's end, starts at 0 with a note for the status
+// line ({ ms: 0, ..., note }).
+export function startFromAddress(page) {
+  const hash = location.hash;
+  if (!hash.startsWith('#t=')) return null;
+  let given = hash.slice(3);
+  try {
+    given = decodeURIComponent(given);
+  } catch {} // not %-encoded as an address is: shown as it stands
+  const endMs = page.times.songEndMs || Number(page.elements.seek.max) * 1000;
+  const m = /^\d+(?:\.\d+)?$/.exec(given);
+  const ms = m ? Number(given) * 1000 : NaN;
+  const start = { ms: 0, scene: 0, paused: false };
+  if (!m) start.note = `The link's time "${given}" is not a number of seconds: the demo starts at 0:00.`;
+  else if (ms > endMs) start.note = `The link's time ${given} s is past the end (${(endMs / 1000).toFixed(1)} s): the demo starts at 0:00.`;
+  else start.ms = ms;
+  return start;
+}
+
+// A link's time given while the demo runs: the run goes there (or says why not), and the
+// address then follows the run again.
+export function followHashChange(page) {
+  const { run, elements } = page;
+  if (run.program !== 'demo' || run.control === PageControl.Stop) return;
+  const start = startFromAddress(page);
+  if (start && start.note) elements.status.textContent = start.note;
+  else if (start) seekTo(page, start.ms);
+  followAddress(page);
 }

@@ -15,7 +15,7 @@ import ringProcessor from './ring.worklet.js';
 // say(text) puts a line in the page's status; running() tells whether a program runs.
 export function createSound(probe, { say, running }) {
   return { probe, say, running, outputs: new Map(), nextOutput: 1, lastOutput: 0, ringUrl: null,
-    muted: false, volume: 1 };
+    muted: false, volume: 1, mixedAtRetraces: [0, 0] };
 }
 
 function outputGain(s) {
@@ -35,6 +35,7 @@ export function openOutput(s, rate, channels, bits) {
   }
   const id = s.nextOutput++;
   s.lastOutput = id;
+  s.mixedAtRetraces = [0, 0];
   probe.outputs.push({ rate, channels, bits });
   const gain = context.createGain();
   gain.gain.value = outputGain(s);
@@ -160,12 +161,31 @@ export function songMs(s) {
   return o ? o.written * 1000 / o.rate : 0;
 }
 
-// How long after now the sound mixed so far is heard, in ms; null without a playing output.
+// A retrace that the program shows: what the card had mixed by then, and by the one before.
+// A picture answers to the sound mixed by the retrace before it: the program drew it after
+// that one, from what the song had reached, and the card has mixed on since.
+export function noteRetrace(s) {
+  const o = s.outputs.get(s.lastOutput);
+  s.mixedAtRetraces = [s.mixedAtRetraces[1], o ? o.written : 0];
+}
+
+// How long after now the sound mixed by the retrace before the last is heard, in ms; null
+// without a playing output. The output's timestamp tells which moment of the context's clock
+// is heard at which moment of the page's: the sound goes out that much after the context
+// renders it. Its latency figures, which count the whole of the buffers the output may hold,
+// stand in only before the output gives a timestamp.
 export function soundDelayMs(s) {
   const o = s.outputs.get(s.lastOutput);
   if (!o || o.closed || o.paused) return null;
-  const held = Math.max(0, o.written - played(o)) / o.rate;
-  return (held + o.context.baseLatency + (o.context.outputLatency || 0)) * 1000;
+  const { context } = o;
+  // Where on the context's clock that frame plays.
+  const written = Math.min(o.written, s.mixedAtRetraces[0] || o.written);
+  const end = o.node ? Math.max(context.currentTime, o.start + written / o.rate) : context.currentTime + written / o.rate;
+  const stamp = o.node && context.getOutputTimestamp ? context.getOutputTimestamp() : null;
+  if (stamp && stamp.performanceTime > 0 && stamp.contextTime > 0) {
+    return Math.max(0, stamp.performanceTime + (end - stamp.contextTime) * 1000 - performance.now());
+  }
+  return (end - context.currentTime + context.baseLatency + (context.outputLatency || 0)) * 1000;
 }
 
 // Mutes, unmutes or sets the volume ({ muted, volume }, either or both), on every output.

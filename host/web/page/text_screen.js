@@ -88,3 +88,20 @@ export function drawTextScreen(t, g, characters, attributes) {
     g.drawImage(cell(t.cells, characters[i], attributes[i]), (i % 80) * 8, Math.floor(i / 80) * 16);
   }
 }
+
+// The screen's text for assistive technology: each row's words, the frames, shades and
+// blocks left out (as blanks) and each run of blanks made one, and whether the row holds the
+// highlighted bar of a menu (cells on light grey, as a selected item is shown).
+export function textScreenRows(characters, attributes) {
+  const rows = [];
+  for (let y = 0; y < 25; y++) {
+    let text = '', selected = false;
+    for (let x = 0; x < 80; x++) {
+      const c = characters[y * 80 + x];
+      text += c >= 0x2500 && c <= 0x259f ? ' ' : String.fromCodePoint(c);
+      if (attributes[y * 80 + x] >> 4 === 7) selected = true;
+    }
+    rows.push({ text: text.replace(/\s+/g, ' ').trim(), selected });
+  }
+  return rows;
+}
