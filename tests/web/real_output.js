@@ -6,7 +6,8 @@
 // is during the run. All three recordings are checked the same way against the render:
 // dropouts of 3 ms or more, and the correlation where they are aligned; and the server keeps
 // the native window's stream far enough ahead that SDL's thread may come a little late. The
-// page's scene cuts show within 20 ms of when the music's section that starts each is heard:
+// page's scene cuts show, on average, within 20 ms of when the music's section that starts each
+// is heard, and none more than 45 ms off (where a listener notices it):
 // the moment each is heard is found in the recording (placed against the render), on the
 // system's clock from when the recording's samples came, against the moment the page drew
 // the cut's first picture. Run by
@@ -27,7 +28,8 @@ const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
 const rate = 48000;
 const runLimitMs = 480000; // a loaded machine makes the page slower than the song
 const minCorrelation = 0.9;
-const cutToleranceMs = 20;
+const cutMeanToleranceMs = 20;
+const cutToleranceMs = 45;
 // The position of the song's order list at which each scene starts.
 const sceneStartOrder = { 2: 4, 3: 8, 4: 16, 5: 20, 6: 28 };
 // The setup program's defaults: the Sound Blaster at 16,000 Hz.
@@ -219,6 +221,9 @@ async function main() {
     assert.ok(Math.abs(cut.ms) <= cutToleranceMs,
       `scene ${cut.scene}: the cut shows within ${cutToleranceMs} ms of its sound: ${cut.ms.toFixed(1)} ms`);
   }
+  const meanCut = report.pageCuts.reduce((sum, c) => sum + c.ms, 0) / report.pageCuts.length;
+  assert.ok(Math.abs(meanCut) <= cutMeanToleranceMs,
+    `the cuts show on average within ${cutMeanToleranceMs} ms of their sound: ${meanCut.toFixed(1)} ms`);
   for (const side of sides) {
     assert.ok(report[side].seconds > 200, `${side}: the whole run is recorded`);
     assert.ok(report[side].cleanStretches >= 5 && report[side].correlation >= minCorrelation,
