@@ -1,5 +1,6 @@
 #include "host/window_clip.h"
 
+#include "host/child_process.h"
 #include "host/portable/command_names.h"
 #include "host/screenshot_file.h"
 
@@ -46,20 +47,7 @@ std::string ThisProgram() {
 
 // Whether ffmpeg and ffprobe, which the recording needs, are on the path.
 bool RecorderInstalled() {
-    const char* path = std::getenv("PATH");
-    const std::string dirs = path != nullptr ? path : "/bin:/usr/bin";
-    const auto found = [&dirs](const char* program) {
-        for (std::size_t start = 0;;) {
-            const std::size_t end = dirs.find(':', start);
-            std::string dir = dirs.substr(start, end == std::string::npos ? end : end - start);
-            if (access(((dir.empty() ? "." : dir) + "/" + program).c_str(), X_OK) == 0)
-                return true;
-            if (end == std::string::npos)
-                return false;
-            start = end + 1;
-        }
-    };
-    return found("ffmpeg") && found("ffprobe");
+    return OnPath("ffmpeg") && OnPath("ffprobe");
 }
 
 // Starts `demo --record temporary --start A --seconds D --progress`, in a process group of
@@ -79,37 +67,19 @@ bool StartRun(WindowClip& clip, Ticks from, Ticks length, std::string& error) {
                                      start,   "--seconds", seconds,        "--progress"};
     if (clip.Silent)
         args.push_back("--silent");
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         error = std::strerror(errno);
         return false;
     }
     posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attr;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
-    posix_spawnattr_init(&attr);
-    sigset_t none, defaults;
-    sigemptyset(&none);
-    sigemptyset(&defaults);
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE})
-        sigaddset(&defaults, s);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
-                                        POSIX_SPAWN_SETSIGDEF);
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
+    const int rc = SpawnAlone(pid, actions, args);
     posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
     close(fds[1]);
     if (rc != 0) {
         close(fds[0]);
