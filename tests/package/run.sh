@@ -151,5 +151,6 @@ else
 fi
 
 echo "-- tav --help"
-"$root/usr/bin/tav" --help | grep -q -- '--headless' || fail "tav --help lists no demo options"
+"$root/usr/bin/tav" --help > "$tmp/help" || fail "tav --help: status $?"
+grep -q -- '--headless' "$tmp/help" || fail "tav --help lists no demo options"
 echo "package: all passed"

@@ -13,8 +13,9 @@ for case in "demo||demo" "setuppi||setuppi" "demo|tav|tav" "setuppi|tav|tav setu
   IFS='|' read -r program launcher name <<<"$case"
   out=$(TAV_LAUNCHER=$launcher "$BIN_DIR/$program" --version) || fail "$program --version: status $?"
   [ "$out" = "$name $version" ] || fail "$program --version under '$launcher': '$out'"
-  "$BIN_DIR/$program" --help | grep -q "^Exit status: 0 " || fail "$program --help: no exit statuses"
-  "$BIN_DIR/$program" --help | grep -q "2 for" || fail "$program --help: no status 2"
+  "$BIN_DIR/$program" --help > help.txt || fail "$program --help: status $?"
+  grep -q "^Exit status: 0 " help.txt || fail "$program --help: no exit statuses"
+  grep -q "2 for" help.txt || fail "$program --help: no status 2"
 done
 
 # Each message that names a command, run directly and through the launcher: the command it

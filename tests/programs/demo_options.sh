@@ -6,7 +6,8 @@ source "$(dirname "$0")/lib/common.sh" || exit 1
 demo_folder
 printf '\000\000\040\002\007\001\200\076' > SOUND.CFG
 
-"$BIN_DIR"/demo --help | grep -q -- "--screenshot SECONDS:FILE" || fail "--help"
+"$BIN_DIR"/demo --help > help.txt || fail "--help: status $?"
+grep -q -- "--screenshot SECONDS:FILE" help.txt || fail "--help"
 
 for bad in "--scale 0" "--scale x" "--record out.avi" "--screenshot 5" "--screenshot x:a.png" "--seconds 0" "--seconds x" "--bogus"; do
   set +e

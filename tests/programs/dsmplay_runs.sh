@@ -64,7 +64,8 @@ for card in 6 9 255; do
     fail "card $card in SOUND.CFG refused: $(cat err.txt)"
   expect_error 1 "rendering needs a sound card that plays (1 to 5)" --config high.cfg --wav x.wav tiny.tav
 done
-"$dsmplay" --help | grep -q "usage: dsmplay" || fail "--help"
+"$dsmplay" --help > help.txt || fail "--help: status $?"
+grep -q "usage: dsmplay" help.txt || fail "--help"
 
 # Rendering: the song once, to the row where it starts over, in the card's own format.
 check_wav() {
@@ -102,7 +103,8 @@ grep -q '^Length: *0:01.280, 64 rows' info.txt || fail "--info: length: $(grep L
 
 # The speed the player uses: an InitBPM of 0 plays at 32.
 { head -c 67 tiny.tav; bytes 0; tail -c +69 tiny.tav; } > slow.tav
-"$dsmplay" --info slow.tav | grep -qF "1 ticks a row at 32 BPM (12.8 ticks a second); the file says 1 ticks at 0 BPM" ||
+"$dsmplay" --info slow.tav > info.txt || fail "--info slow.tav: status $?"
+grep -qF "1 ticks a row at 32 BPM (12.8 ticks a second); the file says 1 ticks at 0 BPM" info.txt ||
   fail "--info of InitBPM 0: $("$dsmplay" --info slow.tav | sed -n 3p)"
 
 # Several modules: each described under its name; played one after another.
@@ -229,7 +231,7 @@ check_wav loop.wav 4000 1 8 $((3600 * 4000))
 "$dsmplay" --card 1 --rate 4000 --seconds 2 --wav loop.wav loop.tav 2> err.txt
 [ ! -s err.txt ] || fail "an endless song with --seconds said: $(cat err.txt)"
 check_wav loop.wav 4000 1 8 8000
-"$dsmplay" --help | grep -q "stops after 60 minutes" || fail "--help does not state the limit"
+grep -q "stops after 60 minutes" help.txt || fail "--help does not state the limit"
 
 # Only regular files are read; a FIFO is never waited on.
 mkdir folder.tav
