@@ -237,6 +237,7 @@ void RequestSeek(WindowHost& host, const WindowKeyPress& press) {
 
 void HandleEvent(WindowHost& host, const SDL_Event& ev) {
     if (ev.type == SDL_QUIT) {
+        host.Ending = true;
         PcRequestQuit();
     } else if (ev.type == SDL_WINDOWEVENT) {
         // Only what loses or resizes the picture needs it drawn anew; the pointer coming and
@@ -257,6 +258,7 @@ void HandleEvent(WindowHost& host, const SDL_Event& ev) {
             return;
         switch (press.Key) {
         case WindowKey::Quit:
+            host.Ending = true;
             PcRequestQuit();
             break;
         case WindowKey::Fullscreen:
@@ -423,6 +425,10 @@ SeekRequest WindowTakeSeek(WindowHost& host) {
     const SeekRequest seek = host.Seek;
     host.Seek = SeekRequest{};
     return seek;
+}
+
+bool WindowEnding(const WindowHost& host) {
+    return host.Ending;
 }
 
 void SetWindowScene(WindowHost& host, int scene) {

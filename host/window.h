@@ -79,6 +79,7 @@ struct WindowHost : Host {
     std::string AudioError;   // why the sound output did not open, if it did not
     bool BeforeStart = false; // the run has not reached its start: its sound waits
     SeekRequest Seek;         // the seek that ended the run, until the front end takes it
+    bool Ending = false;      // Esc or the window closed: a run started for a seek ends at once
     WindowClip Clip;
 
     WindowHost() = default;
@@ -110,6 +111,8 @@ void WindowRunShown(WindowHost& host, bool paused);
 
 // The seek that ended the run, if one did (Seek::None otherwise); the window forgets it.
 SeekRequest WindowTakeSeek(WindowHost& host);
+// Whether the user has asked to end (Esc, the window closed), also while a seek was under way.
+bool WindowEnding(const WindowHost& host);
 
 // What a key pressed in the window does: an SDL key code and its modifiers.
 WindowKeyPress WindowKeyFor(int sym, unsigned mod);

@@ -169,6 +169,10 @@ bool RestartForSeek(FrontEnd& front) {
     // A signal that came while the last run ended ends this one at its first wait.
     if (const int signal = caughtSignal.load(); signal != 0)
         PcRequestInterrupt(signal);
+    // Esc or a closed window while the last run ended for the seek ends this one at its first
+    // wait, as Esc ends a run: the shutdown, the credits, status 0.
+    else if (WindowEnding(*front.Window))
+        PcRequestQuit();
     return true;
 }
 

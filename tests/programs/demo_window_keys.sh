@@ -51,4 +51,15 @@ xdotool keyup --window "$window" Right
 press_escape "$window" "Esc"
 xdotool keyup Escape
 [ "$status" -eq 0 ] || fail "Esc: status $status: $(cat err.txt)"
+
+# Esc pressed while the run is still ending for a seek ends the demo all the same, as Esc does:
+# the credits, status 0.
+"$BIN_DIR"/demo > out.txt 2> err.txt &
+demo=$!
+window=$(wait_title "demo - 1/6 - 0:0[0-9]")
+xdotool keydown --window "$window" --delay 0 Next Next Next Next Escape
+wait_ended "$demo" 30 "Esc right after seek keys"
+xdotool keyup Escape
+[ "$status" -eq 0 ] || fail "Esc right after seek keys: status $status: $(cat err.txt)"
+grep -q "Nuha-Kalle" out.txt || fail "Esc right after seek keys: no credits"
 echo ok
