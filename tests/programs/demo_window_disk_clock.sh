@@ -28,7 +28,8 @@ same_sound() { # capture, reference, frame bytes, silence byte, what
   tail -c +45 "$2" > reference.raw
   a=$(first_sound "$1" "$3" "$4")
   b=$(first_sound reference.raw "$3" "$4")
-  length=$(($(stat -c %s "$1") - a))
+  # The device's last buffer may end in silence: the run stopped feeding it partway.
+  length=$(($(stat -c %s "$1") - a - 256 * $3))
   # At least the run's length less the start's silence (0.2 s), all of it equal.
   [ "$length" -gt $(((seconds * 10 - 2) * $(u32at "$2" 28) / 10)) ] ||
     fail "$5: $length bytes of sound captured, fewer than the run's"
