@@ -7,25 +7,18 @@ source "$(dirname "$0")/lib/common.sh" || exit 1
 source "$(dirname "$0")/lib/dsm.sh"
 dsmplay="$BIN_DIR/dsmplay"
 export LC_ALL=C.UTF-8
-runs=0
-socket="dsmplay-start-$$-0"
-exit_steps+=('tmux -L "$socket" kill-server > /dev/null 2>&1')
-fail_shows=screen
+source "$(dirname "$0")/lib/dsmplay_tmux.sh" dsmplay-start
 cd "$work"
 
 # Eight positions of one empty pattern at speed 6 and 125 BPM: 7.68 s each.
 empty_song long 8 6 > long.tav
 
-screen() { tmux -L "$socket" capture-pane -p -t play; }
-keys() { tmux -L "$socket" send-keys -t play "$@"; }
-shows() { screen | grep -qF -- "$1"; }
-await() { wait_until 20 shows "$1" || fail "the screen never showed \"$1\""; }
 start() { # width, command
   local width=$1
   shift
   tmux -L "$socket" kill-server > /dev/null 2>&1 || true
   runs=$((runs + 1))
-  socket="dsmplay-start-$$-$runs"
+  socket="$tmux_prefix-$$-$runs"
   tmux -L "$socket" new-session -d -s play -x "$width" -y 16 "$*; echo \"status \$?\"; sleep 60"
 }
 
@@ -74,7 +67,7 @@ await "status 0"
 # brings the view back whole.
 tmux -L "$socket" kill-server > /dev/null 2>&1 || true
 runs=$((runs + 1))
-socket="dsmplay-start-$$-$runs"
+socket="$tmux_prefix-$$-$runs"
 tmux -L "$socket" new-session -d -s play -x 100 -y 16 "env PS1='$ ' bash --norc --noprofile -i"
 keys "echo before the player" Enter
 keys "$dsmplay --card 0 --pattern long.tav" Enter

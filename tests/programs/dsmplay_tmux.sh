@@ -7,22 +7,12 @@ source "$(dirname "$0")/lib/common.sh" || exit 1
 source "$(dirname "$0")/lib/dsm.sh"
 dsmplay="$BIN_DIR/dsmplay"
 export LC_ALL=C.UTF-8
-runs=0
-socket="dsmplay-test-$$-0"
-exit_steps+=('tmux -L "$socket" kill-server > /dev/null 2>&1')
-fail_shows=screen
+source "$(dirname "$0")/lib/dsmplay_tmux.sh" dsmplay-test
 cd "$work"
 
 # Four positions of one empty pattern at speed 6 and 125 BPM: 7.68 s each, 30.72 s in all.
 empty_song long 4 6 > long.tav
 
-screen() { tmux -L "$socket" capture-pane -p -t play; }
-keys() { tmux -L "$socket" send-keys -t play "$@"; }
-shows() { screen | grep -qF -- "$1"; }
-# Waits up to 20 s for the screen to show the text.
-await() {
-  wait_until 20 shows "$1" || fail "the screen never showed \"$1\""
-}
 # Starts dsmplay in a terminal of the given width, on the silent card with the files given
 # (long.tav when none); after it ends the shell prints its status and the terminal's settings.
 start() {
@@ -32,7 +22,7 @@ start() {
   # A fresh server each time: one being shut down must not take the new session with it.
   tmux -L "$socket" kill-server > /dev/null 2>&1 || true
   runs=$((runs + 1))
-  socket="dsmplay-test-$$-$runs"
+  socket="$tmux_prefix-$$-$runs"
   rm -f pid.txt
   tmux -L "$socket" new-session -d -s play -x "$width" -y 16 \
     "stty -g > before.txt; sh -c 'echo \$\$ > pid.txt; exec $dsmplay --card 0 $args'; s=\$?; stty -g > after.txt; echo \"status \$s\"; sleep 60"
@@ -87,7 +77,7 @@ restored 143
 # it back, and fg must not leave dsmplay stopped.
 tmux -L "$socket" kill-server > /dev/null 2>&1 || true
 runs=$((runs + 1))
-socket="dsmplay-test-$$-$runs"
+socket="$tmux_prefix-$$-$runs"
 tmux -L "$socket" new-session -d -s play -x 100 -y 8 "env PS1='$ ' bash --norc --noprofile -i"
 keys "stty -g > before.txt" Enter
 printf '#!/bin/sh\n%s --card 0 long.tav\n' "$dsmplay" > wrapper.sh

@@ -7,10 +7,7 @@
 source "$(dirname "$0")/lib/common.sh" || exit 1
 dsmplay="$BIN_DIR/dsmplay"
 export LC_ALL=C.UTF-8 SDL_AUDIODRIVER=disk
-runs=0
-socket="dsmplay-view-$$-0"
-exit_steps+=('tmux -L "$socket" kill-server > /dev/null 2>&1')
-fail_shows=screen
+source "$(dirname "$0")/lib/dsmplay_tmux.sh" dsmplay-view
 cd "$work"
 export SDL_DISKAUDIOFILE="$work/sound.raw"
 
@@ -49,17 +46,13 @@ mkdir song
 cp song/kiksa.tav jumps.tav
 "$dsmplay" --info --patterns jumps.tav > listing.txt
 
-screen() { tmux -L "$socket" capture-pane -p -t play; }
-keys() { tmux -L "$socket" send-keys -t play "$@"; }
-shows() { screen | grep -qF -- "$1"; }
-await() { wait_until 20 shows "$1" || fail "the screen never showed \"$1\""; }
 start() { # width, options...
   local width=$1
   shift
   # A fresh server each time: one being shut down must not take the new session with it.
   tmux -L "$socket" kill-server > /dev/null 2>&1 || true
   runs=$((runs + 1))
-  socket="dsmplay-view-$$-$runs"
+  socket="$tmux_prefix-$$-$runs"
   tmux -L "$socket" new-session -d -s play -x "$width" -y 24 \
     "$dsmplay $* jumps.tav; echo \"status \$?\"; sleep 60"
 }
