@@ -46,7 +46,10 @@ window=$(wait_window "setuppi --window")
 # SDL may give the window its icon only once it is shown.
 has_icon() { xprop -id "$1" _NET_WM_ICON | grep -q "Icon (64 x 64)"; }
 wait_until 30 has_icon "$window" || fail "the window has no icon: $(xprop -id "$window" _NET_WM_ICON | head -n 1)"
-# At 1280 pixels across each glyph pixel is a whole block of the window's.
+# At 1280 pixels across each glyph pixel is a whole block of the window's. X reads back only
+# what is on the screen, and where the window manager placed the smaller window the larger may
+# reach past its edge: the window goes to the corner first.
+xdotool windowmove --sync "$window" 0 0
 xdotool windowsize --sync "$window" 1280 960
 T new-session -d -s term -x 80 -y 25 -c "$work/terminal" "$SETUPPI"
 

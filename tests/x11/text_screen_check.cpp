@@ -87,6 +87,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "text_screen_check: no window %s\n", argv[1]);
         return 2;
     }
+    // X reads back only what lies on the screen; past its edge XGetImage fails with BadMatch.
+    int left = 0, top = 0;
+    Window child;
+    XTranslateCoordinates(display, window, a.root, 0, 0, &left, &top, &child);
+    XWindowAttributes root;
+    XGetWindowAttributes(display, a.root, &root);
+    if (left < 0 || top < 0 || left + a.width > root.width || top + a.height > root.height) {
+        std::printf("differs: the window (%dx%d at %d,%d) is not wholly on the %dx%d screen\n",
+                    a.width, a.height, left, top, root.width, root.height);
+        return 2;
+    }
     XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(a.width),
                               static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
     if (image == nullptr) {
