@@ -18,7 +18,7 @@ package_packages=(debhelper dpkg-dev lintian appstream desktop-file-utils man-db
 # The tests and the benchmarks; the clang runtime comes after them, named after the clang that
 # the release installs.
 test_packages=(clang libgtest-dev libbenchmark-dev libopenmpt-dev openmpt123 ffmpeg tmux xvfb
-  xauth x11-utils xdotool openbox flac pulseaudio pulseaudio-utils
+  xauth x11-utils libxdamage-dev xdotool openbox flac pulseaudio pulseaudio-utils
   libglib2.0-bin)
 
 packages=("${run_packages[@]}")

@@ -5,13 +5,12 @@
 // shows what the server, the null sink's timer and the recording lose on this machine as it
 // is during the run. All three recordings are checked the same way against the render:
 // dropouts of 3 ms or more, and the correlation where they are aligned; and the server keeps
-// the native window's stream far enough ahead that SDL's thread may come a little late. The
-// page's scene cuts show, on average, within 20 ms of when the music's section that starts each
-// is heard (each cut's own figure moves by tens of ms from run to run on a loaded machine, so
-// each is reported, and the mean is held):
-// the moment each is heard is found in the recording (placed against the render), on the
-// system's clock from when the recording's samples came, against the moment the page drew
-// the cut's first picture. Run by
+// the native window's stream far enough ahead that SDL's thread may come a little late. In the
+// page each scene cut shows within 20 ms of when the music's section that starts it is heard
+// (the native window's are reported): the moment each is heard is found in the recording
+// (placed against the render), on the system's clock from when the recording's samples came,
+// against the moment the page drew the cut's first picture, or the X server saw the window's
+// (build/bin/window_cuts). Run by
 // real_output.sh, which starts the sound server with the sinks tav_page, tav_window and
 // tav_file:
 //   node real_output.js SITE_DIR NATIVE_BIN_DIR DATA_DIR OUT_DIR
@@ -22,32 +21,35 @@ const fs = require('fs');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
 const { startServer } = require('./serve');
-const { checkRecording, heardAt } = require('./sound_check');
+const { checkRecording, heardAt, playedAt } = require('./sound_check');
 
 const [site, bin, dataDir, outDir] = process.argv.slice(2).map((p) => path.resolve(p));
 const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
 const rate = 48000;
 const runLimitMs = 480000; // a loaded machine makes the page slower than the song
 const minCorrelation = 0.9;
-const cutMeanToleranceMs = 20;
+const cutToleranceMs = 20;
 // The position of the song's order list at which each scene starts.
 const sceneStartOrder = { 2: 4, 3: 8, 4: 16, 5: 20, 6: 28 };
 // The setup program's defaults: the Sound Blaster at 16,000 Hz.
 const soundCfg = Buffer.from([1, 0, 0x20, 2, 7, 1, 0x80, 0x3e]);
 
-// Records a sink's monitor into file. The recorder's firstSampleAt is when its first sample
-// was played by the sink, on the system's clock (ms since 1970): of every block that comes,
-// the time it came less the time its samples so far take; the earliest is the nearest.
+// Records a sink's monitor into file. The recorder's arrivals are when each block came, on the
+// system's clock (ms since 1970), with the frames recorded so far (what playedAt reads), and
+// its firstSampleAt roughly when its first sample was played: of every block, the time it came
+// less the time its samples so far take; the earliest is the nearest.
 function record(sink, file) {
   const out = fs.createWriteStream(file);
   const parec = spawn('parec', ['-d', sink + '.monitor', '--format=s16le', '--rate=' + rate,
     '--channels=2', '--latency-msec=20'], { stdio: ['ignore', 'pipe', 'inherit'] });
   let bytes = 0;
   parec.firstSampleAt = Infinity;
+  parec.arrivals = [];
   parec.stdout.on('data', (chunk) => {
     const now = performance.timeOrigin + performance.now();
     bytes += chunk.length;
     parec.firstSampleAt = Math.min(parec.firstSampleAt, now - bytes / 4 / rate * 1000);
+    parec.arrivals.push([now, bytes / 4]);
     out.write(chunk);
   });
   parec.written = new Promise((resolve) => out.on('finish', resolve));
@@ -66,15 +68,19 @@ function musicCues() {
   return cues;
 }
 
-// How long after the sound of its section each of the page's scene cuts showed (ms; before it
-// when negative): { scene, ms, correlation } for scenes 2 to 6.
-function cutsAgainstSound(cuts, firstSampleAt, recording, reference) {
+// How long after the sound of its section each scene cut showed (ms; before it when negative),
+// from cuts, { line: "scene N ...", at } for each cut shown: { scene, ms, correlation } for
+// scenes 2 to 6. The moment a section is heard
+// is found in the recording, and when that sample was played from the blocks that came around
+// it (the sink's clock drifts from the system's).
+function cutsAgainstSound(cuts, recorder, recording, reference) {
+  const { firstSampleAt } = recorder;
   const cues = musicCues();
   const scenes = cuts.map((c) => ({ scene: Number(c.line.split(' ')[1]), at: c.at }))
     .filter((c) => sceneStartOrder[c.scene] !== undefined);
   const heard = heardAt(recording, reference, rate, scenes.map((c) => ({ ms: cues.get(sceneStartOrder[c.scene]),
     expectedMs: c.at - firstSampleAt })));
-  return scenes.map((c, i) => ({ scene: c.scene, ms: c.at - (firstSampleAt + heard[i].at),
+  return scenes.map((c, i) => ({ scene: c.scene, ms: c.at - playedAt(recorder.arrivals, rate, heard[i].at),
     correlation: heard[i].correlation }));
 }
 
@@ -87,6 +93,25 @@ function windowQueuedMs() {
   const stream = inputs.find((b) => new RegExp('^\\s*Sink: ' + sink + '$', 'm').test(b));
   const latency = stream && /Buffer Latency: (\d+) usec/.exec(stream);
   return latency ? Number(latency[1]) / 1000 : -1;
+}
+
+// Watches the native demo's window from the X server: its cuts, { line, at } as the page's.
+function watchCuts(pid, display) {
+  const tool = path.join(bin, 'window_cuts');
+  assert.ok(fs.existsSync(tool), `no ${tool}: the native build needs libxdamage-dev`);
+  const watcher = spawn(tool, [String(pid)], { env: { ...process.env, DISPLAY: display },
+    stdio: ['ignore', 'pipe', 'inherit'] });
+  watcher.cuts = [];
+  let rest = '';
+  watcher.stdout.on('data', (chunk) => {
+    const lines = (rest + chunk.toString()).split('\n');
+    rest = lines.pop();
+    for (const line of lines) {
+      const [, scene, at] = line.split(' ');
+      watcher.cuts.push({ line: 'scene ' + scene, at: Number(at) });
+    }
+  });
+  return watcher;
 }
 
 function startXvfb() {
@@ -130,7 +155,7 @@ async function main() {
     args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking',
       '--disable-component-update', '--disable-sync', '--no-first-run'],
   });
-  let native = null, player = null;
+  let native = null, player = null, watcher = null;
   const report = {};
   try {
     const page = await browser.newPage();
@@ -146,6 +171,7 @@ async function main() {
     // Both start together; each plays the whole song once.
     native = spawn(path.join(bin, 'demo'), [], { cwd: work, stdio: ['ignore', 'ignore', 'inherit'],
       env: { ...process.env, DISPLAY: display, PULSE_SINK: 'tav_window', SDL_AUDIODRIVER: 'pulseaudio' } });
+    watcher = watchCuts(native.pid, display);
     player = spawn('paplay', ['-d', 'tav_file', reference], { stdio: ['ignore', 'ignore', 'inherit'] });
     await page.click('#play');
     console.log('the page, the native window and paplay play the demo (about four minutes)...');
@@ -181,6 +207,7 @@ async function main() {
     fileRecorder.kill('SIGTERM');
     if (player && player.exitCode === null) player.kill('SIGTERM');
     if (native && native.exitCode === null) native.kill('SIGTERM');
+    if (watcher && watcher.exitCode === null) watcher.kill('SIGTERM');
     await browser.close();
     server.kill();
     xvfb.kill();
@@ -192,8 +219,10 @@ async function main() {
   report.page = checkRecording(path.join(outDir, 'page.raw'), reference, rate);
   report.window = checkRecording(path.join(outDir, 'window.raw'), reference, rate);
   report.file = checkRecording(path.join(outDir, 'file.raw'), reference, rate);
-  report.pageCuts = cutsAgainstSound(report.pageCutsShown, pageRecorder.firstSampleAt,
+  report.pageCuts = cutsAgainstSound(report.pageCutsShown, pageRecorder,
     path.join(outDir, 'page.raw'), reference);
+  report.windowCutsShown = watcher.cuts;
+  report.windowCuts = cutsAgainstSound(watcher.cuts, windowRecorder, path.join(outDir, 'window.raw'), reference);
   report.loadAverage = fs.readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
   fs.writeFileSync(path.join(outDir, 'report.json'), JSON.stringify(report, null, 1) + '\n');
   for (const side of sides) {
@@ -208,20 +237,22 @@ async function main() {
     `the program's longest wait between two writes: ${Math.round(report.pageLongestWriteGapMs)} ms`);
   console.log(`the page's pictures waited ${Math.round(report.pageMeanPictureDelayMs)} ms on average for ` +
     `their sound to be heard (shown ${Math.round(report.pageMeanPictureLateMs)} ms after they were made)`);
-  console.log(`the page's scene cuts against their sound heard: ` +
-    report.pageCuts.map((c) => `scene ${c.scene} ${c.ms >= 0 ? '+' : ''}${c.ms.toFixed(1)} ms`).join(', '));
+  const cutsSaid = (cuts) => cuts.map((c) => `scene ${c.scene} ${c.ms >= 0 ? '+' : ''}${c.ms.toFixed(1)} ms`).join(', ');
+  console.log(`the page's scene cuts against their sound heard: ${cutsSaid(report.pageCuts)}`);
+  console.log(`the native window's: ${cutsSaid(report.windowCuts)}`);
   console.log(`load average at the end: ${report.loadAverage}`);
   console.log(`the server kept ${report.windowQueuedMs} ms queued for the native window's stream`);
   // SDL alone asks for about one device buffer (6 ms at 16,000 Hz): a thread a few ms late
   // on a busy machine then left the sink without frames.
   assert.ok(report.windowQueuedMs >= 12, `the server keeps 12 ms or more for the native window: ${report.windowQueuedMs}`);
-  assert.strictEqual(report.pageCuts.length, 5, 'the page shows the cuts to scenes 2 to 6');
-  for (const cut of report.pageCuts) {
-    assert.ok(cut.correlation >= minCorrelation, `scene ${cut.scene}: its sound is found in the recording: ${JSON.stringify(cut)}`);
+  for (const [side, cuts] of [['the page', report.pageCuts]]) {
+    assert.strictEqual(cuts.length, 5, `${side} shows the cuts to scenes 2 to 6: ${JSON.stringify(cuts)}`);
+    for (const cut of cuts) {
+      assert.ok(cut.correlation >= minCorrelation, `${side}, scene ${cut.scene}: its sound is found in the recording: ${JSON.stringify(cut)}`);
+      assert.ok(Math.abs(cut.ms) <= cutToleranceMs,
+        `${side}, scene ${cut.scene}: the cut shows within ${cutToleranceMs} ms of its sound: ${cut.ms.toFixed(1)} ms`);
+    }
   }
-  const meanCut = report.pageCuts.reduce((sum, c) => sum + c.ms, 0) / report.pageCuts.length;
-  assert.ok(Math.abs(meanCut) <= cutMeanToleranceMs,
-    `the cuts show on average within ${cutMeanToleranceMs} ms of their sound: ${meanCut.toFixed(1)} ms`);
   for (const side of sides) {
     assert.ok(report[side].seconds > 200, `${side}: the whole run is recorded`);
     assert.ok(report[side].cleanStretches >= 5 && report[side].correlation >= minCorrelation,

@@ -155,4 +155,19 @@ function heardAt(recordingFile, referenceWav, rate, moments) {
   });
 }
 
-module.exports = { readRawStereo, silentRuns, checkRecording, copies, placeStretch, heardAt };
+// When (ms on the system's clock) a recording's sample at ms from its start was played, from
+// arrivals: [when a block came, the frames recorded with it] for every block in order. A block
+// comes a little after its last sample was played, so of the blocks around the sample the one
+// that came soonest tells best. Only those within windowMs count: a sound server's clock is not
+// quite the system's (a PulseAudio null sink that a browser plays into runs about 100 ppm
+// fast), and one figure for the whole recording is off by that drift over the minutes between.
+function playedAt(arrivals, rate, ms, windowMs = 5000) {
+  let best = Infinity;
+  for (const [when, frames] of arrivals) {
+    const first = when - frames * 1000 / rate;
+    if (Math.abs(frames * 1000 / rate - ms) <= windowMs) best = Math.min(best, first);
+  }
+  return best + ms;
+}
+
+module.exports = { readRawStereo, silentRuns, checkRecording, copies, placeStretch, heardAt, playedAt };
