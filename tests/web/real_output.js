@@ -6,8 +6,10 @@
 // is during the run. All three recordings are checked the same way against the render:
 // dropouts of 3 ms or more, and the correlation where they are aligned; and the server keeps
 // the native window's stream far enough ahead that SDL's thread may come a little late. In the
-// page each scene cut shows within 20 ms of when the music's section that starts it is heard
-// (the native window's are reported): the moment each is heard is found in the recording
+// page each scene cut shows within 20 ms of when its sound is heard: the sound the picture
+// waited for, of where the song stood as the demo drew it (the native window's cuts are
+// reported against the start of their sections, which the demo notices a little later): the
+// moment each is heard is found in the recording
 // (placed against the render), on the system's clock from when the recording's samples came,
 // against the moment the page drew the cut's first picture, or the X server saw the window's
 // (build/bin/window_cuts). Run by
@@ -68,20 +70,28 @@ function musicCues() {
   return cues;
 }
 
-// How long after the sound of its section each scene cut showed (ms; before it when negative),
-// from cuts, { line: "scene N ...", at } for each cut shown: { scene, ms, correlation } for
-// scenes 2 to 6. The moment a section is heard
-// is found in the recording, and when that sample was played from the blocks that came around
-// it (the sink's clock drifts from the system's).
+// How long after its sound each scene cut showed (ms; before it when negative), from cuts,
+// { line: "scene N ...", at } for each cut shown: { scene, ms, correlation } for scenes 2 to 6.
+// Its sound is the start of the music's section, or, when cuts have soundMs (the page's), the
+// sound the picture waited for: where the song stood as the retrace before the picture came
+// (on songMs's scale, which starts where the first scene's line came); then afterSectionMs
+// tells how far into the section that was. The demo notices a new section a little after it
+// began, in the cube scene up to one turn of its loop later, and shows it then. The moment a
+// sound is heard is found in the recording, and when that sample was played from the blocks
+// that came around it (the sink's clock drifts from the system's).
 function cutsAgainstSound(cuts, recorder, recording, reference) {
   const { firstSampleAt } = recorder;
   const cues = musicCues();
-  const scenes = cuts.map((c) => ({ scene: Number(c.line.split(' ')[1]), at: c.at }))
-    .filter((c) => sceneStartOrder[c.scene] !== undefined);
-  const heard = heardAt(recording, reference, rate, scenes.map((c) => ({ ms: cues.get(sceneStartOrder[c.scene]),
+  const songStart = cuts.length > 0 && cuts[0].songMs !== undefined ? cuts[0].songMs : 0;
+  const scenes = cuts.map((c) => {
+    const scene = Number(c.line.split(' ')[1]);
+    const sectionMs = cues.get(sceneStartOrder[scene]);
+    return { scene, at: c.at, sectionMs, soundMs: c.soundMs === undefined ? sectionMs : c.soundMs - songStart };
+  }).filter((c) => sceneStartOrder[c.scene] !== undefined);
+  const heard = heardAt(recording, reference, rate, scenes.map((c) => ({ ms: c.soundMs,
     expectedMs: c.at - firstSampleAt })));
   return scenes.map((c, i) => ({ scene: c.scene, ms: c.at - playedAt(recorder.arrivals, rate, heard[i].at),
-    correlation: heard[i].correlation }));
+    correlation: heard[i].correlation, afterSectionMs: c.soundMs - c.sectionMs }));
 }
 
 // What the server keeps queued for the native window's stream, in ms: the room SDL's thread
@@ -238,8 +248,9 @@ async function main() {
   console.log(`the page's pictures waited ${Math.round(report.pageMeanPictureDelayMs)} ms on average for ` +
     `their sound to be heard (shown ${Math.round(report.pageMeanPictureLateMs)} ms after they were made)`);
   const cutsSaid = (cuts) => cuts.map((c) => `scene ${c.scene} ${c.ms >= 0 ? '+' : ''}${c.ms.toFixed(1)} ms`).join(', ');
-  console.log(`the page's scene cuts against their sound heard: ${cutsSaid(report.pageCuts)}`);
-  console.log(`the native window's: ${cutsSaid(report.windowCuts)}`);
+  console.log(`the page's scene cuts against their sound heard: ${cutsSaid(report.pageCuts)} (the demo drew ` +
+    `them to the sound ${report.pageCuts.map((c) => c.afterSectionMs.toFixed(0)).join(', ')} ms into their sections)`);
+  console.log(`the native window's, against the start of their sections: ${cutsSaid(report.windowCuts)}`);
   console.log(`load average at the end: ${report.loadAverage}`);
   console.log(`the server kept ${report.windowQueuedMs} ms queued for the native window's stream`);
   // SDL alone asks for about one device buffer (6 ms at 16,000 Hz): a thread a few ms late

@@ -12,7 +12,7 @@ import { createProbe, exposeProbe } from './probe.js';
 import { programCalls } from './program_calls.js';
 import { createRun } from './runs.js';
 import { createSceneTimes, learnBuildTrace } from './scene_times.js';
-import { createSound, resumeHeldSound, soundDelayMs } from './sound.js';
+import { createSound, pictureSongMs, resumeHeldSound, soundDelayMs } from './sound.js';
 
 const params = new URLSearchParams(location.search);
 const options = {
@@ -39,6 +39,7 @@ const display = createDisplay(elements, options);
 const sound = createSound(probe, { say, running: () => run.program !== null });
 const pictures = createPictures(display, probe, {
   soundDelayMs: () => (options.virtualTime || run.control === PageControl.Pause ? null : soundDelayMs(sound)),
+  songMs: () => pictureSongMs(sound),
   seeking: () => run.control === PageControl.Seek,
 });
 const times = createSceneTimes(elements.marks, elements.seek);

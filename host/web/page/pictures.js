@@ -18,10 +18,11 @@ import { presentFrame, presentText } from './display.js';
 const queueLimit = 42;
 
 // The pictures for display, with the figures they set on probe. soundDelayMs() tells how
-// long after now the sound mixed so far is heard, in ms (null while no sound plays); seeking()
-// whether a seek is under way, whose picture is not yet the one shown.
-export function createPictures(display, probe, { soundDelayMs, seeking }) {
-  return { display, probe, soundDelayMs, seeking, taken: false, waiting: [], spare: [], presentAsked: false,
+// long after now the sound mixed so far is heard, in ms (null while no sound plays), and
+// songMs() where the song stands in that sound; seeking() whether a seek is under way, whose
+// picture is not yet the one shown.
+export function createPictures(display, probe, { soundDelayMs, songMs, seeking }) {
+  return { display, probe, soundDelayMs, songMs, seeking, taken: false, waiting: [], spare: [], presentAsked: false,
     delays: 0, lates: 0, lastFrameAt: 0, frameMs: 1000 / 60, shownTrace: 0 };
 }
 
@@ -44,17 +45,19 @@ function pictureOnScreen(p) {
 }
 
 // The first picture made after a line of the trace ("scene N ...") shows when (on the clock of
-// the system, in ms) it reached the canvas: what tests measure against the sound heard.
-function noteCut(p, trace, now) {
+// the system, in ms) it reached the canvas, with where the song stood as the line came and in
+// the sound the picture waited for: what tests measure against the sound heard.
+function noteCut(p, trace, now, soundMs) {
   if (trace <= p.shownTrace) return;
   p.shownTrace = trace;
-  p.probe.cutsShown.push({ line: p.probe.trace[trace - 1].line, at: performance.timeOrigin + now });
+  const { line, songMs } = p.probe.trace[trace - 1];
+  p.probe.cutsShown.push({ line, songMs, soundMs, at: performance.timeOrigin + now });
 }
 
-function show(p, pixels, palette, trace) {
+function show(p, pixels, palette, trace, soundMs) {
   presentFrame(p.display, pixels, palette);
   const now = pictureOnScreen(p);
-  noteCut(p, trace, now);
+  noteCut(p, trace, now, soundMs);
   if (!p.probe.firstPictureAt &&
       pixels.some((v) => palette[3 * v] || palette[3 * v + 1] || palette[3 * v + 2])) {
     p.probe.firstPictureAt = now;
@@ -62,7 +65,7 @@ function show(p, pixels, palette, trace) {
 }
 
 function showQueued(p, entry) {
-  show(p, entry.pixels, entry.palette, entry.trace);
+  show(p, entry.pixels, entry.palette, entry.trace, entry.soundMs);
   const late = performance.now() - entry.madeAt;
   p.lates++;
   p.probe.meanPictureLateMs += (late - p.probe.meanPictureLateMs) / p.lates;
@@ -118,6 +121,7 @@ export function showFrame(p, pixels, palette) {
   entry.palette.set(palette);
   entry.madeAt = performance.now();
   entry.trace = p.probe.trace.length;
+  entry.soundMs = p.songMs();
   entry.due = entry.madeAt + delay;
   p.waiting.push(entry);
   askPresent(p);

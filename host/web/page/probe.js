@@ -22,7 +22,7 @@ export function createProbe() {
     seekShownAt: 0, // when its picture showed
     meanPictureDelayMs: 0, // how long a picture waited for its sound, on average
     meanPictureLateMs: 0, // how long after it was made a picture showed, on average
-    cutsShown: [], // { line, at }: the first picture after each line of the trace, shown at (ms since 1970)
+    cutsShown: [], // { line, songMs, soundMs, at }: the first picture after each line of the trace, shown at (ms since 1970)
   };
 }
 

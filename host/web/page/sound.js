@@ -169,6 +169,16 @@ export function noteRetrace(s) {
   s.mixedAtRetraces = [s.mixedAtRetraces[1], o ? o.written : 0];
 }
 
+function pictureFrames(s, o) {
+  return Math.min(o.written, s.mixedAtRetraces[0] || o.written);
+}
+
+// Where the song stood (as songMs tells it) in the sound that a picture made now answers to.
+export function pictureSongMs(s) {
+  const o = s.outputs.get(s.lastOutput);
+  return o ? pictureFrames(s, o) * 1000 / o.rate : 0;
+}
+
 // How long after now the sound mixed by the retrace before the last is heard, in ms; null
 // without a playing output. The output's timestamp tells which moment of the context's clock
 // is heard at which moment of the page's: the sound goes out that much after the context
@@ -179,7 +189,7 @@ export function soundDelayMs(s) {
   if (!o || o.closed || o.paused) return null;
   const { context } = o;
   // Where on the context's clock that frame plays.
-  const written = Math.min(o.written, s.mixedAtRetraces[0] || o.written);
+  const written = pictureFrames(s, o);
   const end = o.node ? Math.max(context.currentTime, o.start + written / o.rate) : context.currentTime + written / o.rate;
   const stamp = o.node && context.getOutputTimestamp ? context.getOutputTimestamp() : null;
   if (stamp && stamp.performanceTime > 0 && stamp.contextTime > 0) {
