@@ -10,6 +10,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,9 @@ namespace {
 
 // The display's state at this retrace, compared with what the window shows.
 std::vector<std::uint8_t> DisplayNow;
+
+// A picture shows at the retrace nearest the moment its sound is heard.
+constexpr double HalfRetraceMs = 1000.0 / 70 / 2;
 
 // The sound output as the card holds it; the window keeps a pointer to pause it with the PC
 // and to start it when the run reaches its start.
@@ -56,8 +60,8 @@ constexpr std::uint32_t NoteMilliseconds = 4000;
 void UpdateTitle(WindowHost& host) {
     char title[64] = "demo";
     host.TitleSecond = static_cast<long>(PcNow() / PitHz);
-    if (host.Scene > 0)
-        std::snprintf(title, sizeof title, "demo - %d/6 - %ld:%02ld", host.Scene,
+    if (host.ShownScene > 0)
+        std::snprintf(title, sizeof title, "demo - %d/6 - %ld:%02ld", host.ShownScene,
                       host.TitleSecond / 60, host.TitleSecond % 60);
     std::string text = title;
     if (host.Paused)
@@ -149,12 +153,46 @@ void Draw(WindowHost& host, const SourceBox& part) {
     host.Dirty = false;
 }
 
+double HostMs() {
+    return std::chrono::duration<double, std::milli>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// How long after now the sound of the picture drawn since the last retrace is heard, in ms:
+// the program drew it from where the song stood in what the card had mixed, which the device
+// plays once it has taken what comes before, and then holds for as long again. Negative
+// without sound, or paused: the picture shows at once.
+double SoundDelayMs(WindowHost& host) {
+    if (host.Audio == nullptr || host.Paused)
+        return -1;
+    const std::uint64_t played = host.Audio->FramesPlayed();
+    const std::uint64_t mixed = host.Audio->Written;
+    const std::uint64_t ahead = mixed > played ? mixed - played : 0;
+    return static_cast<double>(ahead + host.LatencyFrames) * 1000.0 / host.Audio->Format.Rate;
+}
+
 // Draws the display into the window, unless it shows that already: most scenes keep one
-// picture for many seconds, and drawing costs far more than comparing. The window appears
-// with the first picture, so nothing black comes before it.
+// picture for many seconds, and drawing costs far more than comparing. While a card plays,
+// each picture waits until its sound is heard. The window appears with the first picture,
+// so nothing black comes before it.
 void Present(WindowHost& host) {
     std::vector<std::uint8_t>& now = DisplayNow;
     DisplaySnapshot(now);
+    const double delay = SoundDelayMs(host);
+    int scene = host.Scene;
+    if (delay < 0) {
+        DropPictures(host.Held);
+    } else {
+        const double at = HostMs();
+        HoldPicture(host.Held, now, host.Scene, at, at + delay);
+        if (!TakeDuePicture(host.Held, at, HalfRetraceMs, now, scene))
+            return;
+    }
+    if (scene != host.ShownScene) {
+        host.ShownScene = scene;
+        UpdateTitle(host);
+    }
     if (!host.Dirty && now == host.Shown)
         return;
     if (!host.Visible) {
@@ -184,6 +222,11 @@ void ToggleFullscreen(WindowHost& host) {
 }
 
 void SetPaused(WindowHost& host, bool paused) {
+    // The pictures that wait wait on with their sound, which the device holds meanwhile.
+    if (paused)
+        host.PausedAtMs = HostMs();
+    else
+        DelayPictures(host.Held, HostMs() - host.PausedAtMs);
     host.Paused = paused;
     PauseRun(host.Audio, paused);
     UpdateTitle(host);
@@ -405,6 +448,7 @@ std::unique_ptr<AudioOut> WindowHost::OpenAudio(const AudioFormat& format) {
     }
     if (!out)
         return nullptr;
+    LatencyFrames = SdlDeviceFrames(format.Rate) + format.Rate * SoundServerRoomMs / 1000;
     return std::make_unique<WindowAudio>(std::move(out), format, *this);
 }
 
@@ -414,6 +458,7 @@ void WindowAwaitStart(WindowHost& host) {
 
 void WindowRunShown(WindowHost& host, bool paused) {
     host.BeforeStart = false;
+    DropPictures(host.Held);
     if (paused) {
         host.Paused = true;
         PcSetPaused(true);
@@ -432,8 +477,7 @@ bool WindowEnding(const WindowHost& host) {
 }
 
 void SetWindowScene(WindowHost& host, int scene) {
-    host.Scene = scene;
-    UpdateTitle(host);
+    host.Scene = scene; // the title names it with its first picture
 }
 
 std::unique_ptr<WindowHost> OpenWindowHost(const WindowOptions& options, std::string& error) {

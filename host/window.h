@@ -12,6 +12,7 @@
 #pragma once
 
 #include "host/portable/catch_up_audio.h"
+#include "host/portable/picture_queue.h"
 #include "host/portable/run_start.h"
 #include "host/window_clip.h"
 #include "host/window_desktop.h"
@@ -64,12 +65,16 @@ struct WindowHost : Host {
     bool Dirty = true;    // the whole window needs drawing
     bool Paused = false;
     bool Muted = false;    // the device gets silence; the card plays on, so the song keeps its time
-    int Scene = 0;         // for the title; 0 for none
+    int Scene = 0;         // the scene that runs; 0 for none
+    int ShownScene = 0;    // the scene of the picture shown, which the title names
     long TitleSecond = -1; // the PC's second that the title shows
     std::string Note;      // said in the title for a moment: where F12 saved
     std::uint32_t NoteUntil = 0;        // until then, in SDL's milliseconds
     std::string Standing;               // said in the title all along: why there is no sound
     std::vector<std::uint8_t> Shown;    // the display last presented (DisplaySnapshot)
+    PictureQueue Held;                  // pictures waiting for their sound
+    std::uint32_t LatencyFrames = 0;    // what the device holds after taking it, about
+    double PausedAtMs = 0;              // when the pause began, on the host's clock
     std::vector<std::uint32_t> Colours; // the colour table in the window's pixel format
     Scaler Scaled;
     CatchUpAudio* Audio = nullptr; // the open sound output, paused with the PC
@@ -97,8 +102,8 @@ struct WindowHost : Host {
 // it cannot (no display, a scale out of range).
 std::unique_ptr<WindowHost> OpenWindowHost(const WindowOptions& options, std::string& error);
 
-// The window's title names the program, the scene that runs and the PC's time:
-// "demo - 3/6 - 1:42".
+// The scene that runs. The window's title names the program, the scene of the picture shown
+// and the PC's time: "demo - 3/6 - 1:42".
 void SetWindowScene(WindowHost& host, int scene);
 
 // The next run starts later than power-on: a sound output opened before it reaches its start

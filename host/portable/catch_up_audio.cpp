@@ -28,13 +28,13 @@ std::uint64_t CatchUpAudio::FramesPlayed() {
 }
 
 void CatchUpAudio::Write(const void* frames, std::uint32_t count) {
+    Written += count;
     if (!BeforeStart) {
         Device->Write(frames, count);
         return;
     }
     const auto* bytes = static_cast<const std::uint8_t*>(frames);
     Held.insert(Held.end(), bytes, bytes + std::size_t{count} * FrameBytes);
-    Written += count;
     // What lies behind the play position will never be heard.
     const std::uint64_t heldFrom = Written - Held.size() / FrameBytes;
     const std::uint64_t played = std::min(FramesPlayed(), Written);

@@ -28,3 +28,8 @@ std::uint32_t SdlDeviceFrames(std::uint32_t rate);
 // a card tops up only now and then (the Sound Blaster 70 times a second), later on a busy
 // machine. A buffer and 30 ms more leave frames for a top-up that comes 15 ms late.
 std::uint32_t SdlLead(std::uint32_t rate, std::uint32_t deviceFrames);
+
+// What a sound server is asked to keep queued of the program's stream, in ms (PulseAudio's
+// PULSE_LATENCY_MSEC, unless the user set one): a frame the SDL device has taken is heard
+// about a device buffer and this much later.
+inline constexpr std::uint32_t SoundServerRoomMs = 20;

@@ -59,7 +59,7 @@ void SilenceAlsa() {
 // leaves the server without frames. PulseAudio's client library takes a stream's latency from
 // PULSE_LATENCY_MSEC: 20 ms lets the thread come 10 ms late. A user's own setting stands.
 void AskPulseAudioForRoom() {
-    setenv("PULSE_LATENCY_MSEC", "20", 0);
+    setenv("PULSE_LATENCY_MSEC", std::to_string(SoundServerRoomMs).c_str(), 0);
 }
 
 const SdlApi* LoadSdl(std::string& error) {

@@ -33,6 +33,9 @@ const minCorrelation = 0.9;
 const cutToleranceMs = 20;
 // The position of the song's order list at which each scene starts.
 const sceneStartOrder = { 2: 4, 3: 8, 4: 16, 5: 20, 6: 28 };
+// The scenes whose start the demo notices at once; those before 4 and 6 check for it once a
+// turn of their loops (200 and 50 ms of delay), so their cuts come up to that much later.
+const noticedAtOnce = [2, 3, 5];
 // The setup program's defaults: the Sound Blaster at 16,000 Hz.
 const soundCfg = Buffer.from([1, 0, 0x20, 2, 7, 1, 0x80, 0x3e]);
 
@@ -247,20 +250,29 @@ async function main() {
     `the program's longest wait between two writes: ${Math.round(report.pageLongestWriteGapMs)} ms`);
   console.log(`the page's pictures waited ${Math.round(report.pageMeanPictureDelayMs)} ms on average for ` +
     `their sound to be heard (shown ${Math.round(report.pageMeanPictureLateMs)} ms after they were made)`);
-  const cutsSaid = (cuts) => cuts.map((c) => `scene ${c.scene} ${c.ms >= 0 ? '+' : ''}${c.ms.toFixed(1)} ms`).join(', ');
-  console.log(`the page's scene cuts against their sound heard: ${cutsSaid(report.pageCuts)} (the demo drew ` +
-    `them to the sound ${report.pageCuts.map((c) => c.afterSectionMs.toFixed(0)).join(', ')} ms into their sections)`);
-  console.log(`the native window's, against the start of their sections: ${cutsSaid(report.windowCuts)}`);
+  const signed = (ms) => `${ms >= 0 ? '+' : ''}${ms.toFixed(1)} ms`;
+  const cutsSaid = (cuts, ms) => cuts.map((c) => `scene ${c.scene} ${signed(ms(c))}`).join(', ');
+  console.log(`the page's scene cuts against the sound each waited for: ${cutsSaid(report.pageCuts, (c) => c.ms)}; ` +
+    `against the start of their sections: ${cutsSaid(report.pageCuts, (c) => c.ms + c.afterSectionMs)}`);
+  console.log(`the native window's, against the start of their sections: ${cutsSaid(report.windowCuts, (c) => c.ms)}`);
   console.log(`load average at the end: ${report.loadAverage}`);
   console.log(`the server kept ${report.windowQueuedMs} ms queued for the native window's stream`);
   // SDL alone asks for about one device buffer (6 ms at 16,000 Hz): a thread a few ms late
   // on a busy machine then left the sink without frames.
   assert.ok(report.windowQueuedMs >= 12, `the server keeps 12 ms or more for the native window: ${report.windowQueuedMs}`);
-  for (const [side, cuts] of [['the page', report.pageCuts]]) {
+  // Against the start of its section, each cut that the demo notices at once (it waits for the
+  // section at every turn of the PC's clock), in the page and the window alike; in the page
+  // every cut against the sound it waited for.
+  for (const [side, cuts] of [['the page', report.pageCuts], ['the native window', report.windowCuts]]) {
     assert.strictEqual(cuts.length, 5, `${side} shows the cuts to scenes 2 to 6: ${JSON.stringify(cuts)}`);
     for (const cut of cuts) {
-      assert.ok(cut.correlation >= minCorrelation, `${side}, scene ${cut.scene}: its sound is found in the recording: ${JSON.stringify(cut)}`);
-      assert.ok(Math.abs(cut.ms) <= cutToleranceMs,
+      const held = side === 'the page' || noticedAtOnce.includes(cut.scene);
+      assert.ok(!held || cut.correlation >= minCorrelation,
+        `${side}, scene ${cut.scene}: its sound is found in the recording: ${JSON.stringify(cut)}`);
+      const fromSection = cut.ms + cut.afterSectionMs;
+      assert.ok(side === 'the page' || !noticedAtOnce.includes(cut.scene) || Math.abs(fromSection) <= cutToleranceMs,
+        `${side}, scene ${cut.scene}: the cut shows within ${cutToleranceMs} ms of its section's start: ${fromSection.toFixed(1)} ms`);
+      assert.ok(side !== 'the page' || Math.abs(cut.ms) <= cutToleranceMs,
         `${side}, scene ${cut.scene}: the cut shows within ${cutToleranceMs} ms of its sound: ${cut.ms.toFixed(1)} ms`);
     }
   }
