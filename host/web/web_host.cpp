@@ -39,11 +39,9 @@ constexpr double HeardStillAheadMs = 100;
 // browser froze the page (as it does with a tab in the background), its sound with it.
 constexpr double FrozenMs = 500;
 
-// The text screen as the page takes it, and the display's state as the page was last
-// compared with it.
+// The text screen as the page takes it.
 std::uint32_t TextCharacters[TextCells];
 std::uint8_t TextAttributes[TextCells];
-std::vector<std::uint8_t> DisplayNow;
 
 // The card's output in the page, silent until the run reaches its start.
 struct PageCatchUp : CatchUpAudio {
@@ -151,11 +149,10 @@ void WebPresent(WebHost& host, bool now) {
         host.Still = false;
         return;
     }
-    DisplaySnapshot(DisplayNow);
-    host.Still = DisplayNow == host.Shown;
+    host.Still = DisplayMatches(host.Shown);
     if (host.Still)
         return;
-    host.Shown.swap(DisplayNow);
+    DisplaySnapshot(host.Shown);
     if (BiosVideoMode() == 0x13)
         ShowFrame();
     else
