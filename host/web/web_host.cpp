@@ -34,7 +34,7 @@ constexpr unsigned PausedTurnMs = 50;
 // ahead keeps a cut near its time.
 constexpr double AheadMs = 8;
 constexpr double StillAheadMs = 30;
-constexpr double HeardStillAheadMs = 100;
+constexpr double HeardStillAheadMs = 140;
 // A sleep after which the page's clock has gone on this much further than the sound's: the
 // browser froze the page (as it does with a tab in the background), its sound with it.
 constexpr double FrozenMs = 500;
