@@ -4,12 +4,12 @@
 // the next frames as they come: the play position is the output's clock, so the card skips
 // what fell behind it and the song keeps its time; the card's lead ahead of the position is
 // the cushion, and it is whole again with the card's next turn. Now and then it tells the
-// page how loud it played and how often it ran dry.
+// page how loud it played and how often it ran dry, when that changed.
 //
 // The page sends arrays of chunks, each chunk { channels: a Float32Array a channel, peak: its
 // loudest sample }, counted in the peak as the chunk starts to play. Its options: limit,
 // the most frames it holds (what comes beyond is dropped and counted as overflow), and
-// reportEvery, the frames it plays between two reports.
+// reportEvery, the frames it plays between two looks at whether to report.
 class TavRing extends AudioWorkletProcessor {
   constructor(options) {
     super();
@@ -26,6 +26,7 @@ class TavRing extends AudioWorkletProcessor {
     this.overflow = 0;
     this.peak = 0;
     this.sinceReport = 0;
+    this.lastReport = null;
     this.port.onmessage = (e) => {
       for (const chunk of e.data) {
         const frames = chunk.channels[0].length;
@@ -70,9 +71,15 @@ class TavRing extends AudioWorkletProcessor {
     if (i < n) for (let c = 0; c < out.length; c++) out[c].fill(0, i);
     this.sinceReport += n;
     if (this.sinceReport >= this.reportEvery) {
-      this.port.postMessage({ peak: this.peak, dropouts: this.dropouts, overflow: this.overflow,
-        silentFrames: this.silentFrames });
       this.sinceReport = 0;
+      // Only a change is told: a message wakes the page's main thread.
+      const report = { peak: this.peak, dropouts: this.dropouts, overflow: this.overflow,
+        silentFrames: this.silentFrames };
+      const last = this.lastReport;
+      if (!last || Object.keys(report).some((k) => report[k] !== last[k])) {
+        this.port.postMessage(report);
+        this.lastReport = report;
+      }
     }
     return true;
   }
