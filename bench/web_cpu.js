@@ -7,9 +7,11 @@
 // sprite scene (as a seek does, from power-on unseen), which takes a minute less. A whole
 // run ("both") then measures the floor under the page in the same browser ("floor" alone
 // measures only that): a page that does nothing, the same playing silence through an
-// AudioWorklet as the page's sound does, and the same drawing a changing square at every frame;
-// and then the page against its floor: the still picture against the silence (target: within
-// 1.5x), the sprite scene against the square (target: within 1.3x).
+// AudioWorklet as the page's sound does, the same worklet fed a tone by the page as often as
+// the still picture wakes (what making sound on the main thread costs at the least), and the
+// same drawing a changing square at every frame; and then the page against its floor: the
+// still picture against the silence (target: within 1.5x; and against the fed worklet), the
+// sprite scene against the square (target: within 1.3x).
 'use strict';
 const { spawn } = require('child_process');
 const fs = require('fs');
@@ -186,6 +188,7 @@ async function main() {
     await empty.mouse.click(10, 10); // lets the page start its sound
     const played = await empty.evaluate(async (latencyHint) => {
       const context = new AudioContext({ sampleRate: 16000, latencyHint });
+      window.silenceContext = context;
       const code = "registerProcessor('silence', class extends AudioWorkletProcessor { " +
         'process() { return true; } });';
       await context.audioWorklet.addModule('data:text/javascript;base64,' + btoa(code));
@@ -212,16 +215,59 @@ async function main() {
       const frame = () => {
         draw.fillStyle = n++ % 2 ? '#c84' : '#48c';
         draw.fillRect(440, 260, 81, 81);
-        requestAnimationFrame(frame);
+        window.squareFrame = requestAnimationFrame(frame);
       };
-      requestAnimationFrame(frame);
+      window.squareFrame = requestAnimationFrame(frame);
     });
     await new Promise((r) => setTimeout(r, 2000));
     shares.square = await measure('floor: the same with an 81 x 81 square of a 960 x 600 canvas changing every frame', empty, null);
+    // What sound made on the page's main thread costs at the least: the page of one line
+    // again, with the same worklet at the same rate in place of the silent one, now writing
+    // what the page sends it into its output (a quiet tone: an output of silence costs the
+    // browser's audio service less than one of sound), the page sending a chunk as often as
+    // the demo's still picture wakes (every 140 ms, within the card's lead), converted from
+    // 8-bit samples as the page converts the card's.
+    await empty.evaluate(async (latencyHint) => {
+      cancelAnimationFrame(window.squareFrame);
+      document.body.replaceChildren();
+      await window.silenceContext.close();
+      const context = new AudioContext({ sampleRate: 16000, latencyHint });
+      const code = "registerProcessor('fed', class extends AudioWorkletProcessor { " +
+        'constructor() { super(); this.chunks = []; this.at = 0; ' +
+        'this.port.onmessage = (e) => this.chunks.push(e.data); } ' +
+        'process(inputs, outputs) { const out = outputs[0][0]; let i = 0; ' +
+        'while (i < out.length && this.chunks.length) { const c = this.chunks[0]; ' +
+        'while (i < out.length && this.at < c.length) out[i++] = c[this.at++]; ' +
+        'if (this.at === c.length) { this.chunks.shift(); this.at = 0; } } ' +
+        'if (i < out.length) out.fill(0, i); return true; } });';
+      await context.audioWorklet.addModule('data:text/javascript;base64,' + btoa(code));
+      const node = new AudioWorkletNode(context, 'fed', { numberOfInputs: 0, numberOfOutputs: 1,
+        outputChannelCount: [1] });
+      node.connect(context.destination);
+      await context.resume();
+      const card = new Uint8Array(16000);
+      for (let i = 0; i < card.length; i++) card[i] = 128 + Math.round(8 * Math.sin(i / 10));
+      let sent = 0;
+      const start = context.currentTime;
+      const feed = () => {
+        const due = Math.floor((context.currentTime - start + 0.15) * 16000) - sent;
+        if (due > 0) {
+          const chunk = new Float32Array(due);
+          for (let i = 0; i < due; i++) chunk[i] = (card[(sent + i) % card.length] - 128) / 128;
+          node.port.postMessage(chunk, [chunk.buffer]);
+          sent += due;
+        }
+        setTimeout(feed, 140);
+      };
+      feed();
+    }, hint);
+    await new Promise((r) => setTimeout(r, 2000));
+    shares.fed = await measure('floor: the page of one line, its worklet fed a tone by the page every 140 ms', empty, null);
   }
   if (part === 'both') {
     console.log(`against the floor: the still picture ${(shares.still / shares.silence).toFixed(2)}x the silence ` +
-      `(target 1.5x), the sprite scene ${(shares.sprite / shares.square).toFixed(2)}x the square (target 1.3x); ` +
+      `(target 1.5x; ${(shares.still / shares.fed).toFixed(2)}x the fed worklet), ` +
+      `the sprite scene ${(shares.sprite / shares.square).toFixed(2)}x the square (target 1.3x); ` +
       new Date().toISOString());
   }
   await browser.close();

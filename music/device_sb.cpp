@@ -89,7 +89,10 @@ void SBPoll() {
     // falls behind the song. In virtual time every frame is made (recordings keep them all).
     if (PcTimeMode() == TimeMode::Real && Written < played)
         Written = played;
-    const std::uint64_t target = played + Lead();
+    // The lead counts from where the output will stand when the host's clock reaches the
+    // PC's: a host that lets the PC run ahead of its clock gets the frames of that stretch as
+    // the PC's time passes, not all at its start, so the song moves with the PC's time.
+    const std::uint64_t target = played + PcFramesAhead(Rate) + Lead();
     while (Written < target) {
         const bool playing = DSMMusicPlaying();
         if (playing && !Running) {

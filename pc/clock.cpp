@@ -152,6 +152,13 @@ double PcMilliseconds(Ticks t) {
     return static_cast<double>(t) * 1000.0 / PitHz;
 }
 
+std::uint64_t PcFramesAhead(std::uint32_t rate) {
+    if (Mode != TimeMode::Real || Paused)
+        return 0;
+    const double ahead = static_cast<double>(Now) - PulsesAt(TheHost->SteadyNow());
+    return ahead <= 0 ? 0 : static_cast<std::uint64_t>(ahead * rate / PitHz);
+}
+
 void PcSetPaused(bool paused) {
     if (paused == Paused)
         return;

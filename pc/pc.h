@@ -42,6 +42,10 @@ void PcSetTimeMode(TimeMode mode);
 // The PC's time. It stands still between wait points: program code takes no PC time.
 Ticks PcNow();
 double PcMilliseconds(Ticks t);
+// In real time, how far the PC's time stands ahead of its real-time clock, in frames at rate
+// (rounded down); 0 in virtual time, while paused, or when it is not ahead. A host may let
+// the program run on through a wait too short to sleep for, up to a few tens of ms.
+std::uint64_t PcFramesAhead(std::uint32_t rate);
 
 // In real time, a paused clock stands still: the host's time that passes until the pause
 // ends does not count. Virtual time never follows the host's clock, so a pause changes

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -205,6 +207,64 @@ TEST_F(DeviceTest, SoundBlasterMixesTheSongsSamplesFromMainMemory) {
     ASSERT_GE(Machine.Audio.size(), 100u);
     for (std::size_t i = 0; i < 100; ++i)
         EXPECT_EQ(Machine.Audio[i], byte(inst.Address[i] + 128)) << i;
+}
+
+// A host that lets the PC run ahead of its clock instead of sleeping (as the page does through
+// a short wait), with an output that plays by that clock, as the page's does: what the card
+// mixes keeps step with the PC's time, so the song reaches a moment as the PC does.
+struct RunAheadHost : TestHost {
+    RunAheadHost() : TestHost(TimeMode::Real) {}
+    std::chrono::steady_clock::time_point Clock = std::chrono::steady_clock::now();
+    std::uint64_t Written = 0;
+    std::chrono::steady_clock::time_point SteadyNow() override { return Clock; }
+    void SleepUntil(std::chrono::steady_clock::time_point) override {}
+    std::unique_ptr<AudioOut> OpenAudio(const AudioFormat& format) override;
+};
+
+struct ClockAudio : AudioOut {
+    RunAheadHost& Owner;
+    std::uint32_t Rate;
+    std::chrono::steady_clock::time_point Opened;
+    ClockAudio(RunAheadHost& owner, std::uint32_t rate)
+        : Owner(owner), Rate(rate), Opened(owner.Clock) {}
+    std::uint64_t FramesPlayed() override {
+        return static_cast<std::uint64_t>(
+            std::chrono::duration<double>(Owner.Clock - Opened).count() * Rate);
+    }
+    void Write(const void*, std::uint32_t count) override { Owner.Written += count; }
+};
+
+std::unique_ptr<AudioOut> RunAheadHost::OpenAudio(const AudioFormat& format) {
+    return std::make_unique<ClockAudio>(*this, format.Rate);
+}
+
+TEST(SoundBlasterRunAhead, MixesWithThePcsTimeWhenThePcRunsAheadOfItsOutput) {
+    using namespace std::chrono;
+    RunAheadHost host;
+    PcPowerOn(host);
+    DSMCard card{};
+    card.CardID = 1;
+    card.MixRate = 16000;
+    ASSERT_EQ(DSMInit(&card), 0);
+    const std::uint32_t lead = 16000 / 50;
+    DSMPoll();
+    EXPECT_EQ(host.Written, lead);
+    // Each retrace of a stretch the PC runs through at once mixes its own frames.
+    for (int retrace = 1; retrace <= 7; retrace++) {
+        PcIdleUntil(retrace * PitHz / 70);
+        DSMPoll();
+        EXPECT_EQ(host.Written, lead + PcFramesAhead(16000)) << "retrace " << retrace;
+    }
+    EXPECT_GE(host.Written, lead + 1590);
+    // The output reaches where the PC stood: nothing more to mix; then the PC runs ahead
+    // again and the card goes on from what it mixed, with no gap.
+    host.Clock += milliseconds(100);
+    DSMPoll();
+    EXPECT_NEAR(static_cast<double>(host.Written), lead + 1600, 1);
+    PcIdleUntil(PitHz * 150 / 1000);
+    DSMPoll();
+    EXPECT_NEAR(static_cast<double>(host.Written), lead + 2400, 1);
+    DSMDone();
 }
 
 } // namespace

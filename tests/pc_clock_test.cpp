@@ -180,4 +180,32 @@ TEST(PcRealTime, WaitsGoThroughTheHostsSleep) {
     EXPECT_GE(steady_clock::now() - powerOn, milliseconds(10));
 }
 
+// A host whose clock moves only when the test moves it, and whose sleeps return at once, as
+// the page lets the PC run on through a short wait: the PC's time gets ahead of its clock.
+struct RunAheadHost : TestHost {
+    RunAheadHost() : TestHost(TimeMode::Real) {}
+    std::chrono::steady_clock::time_point Clock = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point SteadyNow() override { return Clock; }
+    void SleepUntil(std::chrono::steady_clock::time_point) override {}
+};
+
+TEST(PcRealTime, FramesAheadCountWhatThePcsTimeStandsBeyondItsClock) {
+    using namespace std::chrono;
+    RunAheadHost host;
+    PcPowerOn(host);
+    EXPECT_EQ(PcFramesAhead(16000), 0u);
+    PcIdleUntil(PitHz / 10); // 100 ms of the PC's time, none of the host's
+    EXPECT_NEAR(static_cast<double>(PcFramesAhead(16000)), 1600, 1); // to the pulse
+    EXPECT_NEAR(static_cast<double>(PcFramesAhead(44100)), 4410, 1);
+    host.Clock += milliseconds(60);
+    EXPECT_NEAR(static_cast<double>(PcFramesAhead(16000)), 640, 1);
+    PcSetPaused(true);
+    EXPECT_EQ(PcFramesAhead(16000), 0u);
+    PcSetPaused(false);
+    host.Clock += milliseconds(100); // the clock is past the PC's time: nothing ahead
+    EXPECT_EQ(PcFramesAhead(16000), 0u);
+    PcSetTimeMode(TimeMode::Virtual);
+    EXPECT_EQ(PcFramesAhead(16000), 0u);
+}
+
 } // namespace

@@ -20,6 +20,9 @@ void DisplayToRgb(std::uint8_t* rgb);
 // then in mode 0x13 the frame (from SnapshotFrame on) and the DAC, in any other mode the
 // text screen's cells.
 void DisplaySnapshot(std::vector<std::uint8_t>& out);
+// Whether the display's state is still what snapshot holds, compared where it lies, eight
+// bytes at a time, without a copy: a still screen is compared at every retrace.
+bool DisplayMatches(const std::vector<std::uint8_t>& snapshot);
 inline constexpr std::size_t SnapshotFrame = 1;
 inline constexpr std::size_t SnapshotDac =
     SnapshotFrame + std::size_t{DisplayWidth} * DisplayHeight;

@@ -25,21 +25,23 @@ constexpr unsigned PausedTurnMs = 50;
 // of the two is at most half a retrace (7.1 ms) from the other, so with 8 ms the PC wakes
 // once a retrace and runs the other event up to that early, and never two retraces at once
 // (each would be a picture of its own). While the picture stands still the PC runs up to
-// StillAheadMs ahead: nothing shows it, and the card mixes from the output's own play
-// position with a lead of 150 ms (web_audio.cpp), so the sound does not notice; a change of
-// the picture reaches the page early by at most that, and the page holds each picture until
-// the sound mixed with it is heard (page/pictures.js).
+// StillAheadMs ahead, HeardStillAheadMs while a card plays: nothing shows it. A card mixes
+// from its output's play position as of the PC's time (PcFramesAhead), a lead of 150 ms
+// ahead of it (web_audio.cpp), so what it mixes keeps step with the PC and the output holds
+// as much at every wake as it would without the run ahead; a change of the picture reaches
+// the page early by at most that, and the page holds each picture until the sound mixed with
+// it is heard (page/pictures.js). Without a card a picture shows at once: only a short run
+// ahead keeps a cut near its time.
 constexpr double AheadMs = 8;
 constexpr double StillAheadMs = 30;
+constexpr double HeardStillAheadMs = 140;
 // A sleep after which the page's clock has gone on this much further than the sound's: the
 // browser froze the page (as it does with a tab in the background), its sound with it.
 constexpr double FrozenMs = 500;
 
-// The text screen as the page takes it, and the display's state as the page was last
-// compared with it.
+// The text screen as the page takes it.
 std::uint32_t TextCharacters[TextCells];
 std::uint8_t TextAttributes[TextCells];
-std::vector<std::uint8_t> DisplayNow;
 
 // The card's output in the page, silent until the run reaches its start.
 struct PageCatchUp : CatchUpAudio {
@@ -90,7 +92,8 @@ double HeardMs(const WebHost& host) {
 // it was heard, and the time the page stood never happened for either.
 bool TakeTurn(WebHost& host, unsigned ms) {
     const double asleep = emscripten_get_now();
-    const double heard = host.Run.ReachedStart && PcTimeMode() == TimeMode::Real ? HeardMs(host) : -1;
+    const double heard =
+        host.Run.ReachedStart && PcTimeMode() == TimeMode::Real ? HeardMs(host) : -1;
     Nap(ms);
     host.LastTurn = emscripten_get_now();
     if (heard < 0 || (host.LastTurn - asleep) - (HeardMs(host) - heard) <= FrozenMs)
@@ -146,11 +149,10 @@ void WebPresent(WebHost& host, bool now) {
         host.Still = false;
         return;
     }
-    DisplaySnapshot(DisplayNow);
-    host.Still = DisplayNow == host.Shown;
+    host.Still = DisplayMatches(host.Shown);
     if (host.Still)
         return;
-    host.Shown.swap(DisplayNow);
+    DisplaySnapshot(host.Shown);
     if (BiosVideoMode() == 0x13)
         ShowFrame();
     else
@@ -198,7 +200,8 @@ void WebHost::SleepUntil(std::chrono::steady_clock::time_point until) {
     for (;;) {
         const auto left = until - std::chrono::steady_clock::now();
         const double ms = std::chrono::duration<double, std::milli>(left).count();
-        if (ms < (Still ? StillAheadMs : AheadMs))
+        const double ahead = !Still ? AheadMs : Audio != nullptr ? HeardStillAheadMs : StillAheadMs;
+        if (ms < ahead)
             return;
         if (!TakeTurn(*this, static_cast<unsigned>(std::ceil(ms))))
             return;

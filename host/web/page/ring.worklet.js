@@ -4,11 +4,12 @@
 // the next frames as they come: the play position is the output's clock, so the card skips
 // what fell behind it and the song keeps its time; the card's lead ahead of the position is
 // the cushion, and it is whole again with the card's next turn. Now and then it tells the
-// page how loud it played and how often it ran dry.
+// page how loud it played and how often it ran dry, when that changed.
 //
-// The page sends arrays of chunks, each chunk a Float32Array a channel. Its options: limit,
+// The page sends arrays of chunks, each chunk { channels: a Float32Array a channel, peak: its
+// loudest sample }, counted in the peak as the chunk starts to play. Its options: limit,
 // the most frames it holds (what comes beyond is dropped and counted as overflow), and
-// reportEvery, the frames it plays between two reports.
+// reportEvery, the frames it plays between two looks at whether to report.
 class TavRing extends AudioWorkletProcessor {
   constructor(options) {
     super();
@@ -25,13 +26,15 @@ class TavRing extends AudioWorkletProcessor {
     this.overflow = 0;
     this.peak = 0;
     this.sinceReport = 0;
+    this.lastReport = null;
     this.port.onmessage = (e) => {
       for (const chunk of e.data) {
-        if (this.queued + chunk[0].length > this.limit) {
-          this.overflow += chunk[0].length;
+        const frames = chunk.channels[0].length;
+        if (this.queued + frames > this.limit) {
+          this.overflow += frames;
         } else {
           this.chunks.push(chunk);
-          this.queued += chunk[0].length;
+          this.queued += frames;
         }
       }
     };
@@ -40,17 +43,19 @@ class TavRing extends AudioWorkletProcessor {
     const out = outputs[0], n = out[0].length;
     let i = 0;
     while (i < n && this.chunks.length > 0) {
-      const chunk = this.chunks[0];
-      const take = Math.min(n - i, chunk[0].length - this.at);
+      const chunk = this.chunks[0], channels = chunk.channels, length = channels[0].length;
+      if (this.at === 0) this.peak = Math.max(this.peak, chunk.peak);
+      const take = Math.min(n - i, length - this.at);
+      // Copied by hand: a view a channel at every quantum of 128 frames (125 a second at 16,000 Hz) is garbage the audio
+      // thread would have to collect.
       for (let c = 0; c < out.length; c++) {
-        const from = chunk[Math.min(c, chunk.length - 1)].subarray(this.at, this.at + take);
-        out[c].set(from, i);
-        for (let k = 0; k < take; k++) this.peak = Math.max(this.peak, Math.abs(from[k]));
+        const from = channels[Math.min(c, channels.length - 1)], to = out[c];
+        for (let k = 0, at = this.at; k < take; k++, at++) to[i + k] = from[at];
       }
       i += take;
       this.at += take;
       this.queued -= take;
-      if (this.at === chunk[0].length) {
+      if (this.at === length) {
         this.chunks.shift();
         this.at = 0;
       }
@@ -63,12 +68,18 @@ class TavRing extends AudioWorkletProcessor {
     } else {
       this.dry = false;
     }
-    for (let c = 0; c < out.length; c++) out[c].fill(0, i);
+    if (i < n) for (let c = 0; c < out.length; c++) out[c].fill(0, i);
     this.sinceReport += n;
     if (this.sinceReport >= this.reportEvery) {
-      this.port.postMessage({ peak: this.peak, dropouts: this.dropouts, overflow: this.overflow,
-        silentFrames: this.silentFrames });
       this.sinceReport = 0;
+      // Only a change is told: a message wakes the page's main thread.
+      const report = { peak: this.peak, dropouts: this.dropouts, overflow: this.overflow,
+        silentFrames: this.silentFrames };
+      const last = this.lastReport;
+      if (!last || Object.keys(report).some((k) => report[k] !== last[k])) {
+        this.port.postMessage(report);
+        this.lastReport = report;
+      }
     }
     return true;
   }

@@ -40,8 +40,9 @@ export function openOutput(s, rate, channels, bits) {
   const gain = context.createGain();
   gain.gain.value = outputGain(s);
   gain.connect(context.destination);
-  const o = { rate, channels, bits, context, gain, node: null, pending: [], unsent: [], start: 0,
-    written: 0, paused: false, closed: false };
+  const o = { rate, channels, bits, context, gain, node: null, pending: [], start: 0, written: 0,
+    staging: Array.from({ length: channels }, () => new Float32Array(Math.ceil(rate / 4))), staged: 0,
+    stagedPeak: 0, paused: false, closed: false };
   s.outputs.set(id, o);
   // A data: address, not a blob: one: a page opened from disk has no origin that a blob
   // could belong to.
@@ -97,24 +98,26 @@ export function playedFrames(s, id) {
   return played(s.outputs.get(id));
 }
 
-// Chunks (each a Float32Array a channel) to the ring, in one message, their buffers handed
-// over.
+// Chunks to the ring, in one message, their buffers handed over. A chunk holds a
+// Float32Array a channel and its loudest sample (peak), which the ring counts as it plays it.
 function post(o, chunks) {
-  o.node.port.postMessage(chunks, chunks.flatMap((chunk) => chunk.map((c) => c.buffer)));
+  o.node.port.postMessage(chunks, chunks.flatMap((chunk) => chunk.channels.map((c) => c.buffer)));
 }
 
-// What the program wrote in one turn goes to the ring in one message when the turn ends
-// (a message wakes the audio thread), converted from the program's memory through typed
-// views.
+// What the program wrote in one turn goes to the ring as one chunk in one message when the
+// turn ends (a message wakes the audio thread, and each array is garbage for both sides).
 function sendWritten(o) {
-  const chunks = o.unsent;
-  o.unsent = [];
-  if (o.closed || chunks.length === 0) return;
-  if (o.node) post(o, chunks);
-  else o.pending.push(...chunks);
+  const frames = o.staged;
+  o.staged = 0;
+  if (o.closed || frames === 0) return;
+  const chunk = { channels: o.staging.map((c) => c.slice(0, frames)), peak: o.stagedPeak };
+  o.stagedPeak = 0;
+  if (o.node) post(o, [chunk]);
+  else o.pending.push(chunk);
 }
 
-// Queues count frames from the program's memory heap at byte at, behind those written before.
+// Queues count frames from the program's memory heap at byte at, behind those written before,
+// converted through typed views into the turn's staging arrays.
 export function writeOutput(s, id, heap, at, count) {
   const o = s.outputs.get(id);
   const samples = count * o.channels;
@@ -122,19 +125,31 @@ export function writeOutput(s, id, heap, at, count) {
     : at % 2 === 0 ? new Int16Array(heap.buffer, at, samples)
       : new Int16Array(heap.slice(at, at + 2 * samples).buffer);
   const scale = o.bits === 8 ? 1 / 128 : 1 / 32768, zero = o.bits === 8 ? 128 : 0;
-  const chunk = [];
-  for (let c = 0; c < o.channels; c++) {
-    const out = new Float32Array(count);
-    for (let i = 0, p = c; i < count; i++, p += o.channels) out[i] = (from[p] - zero) * scale;
-    chunk.push(out);
+  if (o.staged === 0) queueMicrotask(() => sendWritten(o));
+  if (o.staging[0].length < o.staged + count) {
+    o.staging = o.staging.map((c) => {
+      const grown = new Float32Array(2 * (o.staged + count));
+      grown.set(c.subarray(0, o.staged));
+      return grown;
+    });
   }
+  let peak = o.stagedPeak;
+  for (let c = 0; c < o.channels; c++) {
+    const out = o.staging[c];
+    for (let i = 0, p = c, q = o.staged; i < count; i++, p += o.channels, q++) {
+      const v = (from[p] - zero) * scale;
+      out[q] = v;
+      if (v > peak) peak = v;
+      else if (-v > peak) peak = -v;
+    }
+  }
+  o.stagedPeak = peak;
+  o.staged += count;
   o.written += count;
   // The longest the program kept the ring waiting: what a late turn of the page cost.
   const now = performance.now();
   if (o.lastWriteAt) s.probe.longestWriteGapMs = Math.max(s.probe.longestWriteGapMs || 0, now - o.lastWriteAt);
   o.lastWriteAt = now;
-  if (o.unsent.length === 0) queueMicrotask(() => sendWritten(o));
-  o.unsent.push(chunk);
 }
 
 // The context stops with the PC: its clock, and so the card's play position, stands still.
