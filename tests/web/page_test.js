@@ -917,13 +917,19 @@ async function main() {
     checkScene(cues, `scene 2 ${second.songMs} ${position}`);
     // Each picture waits for the sound mixed with it: it shows the card's lead (150 ms) and the
     // output's latency after it is made (chromium gives 128 ms even without an audio device).
+    // The means of the delay and of the lateness are over different pictures (of those made in
+    // one of the browser's frames only the newest shows), so each shown picture is held to its
+    // own due moment.
     const timing = await page.evaluate(() => ({ delay: window.tavPage.meanPictureDelayMs,
-      late: window.tavPage.meanPictureLateMs, latency: window.tavPage.outputLatencyMs }));
-    console.log(`pictures shown ${timing.late.toFixed(0)} ms after they are made (the sound's delay ` +
-      `${timing.delay.toFixed(0)} ms, of it the output's latency ${timing.latency.toFixed(0)} ms)`);
-    assert.ok(timing.delay > 100 && timing.delay < 200 + timing.latency, `the sound's delay: ${JSON.stringify(timing)}`);
-    assert.ok(timing.late > timing.delay - 10 && timing.late < timing.delay + 100,
-      `each picture shown when its sound is heard: ${JSON.stringify(timing)}`);
+      late: window.tavPage.meanPictureLateMs, off: window.tavPage.meanPictureOffMs,
+      latency: window.tavPage.outputLatencyMs }));
+    console.log(`pictures shown ${timing.late.toFixed(0)} ms after they are made, ${timing.off.toFixed(1)} ms ` +
+      `after their sound on average (the sound's delay ${timing.delay.toFixed(0)} ms, of it the output's ` +
+      `latency ${timing.latency.toFixed(0)} ms)`);
+    // A picture made while the PC ran ahead of the page's clock (up to 140 ms on a still
+    // picture, web_host.cpp) waits that much longer.
+    assert.ok(timing.delay > 100 && timing.delay < 150 + 140 + 60 + timing.latency, `the sound's delay: ${JSON.stringify(timing)}`);
+    assert.ok(timing.off > -10 && timing.off < 100, `each picture shown when its sound is heard: ${JSON.stringify(timing)}`);
     const times = [];
     times.push(await page.evaluate(() => window.tavPage.firstPictureAt - window.tavPage.clickAt));
     // Everything the page loaded: the page, the script, the module and the data.

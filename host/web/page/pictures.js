@@ -69,6 +69,8 @@ function showQueued(p, entry) {
   const late = performance.now() - entry.madeAt;
   p.lates++;
   p.probe.meanPictureLateMs += (late - p.probe.meanPictureLateMs) / p.lates;
+  const off = late - (entry.due - entry.madeAt);
+  p.probe.meanPictureOffMs += (off - p.probe.meanPictureOffMs) / p.lates;
 }
 
 // Shows the newest frame due by the middle of the browser's next frame (every frame, when all

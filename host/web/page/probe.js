@@ -22,6 +22,7 @@ export function createProbe() {
     seekShownAt: 0, // when its picture showed
     meanPictureDelayMs: 0, // how long a picture waited for its sound, on average
     meanPictureLateMs: 0, // how long after it was made a picture showed, on average
+    meanPictureOffMs: 0, // how long after its sound was heard a picture showed, on average
     cutsShown: [], // { line, songMs, soundMs, at }: the first picture after each line of the trace, shown at (ms since 1970)
   };
 }
