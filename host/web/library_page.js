@@ -33,8 +33,8 @@ mergeInto(LibraryManager.library, {
   WebPageControl: function () {
     return Module['page'].control();
   },
-  WebPageWoke: function () {
-    Module['page'].woke();
+  WebPageSleep: function (ms) {
+    Asyncify.handleSleep((wakeUp) => Module['page'].sleep(ms, wakeUp));
   },
   WebPageAt: function (ms) {
     Module['page'].at(ms);

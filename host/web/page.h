@@ -43,8 +43,10 @@ void WebPageAudioPause(int output, int paused);
 void WebPageAudioClose(int output);
 // What the person asked of the running program.
 PageControl WebPageControl();
-// The program woke from a sleep: the page counts the wake-ups (tavPage.wakes).
-void WebPageWoke();
+// The program sleeps for ms, the page's turn, or until the person asks something of the run
+// (a pause, a stop, a seek, a key for setup), whichever comes first; the page counts the
+// wake-ups (tavPage.wakes).
+void WebPageSleep(unsigned ms);
 // Where the run stands, at a retrace it shows: milliseconds of the PC's time.
 void WebPageAt(double ms);
 }

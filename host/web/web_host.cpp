@@ -73,11 +73,10 @@ void ShowText() {
     WebPageShowText(TextCharacters, TextAttributes);
 }
 
-// The browser's turn: the program sleeps for ms (unwinding its stack) and the page counts
-// how often it woke.
+// The browser's turn: the program sleeps for ms (unwinding its stack), or until the person
+// asks something of the run.
 void Nap(unsigned ms) {
-    emscripten_sleep(ms);
-    WebPageWoke();
+    WebPageSleep(ms);
 }
 
 // The sound's clock: ms the output has played, or -1 without an output.

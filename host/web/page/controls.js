@@ -5,6 +5,7 @@ import { showBar } from './bar.js';
 import { startRun, togglePause, stopRun } from './runs.js';
 import { seekTo, seekScene, seekOrigin, startFromAddress, followHashChange } from './seeks.js';
 import { changeSound } from './sound.js';
+import { wakeProgram } from './wake.js';
 
 // The keys the setup program reads that type no character, as BIOS key codes.
 const biosKeys = { ArrowUp: 0x4800, ArrowDown: 0x5000, ArrowLeft: 0x4B00, ArrowRight: 0x4D00,
@@ -30,6 +31,7 @@ function keyForSetup(page, key) {
   }
   if (code === undefined) return false;
   page.run.keys.push(code);
+  wakeProgram(page.run);
   return true;
 }
 

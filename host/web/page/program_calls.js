@@ -21,7 +21,18 @@ export function programCalls(page) {
     },
     audioClose: (id) => closeOutput(sound, id),
     control: () => run.control,
-    woke: () => { probe.wakes++; },
+    // A sleep that what the person asks ends early (wakeProgram): the program reads it then,
+    // not at the end of a wait that may be 150 ms long on a still picture.
+    sleep: (ms, wakeUp) => {
+      const woke = () => {
+        clearTimeout(timer);
+        run.wake = null;
+        probe.wakes++;
+        wakeUp();
+      };
+      const timer = setTimeout(woke, ms);
+      run.wake = () => queueMicrotask(woke);
+    },
     // Where the run stands, at each retrace it shows.
     at: (ms) => {
       run.atMs = ms;

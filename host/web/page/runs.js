@@ -9,6 +9,7 @@ import { dropPictures } from './pictures.js';
 import { learnRunTrace, forgetRunTimes } from './scene_times.js';
 import { followAddress } from './seeks.js';
 import { songMs } from './sound.js';
+import { wakeProgram } from './wake.js';
 
 const storageFolder = '/tav';
 
@@ -16,20 +17,23 @@ const storageFolder = '/tav';
 // seek starts the next run, where the run stands (ms of the PC's time, at the last retrace
 // it showed) and the keys that wait for the setup program (BIOS codes).
 export function createRun() {
-  return { program: null, control: PageControl.Go, nextStart: null, atMs: 0, keys: [] };
+  return { program: null, control: PageControl.Go, nextStart: null, atMs: 0, keys: [], wake: null };
 }
 
 export function togglePause(page) {
   const run = page.run;
   if (run.program !== 'demo' || run.control === PageControl.Stop || run.control === PageControl.Seek) return;
   run.control = run.control === PageControl.Pause ? PageControl.Go : PageControl.Pause;
+  wakeProgram(run);
   showPauseButton(page);
   followAddress(page);
   showBar(page);
 }
 
 export function stopRun(page) {
-  if (page.run.program === 'demo') page.run.control = PageControl.Stop;
+  if (page.run.program !== 'demo') return;
+  page.run.control = PageControl.Stop;
+  wakeProgram(page.run);
 }
 
 // SOUND.CFG lives in the browser's storage: the current folder of every run is kept there.

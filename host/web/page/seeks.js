@@ -3,6 +3,7 @@
 // the start shows it there. The running program is asked to stop for it (PageControl.Seek)
 // and runs.js starts the next run from run.nextStart.
 import { PageControl } from './page_h.js';
+import { wakeProgram } from './wake.js';
 
 // Runs the demo again to ms (or to the start of scene n when its time is not known yet),
 // paused there if it is paused now.
@@ -14,6 +15,7 @@ export function seekTo(page, ms, n) {
   probe.seekAt = performance.now();
   probe.seekShownAt = 0;
   run.control = PageControl.Seek;
+  wakeProgram(run);
 }
 
 // To the first retrace of a scene step scenes on (or back), from the scene a seek under way
