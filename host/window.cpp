@@ -172,22 +172,38 @@ double SoundDelayMs(WindowHost& host) {
     return static_cast<double>(ahead + host.LatencyFrames) * 1000.0 / host.Audio->Format.Rate;
 }
 
+// Holds the display's picture until its sound is heard, unless it is the one held last (or,
+// with none held, the one shown) in the same scene: a still picture is compared where it lies,
+// not copied at every retrace.
+void HoldChangedPicture(WindowHost& host, double delay) {
+    const bool none = host.Held.Waiting.empty();
+    const std::vector<std::uint8_t>& last = none ? host.Shown : host.Held.Waiting.back().Picture;
+    const int lastScene = none ? host.ShownScene : host.Held.Waiting.back().Scene;
+    if (lastScene == host.Scene && DisplayMatches(last))
+        return;
+    DisplaySnapshot(DisplayNow);
+    const double at = HostMs();
+    HoldPicture(host.Held, DisplayNow, host.Scene, at, at + delay);
+}
+
 // Draws the display into the window, unless it shows that already: most scenes keep one
 // picture for many seconds, and drawing costs far more than comparing. While a card plays,
 // each picture waits until its sound is heard. The window appears with the first picture,
 // so nothing black comes before it.
 void Present(WindowHost& host) {
     std::vector<std::uint8_t>& now = DisplayNow;
-    DisplaySnapshot(now);
     const double delay = SoundDelayMs(host);
     int scene = host.Scene;
     if (delay < 0) {
         DropPictures(host.Held);
+        DisplaySnapshot(now);
     } else {
-        const double at = HostMs();
-        HoldPicture(host.Held, now, host.Scene, at, at + delay);
-        if (!TakeDuePicture(host.Held, at, HalfRetraceMs, now, scene))
+        HoldChangedPicture(host, delay);
+        if (!TakeDuePicture(host.Held, HostMs(), HalfRetraceMs, now, scene)) {
+            if (host.Dirty && host.Visible)
+                Draw(host, WholeFrame);
             return;
+        }
     }
     if (scene != host.ShownScene) {
         host.ShownScene = scene;
