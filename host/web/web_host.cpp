@@ -73,12 +73,6 @@ void ShowText() {
     WebPageShowText(TextCharacters, TextAttributes);
 }
 
-// The browser's turn: the program sleeps for ms (unwinding its stack), or until the person
-// asks something of the run.
-void Nap(unsigned ms) {
-    WebPageSleep(ms);
-}
-
 // The sound's clock: ms the output has played, or -1 without an output.
 double HeardMs(const WebHost& host) {
     if (host.Audio == nullptr || host.CatchUp == nullptr)
@@ -93,7 +87,7 @@ bool TakeTurn(WebHost& host, unsigned ms) {
     const double asleep = emscripten_get_now();
     const double heard =
         host.Run.ReachedStart && PcTimeMode() == TimeMode::Real ? HeardMs(host) : -1;
-    Nap(ms);
+    WebPageSleep(ms); // unwinding the program's stack; what the person asks ends it early
     host.LastTurn = emscripten_get_now();
     if (heard < 0 || (host.LastTurn - asleep) - (HeardMs(host) - heard) <= FrozenMs)
         return true;
@@ -118,7 +112,7 @@ void FollowPage(WebHost& host) {
     if (control == PageControl::Pause) {
         PauseRun(host.Audio, true);
         while ((control = WebPageControl()) == PageControl::Pause)
-            Nap(PausedTurnMs);
+            WebPageSleep(PausedTurnMs);
         PauseRun(host.Audio, false);
         host.LastTurn = emscripten_get_now();
     }
